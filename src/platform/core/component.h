@@ -1,0 +1,87 @@
+#pragma once
+// A behaviour attached to a GameObject. The runtime calls its hooks at fixed moments:
+//   awake        once, when its object is first active in the hierarchy (even if the component is disabled)
+//   onEnable     on every transition of "enabled and active in hierarchy" to true
+//   start        once, before its first update (or fixed update), while enabled and active
+//   fixedUpdate  every physics step; update and lateUpdate every frame; all while enabled and active
+//   onDisable    on every transition to false (also before destruction)
+//   onDestroy    when it is destroyed, if it was ever awakened
+// Physics events (trigger entered and left, collision entered) reach enabled components of active objects.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/core/object.h"
+#include "platform/core/routine.h"
+
+namespace br {
+
+class GameObject;
+class Transform;
+class Collider;
+struct Collision;
+
+class Component : public Object {
+  public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject* gameObject() const { return owner_; }
+    Transform& transform() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool on);
+    /// Enabled and its object active in the hierarchy.
+    bool isActiveAndEnabled() const { return live_; }
+
+    template <class T>
+    T* getComponent() const;
+
+    // Hooks.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    virtual void onTriggerEnter(Collider& /*other*/) {}
+    virtual void onTriggerExit(Collider& /*other*/) {}
+    virtual void onCollisionEnter(const Collision& /*collision*/) {}
+
+    /// Starts a routine owned by this component: it runs at once up to its first wait, then resumes on
+    /// game time. It ends when this component is destroyed or its object becomes inactive.
+    RoutineId startRoutine(Routine routine);
+    void stopRoutine(RoutineId id);
+    void stopAllRoutines();
+
+    /// Calls `fn` after `delay` seconds of game time; `name` lets cancelInvoke/isInvoking find it.
+    void invoke(std::string_view name, std::function<void()> fn, float delay);
+    /// Calls `fn` after `delay` seconds, then every `rate` seconds, on game time.
+    void invokeRepeating(std::string_view name, std::function<void()> fn, float delay, float rate);
+    void cancelInvoke();
+    void cancelInvoke(std::string_view name);
+    bool isInvoking() const;
+    bool isInvoking(std::string_view name) const;
+
+    /// Internal state, for the runtime.
+    struct State {
+        bool awakened = false;
+        bool started = false;
+        int liveIndex = -1;
+        int routines = 0;
+    };
+    State& state() { return state_; }
+
+  private:
+    friend class GameObject;
+    friend class Runtime;
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool live_ = false;
+    State state_;
+};
+
+}  // namespace br

@@ -1,0 +1,84 @@
+#pragma once
+// Base of everything that lives in a scene (objects and components), and handles that read empty once
+// their target is destroyed. A handle is a slot index plus a serial that is never reused in the process,
+// so a stale handle cannot reach an object that took over its slot, not even in a later runtime.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace br {
+
+class Object {
+  public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    uint32_t slot() const { return slot_; }
+    uint64_t serial() const { return serial_; }
+
+  private:
+    uint32_t slot_ = 0;
+    uint64_t serial_ = 0;
+};
+
+/// Resolves a slot and serial to the live object, or nullptr (also when no runtime exists).
+Object* resolveObject(uint32_t slot, uint64_t serial);
+
+/// A reference to an object or component that reads empty once the target is destroyed.
+template <class T>
+class Handle {
+  public:
+    Handle() = default;
+    Handle(std::nullptr_t) {}
+    Handle(T* target) {  // NOLINT: implicit by design, as a plain reference would be
+        if (target) {
+            slot_ = target->slot();
+            serial_ = target->serial();
+        }
+    }
+    template <class U>
+    requires std::is_base_of_v<T, U> Handle(const Handle<U>& other) : Handle(other.get()) {}
+
+    T* get() const {
+        if (serial_ == 0) return nullptr;
+        return static_cast<T*>(resolveObject(slot_, serial_));
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Handle& o) const { return serial_ == o.serial_; }
+    bool operator==(const T* p) const { return get() == p; }
+    void reset() { slot_ = 0, serial_ = 0; }
+    /// True when the handle was set to an object at some point (whether or not it still lives).
+    bool wasSet() const { return serial_ != 0; }
+
+  private:
+    uint32_t slot_ = 0;
+    uint64_t serial_ = 0;
+};
+
+/// The table behind handles; one per runtime.
+class ObjectRegistry {
+  public:
+    uint32_t add(Object* o, uint64_t serial);
+    void remove(uint32_t slot);
+    Object* resolve(uint32_t slot, uint64_t serial) const {
+        if (slot >= slots_.size()) return nullptr;
+        const Slot& s = slots_[slot];
+        return s.serial == serial ? s.ptr : nullptr;
+    }
+    size_t liveCount() const { return slots_.size() - free_.size(); }
+
+  private:
+    struct Slot {
+        uint64_t serial = 0;
+        Object* ptr = nullptr;
+    };
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_;
+};
+
+}  // namespace br

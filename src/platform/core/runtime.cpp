@@ -1,0 +1,346 @@
+#include "platform/core/runtime.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/store/data_dir.h"
+#include "platform/store/memory_pref_store.h"
+#include "platform/store/sqlite_pref_store.h"
+
+namespace br {
+namespace {
+Runtime* g_current = nullptr;
+// A wait ends on the frame its time is reached; the tolerance absorbs summing 1/60 s steps.
+constexpr double kTimeTolerance = 1e-6;
+}  // namespace
+
+Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {
+    previous_ = g_current;
+    g_current = this;
+    if (options_.store) {
+        store_ = std::move(options_.store);
+    } else if (!options_.dataDir.empty() && ensureDir(options_.dataDir)) {
+        store_ = SqlitePrefStore::open(options_.dataDir + "/prefs.db");
+    } else {
+        if (!options_.dataDir.empty()) Log::error("cannot create data directory " + options_.dataDir);
+        store_ = std::make_unique<MemoryPrefStore>();
+    }
+    scenes_ = std::make_unique<SceneManager>();
+}
+
+Runtime::~Runtime() {
+    scenes_->destroyAll();
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+    invokes_.clear();
+    scenes_.reset();
+    hooks_.clear();
+    locals_.clear();
+    while (!localOrder_.empty()) localOrder_.pop_back();
+    store_.reset();
+    g_current = previous_;
+}
+
+Runtime& Runtime::current() {
+    assert(g_current && "no br::Runtime exists: create one first");
+    if (!g_current) std::abort();
+    return *g_current;
+}
+
+Runtime* Runtime::currentOrNull() { return g_current; }
+
+void Runtime::tick(double realSeconds) {
+    TimeState& t = time_;
+    ++t.frameCount;
+    double real = std::clamp(realSeconds, 0.0, static_cast<double>(t.maximumDeltaTime));
+    t.unscaledDeltaTime = static_cast<float>(real);
+    t.unscaledTime += real;
+    double scaled = real * std::max(0.0f, t.timeScale);
+    t.deltaTime = static_cast<float>(scaled);
+    t.time += scaled;
+
+    runPendingStarts();
+    t.accumulator += scaled;
+    runFixedSteps();
+    runPendingStarts();
+    runUpdates(&Component::update);
+    runInvokes();
+    runRoutines();
+    runUpdates(&Component::lateUpdate);
+    dispatcher_.drain();
+    runHooks(Phase::Render);
+    runHooks(Phase::EndOfFrame);
+    runDestroys();
+    if (scenes_->loadPending()) {
+        scenes_->performPendingLoad();
+        runDestroys();
+    }
+}
+
+void Runtime::finishPendingLoad() {
+    runDestroys();
+    if (scenes_->loadPending()) scenes_->performPendingLoad();
+}
+
+void Runtime::runPendingStarts() {
+    // Starts may enable further components; those start in the same pass.
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i].get();
+        if (!c || c->state().started || !c->isActiveAndEnabled()) continue;
+        c->state().started = true;
+        c->start();
+    }
+    // A component that is not live now is queued again when it next goes live.
+    pendingStart_.clear();
+}
+
+void Runtime::runFixedSteps() {
+    TimeState& t = time_;
+    int steps = 0;
+    const double step = t.fixedDeltaTime;
+    while (t.accumulator + kTimeTolerance >= step && steps < t.maxFixedStepsPerFrame) {
+        t.accumulator -= step;
+        t.fixedTime += step;
+        t.inFixedStep = true;
+        runUpdates(&Component::fixedUpdate);
+        runHooks(Phase::FixedStep);
+        t.inFixedStep = false;
+        ++steps;
+    }
+    // Spiral of death guard: drop what the cap did not let us simulate.
+    if (steps == t.maxFixedStepsPerFrame && t.accumulator > step) t.accumulator = 0.0;
+    if (t.accumulator < 0.0) t.accumulator = 0.0;
+}
+
+void Runtime::runUpdates(void (Component::*hook)()) {
+    // Components that go live during the pass join the list but wait for the next pass.
+    const size_t n = live_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = live_[i];
+        if (!c || !c->state().started) continue;
+        (c->*hook)();
+    }
+    compactLive();
+}
+
+void Runtime::compactLive() {
+    if (liveDead_ == 0) return;
+    size_t w = 0;
+    for (size_t i = 0; i < live_.size(); ++i) {
+        if (Component* c = live_[i]) {
+            c->state().liveIndex = static_cast<int>(w);
+            live_[w++] = c;
+        }
+    }
+    live_.resize(w);
+    liveDead_ = 0;
+}
+
+size_t Runtime::liveComponentCount() const { return live_.size() - liveDead_; }
+
+void Runtime::componentWentLive(Component* c) {
+    c->state().liveIndex = static_cast<int>(live_.size());
+    live_.push_back(c);
+    if (!c->state().started) pendingStart_.push_back(Handle<Component>(c));
+}
+
+void Runtime::componentWentDead(Component* c) {
+    int i = c->state().liveIndex;
+    if (i >= 0 && static_cast<size_t>(i) < live_.size() && live_[static_cast<size_t>(i)] == c) {
+        live_[static_cast<size_t>(i)] = nullptr;
+        ++liveDead_;
+    }
+    c->state().liveIndex = -1;
+}
+
+void Runtime::requestDestroy(Object* target, float delay) {
+    if (!target) return;
+    if (delay > 0.0f) {
+        delayedDestroys_.push_back({Handle<Object>(target), time_.time + delay});
+        return;
+    }
+    if (auto* go = dynamic_cast<GameObject*>(target)) {
+        if (go->destroyRequested()) return;
+        go->markDestroyRequested();
+    }
+    destroyQueue_.push_back(Handle<Object>(target));
+}
+
+void Runtime::runDestroys() {
+    for (size_t i = 0; i < delayedDestroys_.size();) {
+        if (delayedDestroys_[i].due <= time_.time + kTimeTolerance) {
+            if (Object* o = delayedDestroys_[i].target.get()) requestDestroy(o, 0.0f);
+            delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    // onDestroy hooks may destroy more; keep going until the queue is empty.
+    while (!destroyQueue_.empty()) {
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& h : queue) {
+            Object* o = h.get();
+            if (!o) continue;
+            if (auto* go = dynamic_cast<GameObject*>(o)) {
+                go->destroyNow();
+            } else if (auto* c = dynamic_cast<Component*>(o)) {
+                if (c->gameObject()) c->gameObject()->removeComponentNow(c);
+            }
+        }
+    }
+}
+
+RoutineId Runtime::startRoutine(Component* owner, Routine routine) {
+    if (!routine.valid()) return 0;
+    Routine::Handle h = routine.release();
+    RoutineId id = nextRoutineId_++;
+    h.resume();  // runs up to its first wait
+    if (h.done()) {
+        h.destroy();
+        return id;
+    }
+    routines_.push_back({id, Handle<Component>(owner), h, false});
+    if (owner) ++owner->state().routines;
+    return id;
+}
+
+void Runtime::stopRoutine(RoutineId id) {
+    for (auto& r : routines_)
+        if (r.id == id && !r.dead) {
+            r.dead = true;
+            if (Component* c = r.owner.get()) --c->state().routines;
+        }
+}
+
+void Runtime::stopRoutinesOf(Component* owner) {
+    if (owner->state().routines <= 0) return;
+    for (auto& r : routines_)
+        if (!r.dead && r.owner == owner) r.dead = true;
+    owner->state().routines = 0;
+}
+
+bool Runtime::routineReady(const RoutineWait& w) const {
+    if (time_.frameCount <= w.frame) return false;
+    switch (w.kind) {
+        case RoutineWait::Kind::None:
+        case RoutineWait::Kind::Frame:
+            return true;
+        case RoutineWait::Kind::Seconds:
+            return time_.time - w.since + kTimeTolerance >= w.seconds;
+        case RoutineWait::Kind::Realtime:
+            return time_.unscaledTime - w.since + kTimeTolerance >= w.seconds;
+        case RoutineWait::Kind::Until:
+            return !w.until || w.until();
+    }
+    return true;
+}
+
+void Runtime::runRoutines() {
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (routines_[i].dead) continue;
+        Component* owner = routines_[i].owner.get();
+        if (routines_[i].owner.wasSet() && (!owner || !owner->gameObject()->activeInHierarchy())) {
+            routines_[i].dead = true;
+            if (owner) --owner->state().routines;
+            continue;
+        }
+        Routine::Handle inner = routines_[i].handle;
+        while (inner.promise().child) inner = inner.promise().child;
+        if (!routineReady(inner.promise().wait)) continue;
+        inner.promise().wait = {};
+        inner.resume();  // may start routines: routines_ may grow, so index again below
+        if (routines_[i].handle.done()) {
+            routines_[i].dead = true;
+            if (Component* c = routines_[i].owner.get()) --c->state().routines;
+        }
+    }
+    for (auto& r : routines_)
+        if (r.dead && r.handle) {
+            r.handle.destroy();
+            r.handle = {};
+        }
+    std::erase_if(routines_, [](const RoutineEntry& r) { return r.dead; });
+}
+
+void Runtime::addInvoke(Component* owner, std::string name, std::function<void()> fn, float delay,
+                        float rate) {
+    invokes_.push_back({Handle<Component>(owner), std::move(name), std::move(fn),
+                        time_.time + std::max(0.0f, delay), rate, false});
+}
+
+void Runtime::cancelInvokes(const Component* owner, const std::string* name) {
+    for (auto& e : invokes_)
+        if (e.owner.get() == owner && (!name || e.name == *name)) e.dead = true;
+}
+
+bool Runtime::isInvoking(const Component* owner, const std::string* name) const {
+    for (auto& e : invokes_)
+        if (!e.dead && e.owner.get() == owner && (!name || e.name == *name)) return true;
+    return false;
+}
+
+void Runtime::runInvokes() {
+    const size_t n = invokes_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (invokes_[i].dead) continue;
+        if (!invokes_[i].owner.get()) {
+            invokes_[i].dead = true;
+            continue;
+        }
+        if (invokes_[i].due > time_.time + kTimeTolerance) continue;
+        auto fn = invokes_[i].fn;  // the call may add invokes and move the vector
+        if (invokes_[i].rate > 0.0f)
+            invokes_[i].due += invokes_[i].rate;
+        else
+            invokes_[i].dead = true;
+        fn();
+    }
+    std::erase_if(invokes_, [](const InvokeEntry& e) { return e.dead; });
+}
+
+int Runtime::addHook(Phase phase, std::function<void()> fn) {
+    int id = nextHookId_++;
+    hooks_.push_back({id, phase, std::move(fn)});
+    return id;
+}
+
+void Runtime::removeHook(int id) {
+    std::erase_if(hooks_, [id](const HookEntry& h) { return h.id == id; });
+}
+
+void Runtime::runHooks(Phase phase) {
+    for (size_t i = 0; i < hooks_.size(); ++i) {
+        if (hooks_[i].phase != phase) continue;
+        auto fn = hooks_[i].fn;
+        fn();
+    }
+}
+
+// Time facade.
+TimeState& Time::state() { return Runtime::current().time(); }
+float Time::deltaTime() {
+    auto& t = state();
+    return t.inFixedStep ? t.fixedDeltaTime : t.deltaTime;
+}
+float Time::unscaledDeltaTime() { return state().unscaledDeltaTime; }
+float Time::fixedDeltaTime() { return state().fixedDeltaTime; }
+double Time::time() {
+    auto& t = state();
+    return t.inFixedStep ? t.fixedTime : t.time;
+}
+double Time::unscaledTime() { return state().unscaledTime; }
+float Time::timeScale() { return state().timeScale; }
+void Time::setTimeScale(float scale) {
+    state().timeScale = std::isfinite(scale) ? std::max(0.0f, scale) : 1.0f;
+}
+uint64_t Time::frameCount() { return state().frameCount; }
+
+}  // namespace br

@@ -1,0 +1,87 @@
+#include "platform/core/scene.h"
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+
+namespace br {
+
+Scene::Scene(int buildIndex, std::string name) : buildIndex_(buildIndex), name_(std::move(name)) {}
+Scene::~Scene() = default;
+
+SceneManager::SceneManager()
+    : active_(std::make_unique<Scene>(-1, "Untitled")),
+      persistent_(std::make_unique<Scene>(-1, "DontDestroyOnLoad")) {}
+
+SceneManager::~SceneManager() = default;
+
+SceneManager& SceneManager::get() { return Runtime::current().scenes(); }
+
+void SceneManager::addToBuild(std::string name, SceneBuilder builder) {
+    build_.push_back({std::move(name), std::move(builder)});
+}
+
+int SceneManager::buildIndexOf(std::string_view name) const {
+    for (size_t i = 0; i < build_.size(); ++i)
+        if (build_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::string SceneManager::nameOf(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= sceneCountInBuild()) return {};
+    return build_[static_cast<size_t>(buildIndex)].name;
+}
+
+bool SceneManager::loadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= sceneCountInBuild()) {
+        Log::error("Scene with build index " + std::to_string(buildIndex) +
+                   " couldn't be loaded because it is not in the build list");
+        return false;
+    }
+    pending_ = buildIndex;
+    return true;
+}
+
+bool SceneManager::loadScene(std::string_view name) {
+    int i = buildIndexOf(name);
+    if (i < 0) {
+        Log::error("Scene '" + std::string(name) +
+                   "' couldn't be loaded because it is not in the build list");
+        return false;
+    }
+    pending_ = i;
+    return true;
+}
+
+std::vector<GameObject*> SceneManager::allRoots() const {
+    std::vector<GameObject*> out;
+    out.reserve(active_->roots_.size() + persistent_->roots_.size());
+    for (auto& r : active_->roots_) out.push_back(r.get());
+    for (auto& r : persistent_->roots_) out.push_back(r.get());
+    return out;
+}
+
+void SceneManager::performPendingLoad() {
+    if (pending_ < 0) return;
+    int index = pending_;
+    pending_ = -1;
+    // Roots are destroyed one at a time because hooks may destroy or create others.
+    while (!active_->roots_.empty()) active_->roots_.back()->destroyNow();
+    active_ = std::make_unique<Scene>(index, build_[static_cast<size_t>(index)].name);
+    Log::info("scene loaded: " + active_->name() + " (" + std::to_string(index) + ")");
+    building_ = active_.get();
+    auto builder = build_[static_cast<size_t>(index)].builder;
+    if (builder) builder(*active_);
+    building_ = nullptr;
+    for (size_t i = 0; i < active_->roots_.size(); ++i) active_->roots_[i]->syncActivation();
+    auto callbacks = sceneLoaded;
+    for (auto& cb : callbacks) cb(*active_);
+}
+
+void SceneManager::destroyAll() {
+    pending_ = -1;
+    while (!active_->roots_.empty()) active_->roots_.back()->destroyNow();
+    while (!persistent_->roots_.empty()) persistent_->roots_.back()->destroyNow();
+}
+
+}  // namespace br

@@ -1,0 +1,136 @@
+#include "platform/core/transform.h"
+
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/gtx/euler_angles.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "platform/core/game_object.h"
+
+namespace br {
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.0f), localScale_);
+    Transform* p = parent();
+    return p ? p->localToWorldMatrix() * local : local;
+}
+
+glm::vec3 Transform::position() const {
+    Transform* p = parent();
+    return p ? glm::vec3(p->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
+}
+
+void Transform::setPosition(const glm::vec3& pos) {
+    Transform* p = parent();
+    localPosition_ = p ? glm::vec3(p->worldToLocalMatrix() * glm::vec4(pos, 1.0f)) : pos;
+}
+
+glm::quat Transform::rotation() const {
+    Transform* p = parent();
+    return p ? p->rotation() * localRotation_ : localRotation_;
+}
+
+void Transform::setRotation(const glm::quat& q) {
+    Transform* p = parent();
+    localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * q : q);
+}
+
+glm::vec3 Transform::lossyScale() const {
+    Transform* p = parent();
+    return p ? p->lossyScale() * localScale_ : localScale_;
+}
+
+glm::vec3 Transform::transformPoint(const glm::vec3& pt) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(pt, 1.0f));
+}
+
+glm::vec3 Transform::inverseTransformPoint(const glm::vec3& pt) const {
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(pt, 1.0f));
+}
+
+void Transform::lookAt(const glm::vec3& target, const glm::vec3& worldUp) {
+    glm::vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6f) return;
+    dir = glm::normalize(dir);
+    glm::vec3 up = worldUp;
+    if (std::abs(glm::dot(dir, glm::normalize(up))) > 0.9999f) up = glm::vec3(0, 0, 1);
+    setRotation(glm::quatLookAtLH(dir, up));
+}
+
+void Transform::rotate(const glm::vec3& euler, bool world) {
+    glm::quat r = quatFromEuler(euler);
+    if (world)
+        setRotation(r * rotation());
+    else
+        localRotation_ = glm::normalize(localRotation_ * r);
+}
+
+void Transform::translate(const glm::vec3& delta, bool world) {
+    setPosition(position() + (world ? delta : rotation() * delta));
+}
+
+Transform* Transform::parent() const {
+    GameObject* p = owner_->parent();
+    return p ? &p->transform() : nullptr;
+}
+
+void Transform::setParent(Transform* newParent, bool worldPositionStays) {
+    owner_->setParent(newParent ? newParent->gameObject() : nullptr, worldPositionStays);
+}
+
+int Transform::childCount() const { return static_cast<int>(owner_->children().size()); }
+
+Transform* Transform::getChild(int index) const {
+    auto& c = owner_->children();
+    if (index < 0 || index >= static_cast<int>(c.size())) return nullptr;
+    return &c[static_cast<size_t>(index)]->transform();
+}
+
+Transform* Transform::find(std::string_view path) const {
+    const Transform* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (auto& c : cur->owner_->children())
+            if (c->name() == part) {
+                next = &c->transform();
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(cur);
+}
+
+Transform* Transform::root() const {
+    const Transform* t = this;
+    while (Transform* p = t->parent()) t = p;
+    return const_cast<Transform*>(t);
+}
+
+bool Transform::isChildOf(const Transform* other) const {
+    for (const Transform* t = this; t; t = t->parent())
+        if (t == other) return true;
+    return false;
+}
+
+glm::quat Transform::quatFromEuler(const glm::vec3& d) {
+    glm::vec3 r = glm::radians(d);
+    return glm::normalize(glm::quat_cast(glm::eulerAngleYXZ(r.y, r.x, r.z)));
+}
+
+glm::vec3 Transform::eulerFromQuat(const glm::quat& q) {
+    float y, x, z;
+    glm::extractEulerAngleYXZ(glm::mat4_cast(q), y, x, z);
+    glm::vec3 d = glm::degrees(glm::vec3(x, y, z));
+    for (int i = 0; i < 3; ++i) {
+        d[i] = std::fmod(d[i], 360.0f);
+        if (d[i] < 0) d[i] += 360.0f;
+        if (d[i] >= 359.9999f) d[i] = 0.0f;
+    }
+    return d;
+}
+
+}  // namespace br

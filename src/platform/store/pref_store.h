@@ -1,0 +1,35 @@
+#pragma once
+// The persistent key-value preference store: 32-bit integers, 32-bit floats and strings by key.
+// A key holds one value of one type; reading it as another type yields the caller's default.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace br {
+
+enum class PrefType { Int, Float, String };
+
+class PrefStore {
+  public:
+    virtual ~PrefStore() = default;
+
+    virtual int32_t getInt(std::string_view key, int32_t def = 0) const = 0;
+    virtual float getFloat(std::string_view key, float def = 0.0f) const = 0;
+    virtual std::string getString(std::string_view key, std::string_view def = {}) const = 0;
+
+    /// Writes go through to durable storage before the call returns (where the store has any).
+    virtual void setInt(std::string_view key, int32_t value) = 0;
+    virtual void setFloat(std::string_view key, float value) = 0;
+    virtual void setString(std::string_view key, std::string_view value) = 0;
+
+    virtual bool hasKey(std::string_view key) const = 0;
+    /// The type the key holds, or nothing when it is absent.
+    virtual std::optional<PrefType> typeOf(std::string_view key) const = 0;
+    virtual void deleteKey(std::string_view key) = 0;
+    virtual void deleteAll() = 0;
+    virtual void flush() = 0;
+};
+
+}  // namespace br

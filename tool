@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Backroad's one entry point: installs what is missing, builds, tests, plays.
+#   ./tool play [ARGS]      build (debug) if needed and play the game
+#   ./tool test             build (debug) and run every test
+#   ./tool run ARGS...      build if needed and run the backroad binary with ARGS (build output on stderr)
+#   ./tool bench [FILTER]   build the release preset and run the benchmarks matching FILTER
+#   ./tool build [PRESET]   configure and build one preset (debug, release, asan, tsan, fuzz)
+#   ./tool ctest PRESET [CTEST ARGS]  build a preset and run its tests
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+ensure_packages() {
+  local missing=()
+  while read -r pkg; do
+    [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done < "$root/debian-packages.txt"
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  echo "tool: installing missing Debian packages: ${missing[*]}" >&2
+  local sudo=()
+  if [[ $(id -u) -ne 0 ]]; then
+    command -v sudo >/dev/null || { echo "tool: need root or sudo to install ${missing[*]}" >&2; exit 1; }
+    sudo=(sudo)
+  fi
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}" >&2 ||
+    { DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get update >&2 &&
+      DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}" >&2; }
+}
+
+build() {
+  local preset=$1
+  ensure_packages
+  if [[ ! -f "build/$preset/CMakeCache.txt" ]]; then
+    cmake --preset "$preset" >&2
+  fi
+  cmake --build --preset "$preset" -j "$jobs" >&2
+}
+
+cmd=${1:-help}
+[[ $# -gt 0 ]] && shift
+case "$cmd" in
+  build)
+    build "${1:-debug}"
+    ;;
+  test)
+    build debug
+    ctest --preset debug -j "$jobs" "$@"
+    ;;
+  ctest)
+    preset=${1:?usage: ./tool ctest PRESET [CTEST ARGS]}; shift
+    build "$preset"
+    ctest --preset "$preset" -j "$jobs" "$@"
+    ;;
+  run)
+    build debug
+    exec "build/debug/src/app/backroad" "$@"
+    ;;
+  play)
+    build debug
+    exec "build/debug/src/app/backroad" "$@"
+    ;;
+  bench)
+    build release
+    exec build/release/backroad_bench --benchmark_filter="${1:-.}"
+    ;;
+  *)
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    [[ "$cmd" == help ]] || exit 2
+    ;;
+esac
