@@ -1,0 +1,92 @@
+#pragma once
+// UI widgets. Each is a component; the window draws the active ones by their RectLayout, in hierarchy
+// order (later siblings on top).
+
+#include <glm/glm.hpp>
+#include <string>
+
+#include "platform/core/color.h"
+#include "platform/core/component.h"
+#include "platform/core/event.h"
+
+namespace br {
+
+/// Where a widget sits: `anchor` is a point of the parent rect (0..1 on each axis, (0,0) bottom-left),
+/// `offset` moves the widget's centre from that point and `size` is its width and height, both in pixels
+/// of the 1280 x 720 reference screen. The parent rect is the nearest ancestor's RectLayout, else the screen.
+class RectLayout : public Component {
+  public:
+    glm::vec2 anchor{0.5f, 0.5f};
+    glm::vec2 offset{0.0f};
+    glm::vec2 size{100.0f, 30.0f};
+    /// Fill the parent rect instead (anchor, offset and size are ignored).
+    bool stretch = false;
+
+    struct Rect {
+        glm::vec2 min{0.0f}, max{0.0f};
+        glm::vec2 center() const { return (min + max) * 0.5f; }
+        glm::vec2 extent() const { return max - min; }
+        bool contains(glm::vec2 p) const {
+            return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
+        }
+    };
+    static constexpr glm::vec2 kReference{1280.0f, 720.0f};
+    /// The rect in reference pixels.
+    Rect referenceRect() const;
+    /// The rect on a screen of the given size: anchors follow the screen, pixels scale with its height.
+    Rect screenRect(glm::vec2 screen) const;
+};
+
+class Text : public Component {
+  public:
+    const std::string& text() const { return text_; }
+    void setText(std::string t) { text_ = std::move(t); }
+    Color color = Color::white();
+    /// Font size in reference pixels.
+    float fontSize = 24.0f;
+    /// 0 left, 1 centre, 2 right.
+    int alignment = 1;
+
+  private:
+    std::string text_;
+};
+
+class Image : public Component {
+  public:
+    float fillAmount() const { return fill_; }
+    /// Clamped to 0..1 (NaN reads as 0).
+    void setFillAmount(float f);
+    Color color = Color::white();
+    /// Horizontal fill from the left (bars); otherwise the image shows whole at any fill of 1.
+    bool filled = false;
+    /// Name of a sprite the window may draw in place of a plain rect (content, optional).
+    std::string sprite;
+
+  private:
+    float fill_ = 1.0f;
+};
+
+class RawImage : public Component {
+  public:
+    /// Texture name or URL of a picture; empty draws the colour only.
+    std::string texture;
+    Color color = Color::white();
+};
+
+class Button : public Component {
+  public:
+    bool interactable = true;
+    /// Listeners, called in order on every click.
+    Event<> onClick;
+    /// A click as the player makes one: does nothing (and returns false) when the button is disabled,
+    /// not interactable, or its object is inactive.
+    bool click();
+    /// Convenience: adds a listener without identity (cannot be removed one by one).
+    void addListener(std::function<void()> fn) { onClick.add(this, std::move(fn), listeners_++); }
+    void removeAllListeners() { onClick.clear(); }
+
+  private:
+    int listeners_ = 0;
+};
+
+}  // namespace br
