@@ -138,6 +138,13 @@ TEST(SqlitePrefStore, ValuesSurviveReopening) {
     EXPECT_EQ(store->getString("retyped"), "three");
 }
 
+// Built by append: GCC 12 warns falsely (-Wrestrict) on "literal" + std::string in optimised builds.
+std::string numberedKey(int32_t i) {
+    std::string key = "k";
+    key += std::to_string(i);
+    return key;
+}
+
 // A child writes in a loop and reports each acknowledged value; after SIGKILL every acknowledged
 // write must be in the file.
 TEST(SqlitePrefStore, KilledWriterLosesNoAcknowledgedWrite) {
@@ -152,7 +159,7 @@ TEST(SqlitePrefStore, KilledWriterLosesNoAcknowledgedWrite) {
         Log::setStderr(false);
         auto store = SqlitePrefStore::open(path);
         for (int32_t i = 0; i < 1000000; ++i) {
-            store->setInt("k" + std::to_string(i), i);
+            store->setInt(numberedKey(i), i);
             store->setInt("last", i);
             if (write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
         }
@@ -175,7 +182,7 @@ TEST(SqlitePrefStore, KilledWriterLosesNoAcknowledgedWrite) {
     int32_t last = store->getInt("last", -1);
     EXPECT_GE(last, acked);
     EXPECT_LE(last, acked + 1);  // one write may have landed without its acknowledgement
-    for (int32_t i = 0; i <= acked; ++i) ASSERT_EQ(store->getInt("k" + std::to_string(i), -1), i) << i;
+    for (int32_t i = 0; i <= acked; ++i) ASSERT_EQ(store->getInt(numberedKey(i), -1), i) << i;
     store->setInt("after", 1);
     EXPECT_EQ(store->getInt("after"), 1);
 }
