@@ -26,12 +26,12 @@
 #include "platform/core/routine.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
+#include "platform/store/pref_store.h"
 
 namespace br {
 
 class Component;
 class GameObject;
-class PrefStore;
 
 struct RuntimeOptions {
     /// Directory for the preference database, analytics and logs; empty: nothing is written to disk.
