@@ -22,8 +22,9 @@ struct Hub {
 };
 
 Hub& hub() {
-    static Hub h;
-    return h;
+    // Never destroyed: a callback thread may still log while the process exits.
+    static Hub* h = new Hub;
+    return *h;
 }
 
 double unixSeconds() {
@@ -31,8 +32,8 @@ double unixSeconds() {
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-/// Points the file sink at the current runtime's data directory; returns a path that could not be
-/// opened, or empty. Caller holds the hub lock.
+/// Points the file sink at the current runtime's data directory; returns a warning when the file
+/// cannot be opened, or empty. Caller holds the hub lock.
 std::string followRuntime(Hub& h) {
     const Runtime* rt = Runtime::currentOrNull();
     const std::string& dir = rt ? rt->options().dataDir : std::string();
@@ -45,28 +46,35 @@ std::string followRuntime(Hub& h) {
     if (dir.empty()) return {};
     std::string path = dir + "/analytics.jsonl";
     h.file.open(path, std::ios::app | std::ios::binary);
-    return h.file.is_open() ? std::string() : path;
+    if (h.file.is_open()) return {};
+    return "Analytics: cannot open " + path + "; events are not written to a file.";
 }
 
 }  // namespace
 
 void Analytics::logEvent(std::string_view name) {
-    std::string failedPath;
+    std::string warning;
     {
         Hub& h = hub();
         std::lock_guard lock(h.mutex);
         for (AnalyticsCapture* c : h.captures) c->add(name);
-        failedPath = followRuntime(h);
+        warning = followRuntime(h);
         if (h.file.is_open()) {
             nlohmann::json line{{"event", name}, {"time", unixSeconds()}};
             // Replace invalid UTF-8 rather than throw: the name may come from anywhere.
             h.file << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
             // One line at a time, so a killed process keeps every event logged before it died.
             h.file.flush();
+            if (!h.file) {
+                // Said once: the file stays closed until the next runtime.
+                h.file.close();
+                warning = "Analytics: writing " + h.fileDir +
+                          "/analytics.jsonl failed; events are no longer written to a file.";
+            }
         }
     }
-    if (!failedPath.empty())
-        Log::warning("Analytics: cannot open " + failedPath + "; events are not written to a file.");
+    // Logged outside the hub lock, so a log sink may log events of its own.
+    if (!warning.empty()) Log::warning(warning);
 }
 
 AnalyticsCapture::AnalyticsCapture() {

@@ -111,6 +111,20 @@ TEST(Analytics, EachRuntimeWritesToItsOwnDataDir) {
     EXPECT_EQ(b[0]["event"], "two");
 }
 
+TEST(Analytics, AFailingFileIsReportedOnceAndCapturesGoOn) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full";
+    Log::setStderr(false);
+    TempDir dir;
+    fs::create_symlink("/dev/full", dir.path + "/analytics.jsonl");  // every write fails: no space
+    Runtime rt(withDataDir(dir.path));
+    LogCapture log;
+    AnalyticsCapture capture;
+    for (int i = 0; i < 3; ++i) Analytics::logEvent("GamePlay");
+    EXPECT_EQ(capture.count("GamePlay"), 3);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "no longer written"));
+}
+
 // Ad callbacks log events from their own threads while captures come and go.
 TEST(AnalyticsThreads, ConcurrentEventsAreAllKeptInPerThreadOrder) {
     Log::setStderr(false);
