@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -58,24 +59,21 @@ const char* refusal(std::string_view url) {
     std::string_view authority = url.substr(schemeLength);
     authority = authority.substr(0, authority.find_first_of("/?#"));
     if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-    std::string_view host = authority;
-    if (!host.empty() && host.front() == '[') {
-        size_t close = host.find(']');
-        if (close == std::string_view::npos) return "its host is malformed";
-        std::string_view rest = host.substr(close + 1);
-        host = host.substr(0, close + 1);
-        if (!rest.empty() && rest.front() != ':') return "its host is malformed";
-        authority = rest;
+    // Split "host[:port]"; an IPv6 host is bracketed and holds colons of its own.
+    size_t hostEnd = 0;
+    if (!authority.empty() && authority.front() == '[') {
+        hostEnd = authority.find(']');
+        if (hostEnd == std::string_view::npos) return "its host is malformed";
+        ++hostEnd;
     } else {
-        size_t colon = host.find(':');
-        authority = colon == std::string_view::npos ? std::string_view() : host.substr(colon);
-        host = host.substr(0, colon);
+        hostEnd = std::min(authority.find(':'), authority.size());
     }
+    std::string_view host = authority.substr(0, hostEnd);
+    std::string_view port = authority.substr(hostEnd);
     if (host.empty() || host == "[]") return "it has no host";
-    // What is left of the authority is an optional ":port".
-    if (!authority.empty())
-        for (char c : authority.substr(1))
-            if (c < '0' || c > '9') return "its port is not a number";
+    if (!port.empty() && port.front() != ':') return "its host is malformed";
+    for (char c : port.substr(port.empty() ? 0 : 1))
+        if (c < '0' || c > '9') return "its port is not a number";
     return nullptr;
 }
 

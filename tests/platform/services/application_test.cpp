@@ -42,6 +42,8 @@ TEST_F(ApplicationTest, OpensOnlyWellFormedWebUrls) {
         {"http:///path", false},
         {"http://user@/", false},
         {"http://x.org:80a/", false},
+        {"http://[::1/", false},
+        {"http://[::1]x/", false},
         {"https://a b", false},
         {"ftp://x", false},
         {"; rm -rf /", false},
