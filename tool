@@ -6,6 +6,7 @@
 #   ./tool bench [FILTER]   build the release preset and run the benchmarks matching FILTER
 #   ./tool build [PRESET]   configure and build one preset (debug, release, asan, tsan, fuzz)
 #   ./tool ctest PRESET [CTEST ARGS]  build a preset and run its tests
+#   ./tool format [--check] format the C++ sources with clang-format (or only check them)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -64,6 +65,15 @@ case "$cmd" in
   bench)
     build release
     exec build/release/backroad_bench --benchmark_filter="${1:-.}"
+    ;;
+  format)
+    ensure_packages
+    mapfile -t files < <(git ls-files '*.cpp' '*.h')
+    if [[ "${1:-}" == --check ]]; then
+      clang-format --dry-run --Werror "${files[@]}"
+    else
+      clang-format -i "${files[@]}"
+    fi
     ;;
   *)
     sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
