@@ -1,5 +1,5 @@
 #pragma once
-// The world fixture: a fresh runtime with an in-memory store and captured log, and helpers to advance
+// The world fixture: a fresh runtime with an in-memory store, captured log and analytics, and helpers to advance
 // game time at 60 frames per second, find objects by name and click buttons.
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/services/analytics.h"
 #include "platform/store/pref_store.h"
 #include "platform/ui/widgets.h"
 
@@ -44,6 +45,7 @@ class World : public ::testing::Test {
     bool isActive(std::string_view name);
 
     LogCapture log;
+    AnalyticsCapture analytics;
 
   private:
     std::unique_ptr<Runtime> runtime_;
