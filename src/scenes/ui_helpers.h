@@ -1,0 +1,69 @@
+#pragma once
+// Widget building blocks for the scene builders: every widget gets a RectLayout so the window can draw
+// it; buttons are an Image background with a Text caption child; panels are Images.
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <string>
+
+#include "platform/core/color.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/widgets.h"
+
+namespace br::ui {
+
+/// Where a widget sits inside its parent's rect (see RectLayout): anchor 0..1, offset and size in
+/// reference pixels.
+struct Place {
+    glm::vec2 anchor{0.5f, 0.5f};
+    glm::vec2 offset{0.0f};
+    glm::vec2 size{100.0f, 30.0f};
+};
+
+/// A place centred on `anchor` of the parent, moved by `offset`.
+inline Place at(glm::vec2 anchor, glm::vec2 offset, glm::vec2 size) { return {anchor, offset, size}; }
+/// A place centred in the parent, moved by `offset`.
+inline Place centred(glm::vec2 offset, glm::vec2 size) { return {{0.5f, 0.5f}, offset, size}; }
+
+namespace colors {
+inline constexpr Color background{0.10f, 0.12f, 0.14f, 1.0f};
+inline constexpr Color panel{0.16f, 0.19f, 0.23f, 0.97f};
+inline constexpr Color button{0.22f, 0.45f, 0.70f, 1.0f};
+inline constexpr Color accent{0.90f, 0.55f, 0.15f, 1.0f};
+inline constexpr Color chosen{0.25f, 0.75f, 0.30f, 1.0f};
+inline constexpr Color idle{0.40f, 0.40f, 0.42f, 1.0f};
+inline constexpr Color lock{0.05f, 0.05f, 0.06f, 0.85f};
+inline constexpr Color bar{0.95f, 0.75f, 0.20f, 1.0f};
+}  // namespace colors
+
+/// An object with a RectLayout at `place` under `parent` (the root of the scene being built when null).
+GameObject* widget(std::string name, GameObject* parent, const Place& place);
+/// An object whose RectLayout fills its parent's rect.
+GameObject* fullWidget(std::string name, GameObject* parent);
+
+/// A panel: a widget with an Image of `color`.
+GameObject* panel(std::string name, GameObject* parent, const Place& place, Color color = colors::panel);
+/// A panel that fills its parent's rect.
+GameObject* fullPanel(std::string name, GameObject* parent, Color color = colors::panel);
+
+/// A text label.
+Text* label(std::string name, GameObject* parent, const Place& place, std::string text,
+            float fontSize = 28.0f);
+
+/// A button: Image background of `color`, a Text child "Caption" that fills it, and `onClick` (when set)
+/// as its first listener. Returns the Button; its object carries `name`.
+Button* button(std::string name, GameObject* parent, const Place& place, std::string caption,
+               std::function<void()> onClick = {}, Color color = colors::button);
+
+/// Adds `op` of `target` to the button's click event with its (target, operation) identity.
+template <class T>
+void bind(Button* b, T* target, void (T::*op)()) {
+    b->onClick.add(target, op);
+}
+
+/// A button listener that deactivates `panel` (panels close through their own buttons).
+std::function<void()> closes(GameObject* panel);
+/// A button listener that deactivates `from` and activates `to`.
+std::function<void()> switches(GameObject* from, GameObject* to);
+
+}  // namespace br::ui
