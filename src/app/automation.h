@@ -1,0 +1,115 @@
+#pragma once
+// The automation driver: testers and end-to-end tests drive the real game through it. It reads one JSON
+// command per line and answers each with one JSON object per line; see docs/automation.md for the
+// protocol. It runs the runtime's frames itself, at a fixed frame time, as fast as the machine allows.
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "platform/services/analytics.h"
+
+namespace br {
+
+class Runtime;
+class GameObject;
+class Request;
+
+inline constexpr int kAutomationProtocol = 1;
+
+struct AutomationOptions {
+    /// Frames per second of game time: every frame advances the game by 1/fps seconds. Values that are
+    /// not finite or not positive fall back to 60.
+    double fps = 60.0;
+    /// Most frames one command may run (one hour of game at 60 fps); longer runs are split by the client.
+    int64_t maxFramesPerCommand = 216000;
+    /// Longest command line in bytes; longer lines are answered with an error and skipped.
+    size_t maxLineBytes = 1 << 20;
+};
+
+class AutomationDriver {
+  public:
+    /// Drives `runtime`, which must be the current runtime and outlive the driver. Log lines and
+    /// analytics events are captured from construction on.
+    explicit AutomationDriver(Runtime& runtime, AutomationOptions options = {});
+    ~AutomationDriver();
+    AutomationDriver(const AutomationDriver&) = delete;
+    AutomationDriver& operator=(const AutomationDriver&) = delete;
+
+    /// Carries out one command line and returns the answer: one JSON object, without a newline.
+    /// Never throws; bad input gets {"ok":false,"error":...} and leaves the game as it was.
+    std::string handleLine(std::string_view line);
+    /// The same for a parsed command.
+    nlohmann::ordered_json handle(const nlohmann::json& command);
+
+    /// True once "quit" was asked or the game asked to quit; the client gets no further answers.
+    bool finished() const { return finished_; }
+
+    /// Reads command lines from `in` until end of input or quit and writes one answer line to `out` for
+    /// each (flushed at once). Returns the process exit code: 0, or 1 when `out` failed.
+    int run(std::istream& in, std::ostream& out);
+
+    /// Frames run since the driver started.
+    uint64_t framesRun() const { return framesRun_; }
+
+  private:
+    using Answer = nlohmann::ordered_json;
+    struct LogBuffer;
+
+    Answer dispatch(const nlohmann::json& command);
+    /// Runs up to `frames` frames, stopping early when the game asks to quit.
+    void step(int64_t frames);
+    /// Frames that `seconds` of game time take, rounded up.
+    int64_t framesFor(double seconds) const;
+    double maxSeconds() const;
+    std::string framesHint() const;
+    Answer progress(Answer answer);
+    /// The object a command names through "name" or "path"; `what` describes it for messages.
+    GameObject* target(const Request& r, std::string& what) const;
+
+    Answer hello(const Request& r);
+    Answer stepCmd(const Request& r);
+    Answer wait(const Request& r);
+    Answer waitFor(const Request& r);
+    Answer scene(const Request& r);
+    Answer find(const Request& r);
+    Answer click(const Request& r);
+    Answer tree(const Request& r);
+    Answer pref(const Request& r);
+    Answer setPref(const Request& r);
+    Answer events(const Request& r);
+    Answer logs(const Request& r);
+    Answer key(const Request& r);
+    Answer touch(const Request& r);
+    Answer mouse(const Request& r);
+    Answer axis(const Request& r);
+    Answer move(const Request& r);
+    Answer timescale(const Request& r);
+    Answer quit(const Request& r);
+
+    Runtime& runtime_;
+    AutomationOptions options_;
+    double frameSeconds_;
+    bool finished_ = false;
+    uint64_t framesRun_ = 0;
+    std::shared_ptr<LogBuffer> logs_;
+    int logSink_ = 0;
+    AnalyticsCapture events_;
+
+    struct Command {
+        const char* name;
+        Answer (AutomationDriver::*handler)(const Request&);
+    };
+    static const Command kCommands[];
+};
+
+/// Runs the driver on the process's standard input and output. Answers go to a private copy of stdout,
+/// and stdout itself is pointed at stderr, so stray prints cannot corrupt the protocol. Returns the exit
+/// code.
+int runAutomationOnStdio(Runtime& runtime, AutomationOptions options = {});
+
+}  // namespace br
