@@ -1,0 +1,90 @@
+#include "scenes/game_content.h"
+
+#include <set>
+
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/services/application.h"
+
+namespace br {
+namespace {
+
+[[noreturn]] void failAt(const std::string& file, const ContentNode& n, const std::string& expected,
+                         const std::string& found) {
+    throw ContentError(file + ": " + n.path() + ": expected " + expected + ", found \"" + found + "\"");
+}
+
+bool isPlainName(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+}  // namespace
+
+LevelPanelsContent parseLevelPanels(const ContentNode& root) {
+    LevelPanelsContent c;
+    c.locked = root.getBool("locked");
+    c.playableLevels = root.getIntIn("playableLevels", 0, 100);
+    ContentNode panels = root.at("panels");
+    const int max = LevelPanelsContent::kMaxButtons;
+    c.main = panels.getIntIn("main", 0, max);
+    c.race = panels.getIntIn("race", 0, max);
+    c.desert = panels.getIntIn("desert", 0, max);
+    c.snow = panels.getIntIn("snow", 0, max);
+    return c;
+}
+
+LinksContent parseLinks(const ContentNode& root, const std::string& file) {
+    LinksContent c;
+    ContentNode prefix = root.at("rateUsPrefix");
+    c.rateUsPrefix = prefix.getString();
+    // The package identifier goes after the prefix, so the prefix alone must already name a host.
+    if (!Application::isOpenableUrl(c.rateUsPrefix + "id"))
+        failAt(file, prefix, "an http or https address prefix", c.rateUsPrefix);
+    ContentNode links = root.at("links");
+    if (links.size() > LinksContent::kMaxLinks)
+        throw ContentError(file + ": " + links.path() + ": expected at most " +
+                           std::to_string(LinksContent::kMaxLinks) + " links, found " +
+                           std::to_string(links.size()));
+    std::set<std::string> names;
+    for (size_t i = 0; i < links.size(); ++i) {
+        ContentNode l = links.at(i);
+        MenuLink m;
+        m.name = l.getString("name");
+        if (!isPlainName(m.name)) failAt(file, l.at("name"), "a name of letters and digits", m.name);
+        if (!names.insert(m.name).second) failAt(file, l.at("name"), "a name not used before", m.name);
+        m.caption = l.getString("caption");
+        m.url = l.getString("url");
+        if (!Application::isOpenableUrl(m.url)) failAt(file, l.at("url"), "an http or https address", m.url);
+        c.links.push_back(std::move(m));
+    }
+    return c;
+}
+
+void loadGameContent(const std::string& dir) {
+    const std::string levelsFile = dir + "/levels.json";
+    const std::string linksFile = dir + "/links.json";
+    // Parse everything first so that a bad file leaves the loaded content as it was.
+    GameContent next;
+    next.levels = parseLevelPanels(ContentFile(levelsFile).root());
+    next.links = parseLinks(ContentFile(linksFile).root(), linksFile);
+    next.loaded = true;
+    Runtime::current().local<GameContent>() = std::move(next);
+}
+
+const GameContent& gameContent() {
+    GameContent& c = Runtime::current().local<GameContent>();
+    if (!c.loaded) {
+        try {
+            loadGameContent(contentDir());
+        } catch (const ContentError& e) {
+            Log::error(std::string("content: ") + e.what() + "; using built-in defaults");
+            c.loaded = true;
+        }
+    }
+    return c;
+}
+
+}  // namespace br

@@ -1,0 +1,63 @@
+#pragma once
+// The game's content files, parsed at start-up into typed records that the scene builders read.
+// A malformed file throws ContentError naming the file, the place and what was expected.
+
+#include <string>
+#include <vector>
+
+#include "scenes/content.h"
+
+namespace br {
+
+/// The level panels of the mode and level selection (content/levels.json).
+struct LevelPanelsContent {
+    /// Most buttons one panel can lay out.
+    static constexpr int kMaxButtons = 20;
+    /// True: levels open with progress; false: every level up to playableLevels is open.
+    bool locked = true;
+    /// How many levels of each panel can be played at all.
+    int playableLevels = 6;
+    /// Buttons of the main, race, desert and snow panels.
+    int main = 6;
+    int race = 6;
+    int desert = 6;
+    int snow = 6;
+};
+
+/// One address the main menu offers to open.
+struct MenuLink {
+    /// Letters and digits; the button is named "openLink" followed by it.
+    std::string name;
+    std::string caption;
+    std::string url;
+};
+
+/// The store page and the addresses of the main menu (content/links.json).
+struct LinksContent {
+    /// Most links the menu lays out.
+    static constexpr size_t kMaxLinks = 3;
+    /// Put before the application's package identifier to make the rate-us address.
+    std::string rateUsPrefix;
+    std::vector<MenuLink> links;
+};
+
+/// Everything parsed from the content directory; one per runtime.
+struct GameContent {
+    bool loaded = false;
+    LevelPanelsContent levels;
+    LinksContent links;
+};
+
+/// Parses every content file under `dir` into Runtime::local<GameContent>() (and the other content
+/// records). Throws ContentError on the first malformed file; nothing is replaced then.
+void loadGameContent(const std::string& dir);
+
+/// The loaded content. When start-up did not load it (tests), it is loaded from contentDir() now; if
+/// that fails the error is logged and the defaults are used.
+const GameContent& gameContent();
+
+/// Parsers, for tests: `file` names the file in error messages.
+LevelPanelsContent parseLevelPanels(const ContentNode& root);
+LinksContent parseLinks(const ContentNode& root, const std::string& file);
+
+}  // namespace br

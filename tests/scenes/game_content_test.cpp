@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "scenes/game_content.h"
+
+namespace br {
+namespace {
+
+std::string errorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const ContentError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(GameContentTest, ShippedFilesLoad) {
+    Runtime rt;
+    loadGameContent(contentDir());
+    const GameContent& c = gameContent();
+    EXPECT_TRUE(c.loaded);
+    EXPECT_GT(c.levels.main, 0);
+    EXPECT_FALSE(c.links.rateUsPrefix.empty());
+}
+
+TEST(GameContentTest, MalformedLevelPanelsNameThePlace) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"locked":true,"playableLevels":6,"panels":{"main":6,"race":6,"desert":6}})",
+         "content/levels.json: /panels: expected a member \"snow\""},
+        {R"({"locked":true,"playableLevels":6,"panels":{"main":21,"race":6,"desert":6,"snow":6}})",
+         "content/levels.json: /panels/main: expected an integer from 0 to 20, found 21"},
+        {R"({"locked":"yes","playableLevels":6,"panels":{}})",
+         "content/levels.json: /locked: expected true or false, found a string"},
+        {R"({"locked":false,"playableLevels":-1,"panels":{}})",
+         "content/levels.json: /playableLevels: expected an integer from 0 to 100, found -1"},
+    };
+    for (const Case& c : cases) {
+        std::string err =
+            errorOf([&] { parseLevelPanels(ContentFile::fromText(c.text, "content/levels.json").root()); });
+        EXPECT_NE(err.find(c.message), std::string::npos) << "got: " << err;
+    }
+}
+
+TEST(GameContentTest, LinksMustBeWebAddressesWithPlainUniqueNames) {
+    Runtime rt;
+    const std::string good = R"({"name":"Privacy","caption":"Privacy","url":"https://example.com/p"})";
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"rateUsPrefix":"market://details?id=","links":[]})",
+         "content/links.json: /rateUsPrefix: expected an http or https address prefix, found "
+         "\"market://details?id=\""},
+        {R"({"rateUsPrefix":"https://s.example.com/?id=","links":[{"name":"A","caption":"A","url":"file:///etc/passwd"}]})",
+         "content/links.json: /links/0/url: expected an http or https address, found \"file:///etc/passwd\""},
+        {R"({"rateUsPrefix":"https://s.example.com/?id=","links":[{"name":"a b","caption":"A","url":"https://e.com"}]})",
+         "content/links.json: /links/0/name: expected a name of letters and digits, found \"a b\""},
+        {R"({"rateUsPrefix":"https://s.example.com/?id=","links":[)" + good + "," + good + "]}",
+         "content/links.json: /links/1/name: expected a name not used before, found \"Privacy\""},
+        {R"({"rateUsPrefix":"https://s.example.com/?id=","links":[)" + good + "," + good + "," + good + "," +
+             good + "]}",
+         "content/links.json: /links: expected at most 3 links, found 4"},
+    };
+    for (const Case& c : cases) {
+        std::string err = errorOf([&] {
+            parseLinks(ContentFile::fromText(c.text, "content/links.json").root(), "content/links.json");
+        });
+        EXPECT_NE(err.find(c.message), std::string::npos) << "got: " << err;
+    }
+}
+
+TEST(GameContentTest, AFailedLoadKeepsWhatWasLoaded) {
+    Runtime rt;
+    loadGameContent(contentDir());
+    const int before = gameContent().levels.main;
+    auto dir = std::filesystem::temp_directory_path() / ("br_content_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(std::filesystem::path(contentDir()) / "links.json", dir / "links.json",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(dir / "levels.json") << R"({"locked":true,"playableLevels":6,"panels":{"main":"ten"}})";
+    std::string err = errorOf([&] { loadGameContent(dir.string()); });
+    std::filesystem::remove_all(dir);
+    EXPECT_NE(err.find("levels.json: /panels/main: expected an integer, found a string"), std::string::npos)
+        << err;
+    EXPECT_EQ(gameContent().levels.main, before);
+}
+
+TEST(GameContentTest, MissingContentFallsBackToDefaultsWithAnError) {
+    const char* old = std::getenv("BACKROAD_CONTENT_DIR");
+    const std::string saved = old ? old : "";
+    ::setenv("BACKROAD_CONTENT_DIR", "/nonexistent/content", 1);
+    LogCapture log;
+    {
+        Runtime rt;
+        const GameContent& c = gameContent();
+        EXPECT_TRUE(c.loaded);
+        EXPECT_EQ(c.levels.playableLevels, LevelPanelsContent{}.playableLevels);
+        EXPECT_TRUE(c.links.links.empty());
+    }
+    if (old)
+        ::setenv("BACKROAD_CONTENT_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("BACKROAD_CONTENT_DIR");
+    EXPECT_TRUE(log.contains(LogLevel::Error, "/nonexistent/content/levels.json: cannot be read"));
+}
+
+}  // namespace
+}  // namespace br
