@@ -73,7 +73,11 @@ void SceneManager::performPendingLoad() {
     auto builder = build_[static_cast<size_t>(index)].builder;
     if (builder) builder(*active_);
     building_ = nullptr;
-    for (size_t i = 0; i < active_->roots_.size(); ++i) active_->roots_[i]->syncActivation();
+    // Awake may move a root to the persistent set (or destroy it), which shifts the list: walk a copy.
+    std::vector<Handle<GameObject>> built;
+    for (auto& r : active_->roots_) built.emplace_back(r.get());
+    for (const auto& root : built)
+        if (GameObject* g = root.get()) g->syncActivation();
     auto callbacks = sceneLoaded;
     for (auto& cb : callbacks) cb(*active_);
 }
