@@ -1,6 +1,61 @@
-#include <cstdio>
+// backroad: parses the command line and hands the game to the chosen front end.
 
-int main() {
-    std::puts("backroad");
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_options.h"
+#include "app/game_setup.h"
+#include "app/headless_runner.h"
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void onSignal(int) { g_interrupted.store(true); }
+
+int runHeadlessMode(const br::AppOptions& options) {
+    br::RuntimeOptions ro;
+    ro.dataDir = br::resolveDataDir(options.dataDir);
+    auto runtime = br::startGame(std::move(ro));
+    br::HeadlessOptions ho;
+    ho.fps = options.fps;
+    ho.seconds = options.seconds;
+    ho.interrupted = &g_interrupted;
+    br::runHeadless(*runtime, ho);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = br::parseArgs(args, error);
+    if (!options) {
+        std::fprintf(stderr, "backroad: %s\n%s", error.c_str(), br::usage().c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(br::usage().c_str(), stdout);
+        return 0;
+    }
+    if (!options->modeGiven)
+        std::fputs(
+            "backroad: no window yet, running headless (as with --headless); --help lists the options\n",
+            stderr);
+
+    // Ctrl-C ends the run after the current frame; every write is already on disk.
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    switch (options->mode) {
+        case br::RunMode::Headless:
+            return runHeadlessMode(*options);
+    }
     return 0;
 }

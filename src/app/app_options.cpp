@@ -1,0 +1,117 @@
+#include "app/app_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+
+namespace br {
+namespace {
+
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+bool parseFps(std::string_view text, int& out, std::string& error) {
+    long long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec == std::errc::invalid_argument || end != text.data() + text.size()) {
+        error = "--fps expects a whole number of frames per second, got " + quoted(text);
+        return false;
+    }
+    if (ec == std::errc::result_out_of_range || value > kMaxFps) {
+        error = "--fps must be at most " + std::to_string(kMaxFps) + ", got " + quoted(text);
+        return false;
+    }
+    if (value <= 0) {
+        error = "--fps must be positive, got " + quoted(text);
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool parseSeconds(std::string_view text, double& out, std::string& error) {
+    double value = 0.0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+        error = "--seconds expects a number of seconds, got " + quoted(text);
+        return false;
+    }
+    if (value < 0.0 || value > kMaxSeconds) {
+        error = "--seconds must lie between 0 and " + std::to_string(static_cast<long long>(kMaxSeconds)) +
+                ", got " + quoted(text);
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std::string& error) {
+    AppOptions o;
+    std::set<std::string> seen;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::string_view flag = arg;
+        std::optional<std::string_view> inlineValue;
+        if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            flag = arg.substr(0, eq);
+            inlineValue = arg.substr(eq + 1);
+        }
+        const bool takesValue = flag == "--fps" || flag == "--data-dir" || flag == "--seconds";
+        const bool isFlag = takesValue || flag == "--headless" || flag == "--help" || flag == "-h";
+        if (!isFlag) {
+            error =
+                arg.starts_with("-") ? "unknown option " + quoted(arg) : "unexpected argument " + quoted(arg);
+            return std::nullopt;
+        }
+        if (!seen.insert(std::string(flag)).second) {
+            error = std::string(flag) + " given twice";
+            return std::nullopt;
+        }
+        if (!takesValue && inlineValue) {
+            error = std::string(flag) + " takes no value";
+            return std::nullopt;
+        }
+        std::string_view value;
+        if (takesValue) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                error = std::string(flag) + " needs a value";
+                return std::nullopt;
+            }
+        }
+        if (flag == "--headless") {
+            o.mode = RunMode::Headless;
+            o.modeGiven = true;
+        } else if (flag == "--help" || flag == "-h") {
+            o.help = true;
+        } else if (flag == "--fps") {
+            if (!parseFps(value, o.fps, error)) return std::nullopt;
+        } else if (flag == "--seconds") {
+            double s = 0.0;
+            if (!parseSeconds(value, s, error)) return std::nullopt;
+            o.seconds = s;
+        } else if (flag == "--data-dir") {
+            if (value.empty()) {
+                error = "--data-dir needs a directory, got an empty text";
+                return std::nullopt;
+            }
+            o.dataDir = std::string(value);
+        }
+    }
+    return o;
+}
+
+std::string usage() {
+    return "usage: backroad [--headless] [--fps N] [--data-dir DIR] [--seconds S]\n"
+           "  --headless      run the frame loop without a window (the default for now)\n"
+           "  --fps N         frames per second of game time, 1 to 1000 (default 60)\n"
+           "  --data-dir DIR  where the save is kept (default: the user's data directory)\n"
+           "  --seconds S     stop after S seconds of frame time (default: run until the game quits)\n"
+           "  --help          show this text\n";
+}
+
+}  // namespace br

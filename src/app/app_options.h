@@ -1,0 +1,39 @@
+#pragma once
+// The command line of the backroad executable.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace br {
+
+/// Which front end runs the game. The automation driver and the window join here.
+enum class RunMode { Headless };
+
+struct AppOptions {
+    RunMode mode = RunMode::Headless;
+    /// False when no mode flag was given (the default front end is then chosen, with a note).
+    bool modeGiven = false;
+    /// Frames per second of game time; each frame advances 1/fps s.
+    int fps = 60;
+    /// Where the save lives; empty: the default data directory.
+    std::string dataDir;
+    /// Stop after this many seconds of frame time; none: run until the game quits.
+    std::optional<double> seconds;
+    /// --help: print the usage and exit.
+    bool help = false;
+};
+
+inline constexpr int kMaxFps = 1000;
+/// Longest --seconds accepted: far beyond any session, small enough to count frames exactly.
+inline constexpr double kMaxSeconds = 1e7;
+
+/// Parses the arguments after the program name. On a bad argument returns nothing and sets `error` to
+/// a message that names the argument and what was expected.
+std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std::string& error);
+
+/// The usage text, one option a line.
+std::string usage();
+
+}  // namespace br

@@ -1,0 +1,20 @@
+#pragma once
+// What every front end does to start the game: the runtime, the build list, the splash scene.
+
+#include <memory>
+#include <string>
+
+#include "platform/core/runtime.h"
+
+namespace br {
+
+/// `requested` when given, else br::defaultDataDir(). Empty when neither is known (a warning says the
+/// save will then not outlive the run).
+std::string resolveDataDir(const std::string& requested);
+
+/// Creates the runtime with `options` (the store under options.dataDir, in memory when it is empty),
+/// registers the build list and loads the splash scene at once, so the first frame runs it.
+/// The caller owns the runtime; it must outlive every use of the game.
+std::unique_ptr<Runtime> startGame(RuntimeOptions options);
+
+}  // namespace br

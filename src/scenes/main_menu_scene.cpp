@@ -1,0 +1,10 @@
+#include "scenes/main_menu_scene.h"
+
+#include "platform/core/scene.h"
+
+namespace br {
+
+// Empty for now: the build list already needs the scene at its index and under its name.
+void buildMainMenuScene(Scene& /*scene*/) {}
+
+}  // namespace br

@@ -1,0 +1,10 @@
+#include "scenes/player_selection_scene.h"
+
+#include "platform/core/scene.h"
+
+namespace br {
+
+// Empty for now: the build list already needs the scene at its index and under its name.
+void buildPlayerSelectionScene(Scene& /*scene*/) {}
+
+}  // namespace br

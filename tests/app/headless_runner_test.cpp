@@ -1,0 +1,85 @@
+// Starting the game as every front end does, and the headless frame loop's stop conditions.
+#include "app/headless_runner.h"
+
+#include <gtest/gtest.h>
+
+#include "app/game_setup.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/services/application.h"
+#include "platform/store/memory_pref_store.h"
+
+namespace br {
+namespace {
+
+RuntimeOptions inMemory() {
+    RuntimeOptions o;
+    o.store = std::make_unique<MemoryPrefStore>();
+    return o;
+}
+
+TEST(Headless, GameStartsOnTheSplashAndReachesTheMainMenuInElevenSeconds) {
+    LogCapture log;
+    auto rt = startGame(inMemory());
+    EXPECT_EQ(rt->scenes().activeScene().name(), "Splash");
+    EXPECT_EQ(rt->scenes().sceneCountInBuild(), 6);
+
+    HeadlessOptions o;
+    o.seconds = 11.0;
+    EXPECT_EQ(runHeadless(*rt, o), 660u);
+    EXPECT_EQ(rt->scenes().activeScene().name(), "MainMenu");
+    EXPECT_NEAR(Time::time(), 11.0, 1e-6);
+    auto lines = log.lines();
+    size_t splash = lines.size(), menu = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].text == "scene loaded: Splash (0)") splash = i;
+        if (lines[i].text == "scene loaded: MainMenu (1)") menu = i;
+    }
+    EXPECT_LT(splash, menu);
+    EXPECT_LT(menu, lines.size());
+}
+
+TEST(Headless, FrameTimeIsOneOverFpsAndAPausedGameStillStops) {
+    struct Case {
+        int fps;
+        double seconds;
+        uint64_t frames;
+    };
+    for (Case c : {Case{30, 2.0, 60}, Case{60, 0.0, 0}, Case{60, 0.01, 1}, Case{7, 1.0, 7}}) {
+        auto rt = startGame(inMemory());
+        Time::setTimeScale(0.0f);  // a pause panel stops game time, not the run
+        HeadlessOptions o;
+        o.fps = c.fps;
+        o.seconds = c.seconds;
+        EXPECT_EQ(runHeadless(*rt, o), c.frames) << c.fps << " fps, " << c.seconds << " s";
+        EXPECT_EQ(Time::frameCount(), c.frames);
+        EXPECT_NEAR(Time::unscaledTime(), static_cast<double>(c.frames) / c.fps, 1e-9);
+    }
+}
+
+struct QuitOnThirdFrame : Component {
+    int frames = 0;
+    void update() override {
+        if (++frames == 3) Application::quit();
+    }
+};
+
+TEST(Headless, StopsWhenTheGameQuitsOrIsInterrupted) {
+    auto rt = std::make_unique<Runtime>(inMemory());
+    rt->scenes().addToBuild("Quits",
+                            [](Scene&) { GameObject::create("quitter")->addComponent<QuitOnThirdFrame>(); });
+    ASSERT_TRUE(rt->scenes().loadScene("Quits"));
+    rt->finishPendingLoad();
+    EXPECT_EQ(runHeadless(*rt, {}), 3u);
+    rt.reset();
+
+    std::atomic<bool> interrupted{true};
+    HeadlessOptions o;
+    o.interrupted = &interrupted;
+    auto again = startGame(inMemory());
+    EXPECT_EQ(runHeadless(*again, o), 0u);
+}
+
+}  // namespace
+}  // namespace br
