@@ -5,6 +5,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/services/application.h"
+#include "scenes/vehicle_content.h"
 
 namespace br {
 namespace {
@@ -70,6 +71,7 @@ void loadGameContent(const std::string& dir) {
     GameContent next;
     next.levels = parseLevelPanels(ContentFile(levelsFile).root());
     next.links = parseLinks(ContentFile(linksFile).root(), linksFile);
+    loadVehicleContent(dir);
     next.loaded = true;
     Runtime::current().local<GameContent>() = std::move(next);
 }

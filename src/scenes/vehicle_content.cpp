@@ -1,0 +1,93 @@
+#include "scenes/vehicle_content.h"
+
+#include <set>
+
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+
+namespace br {
+namespace {
+
+[[noreturn]] void failAt(const std::string& file, const ContentNode& n, const std::string& expected,
+                         const std::string& found) {
+    throw ContentError(file + ": " + n.path() + ": expected " + expected + ", found " + found);
+}
+
+bool isPlainName(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+VehicleUnlock parseUnlock(const std::string& file, const ContentNode& n) {
+    const std::string s = n.getString();
+    if (s == "free") return VehicleUnlock::Free;
+    if (s == "coins") return VehicleUnlock::Coins;
+    if (s == "gems") return VehicleUnlock::Gems;
+    if (s == "watchVideo") return VehicleUnlock::WatchVideo;
+    failAt(file, n, "\"free\", \"coins\", \"gems\" or \"watchVideo\"", "\"" + s + "\"");
+}
+
+}  // namespace
+
+VehiclesContent parseVehicles(const ContentNode& root, const std::string& file) {
+    ContentNode list = root.at("vehicles");
+    const size_t count = list.size();
+    if (count < VehiclesContent::kMinVehicles || count > VehiclesContent::kMaxVehicles)
+        failAt(file, list,
+               "from " + std::to_string(VehiclesContent::kMinVehicles) + " to " +
+                   std::to_string(VehiclesContent::kMaxVehicles) + " vehicles",
+               std::to_string(count));
+    VehiclesContent c;
+    c.vehicles.clear();
+    std::set<int> ids;
+    std::set<std::string> names;
+    for (size_t i = 0; i < count; ++i) {
+        ContentNode v = list.at(i);
+        VehicleEntry e;
+        e.playerID = v.getIntIn("playerID", 0, VehiclesContent::kMaxPlayerID);
+        if (!ids.insert(e.playerID).second)
+            failAt(file, v.at("playerID"), "a playerID not used before", std::to_string(e.playerID));
+        e.name = v.getString("name");
+        if (!isPlainName(e.name))
+            failAt(file, v.at("name"), "a name of letters and digits", "\"" + e.name + "\"");
+        if (!names.insert(e.name).second)
+            failAt(file, v.at("name"), "a name not used before", "\"" + e.name + "\"");
+        e.speed = v.getIntIn("speed", 0, 100);
+        e.handling = v.getIntIn("handling", 0, 100);
+        e.acceleration = v.getIntIn("acceleration", 0, 100);
+        e.price = v.getIntIn("price", 0, VehiclesContent::kMaxPrice);
+        e.unlock = parseUnlock(file, v.at("unlock"));
+        if (i == 0 && e.unlock != VehicleUnlock::Free)
+            failAt(file, v.at("unlock"), "\"free\" for the first vehicle",
+                   "\"" + v.getString("unlock") + "\"");
+        if (i > 0 && e.unlock == VehicleUnlock::Free)
+            failAt(file, v.at("unlock"), "\"coins\", \"gems\" or \"watchVideo\" after the first vehicle",
+                   "\"free\"");
+        c.vehicles.push_back(std::move(e));
+    }
+    return c;
+}
+
+void loadVehicleContent(const std::string& dir) {
+    const std::string file = dir + "/vehicles.json";
+    VehiclesContent next = parseVehicles(ContentFile(file).root(), file);
+    next.loaded = true;
+    Runtime::current().local<VehiclesContent>() = std::move(next);
+}
+
+const VehiclesContent& vehicleContent() {
+    VehiclesContent& c = Runtime::current().local<VehiclesContent>();
+    if (!c.loaded) {
+        try {
+            loadVehicleContent(contentDir());
+        } catch (const ContentError& e) {
+            Log::error(std::string("content: ") + e.what() + "; using the built-in vehicle");
+            c.loaded = true;
+        }
+    }
+    return c;
+}
+
+}  // namespace br
