@@ -1,0 +1,214 @@
+// Trigger and collision events: contacts are collected from Bullet's manifolds after the step, compared
+// with the pairs of the step before, and delivered once Bullet is done. Handlers may deactivate or move
+// anything; what they change is carried out between steps.
+#include <algorithm>
+
+#include "platform/core/game_object.h"
+#include "platform/physics/bullet_glue.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+
+namespace br {
+namespace {
+
+/// The objects told about an event on one side: the collider's object and that of its body.
+std::vector<Handle<GameObject>> receiversOf(Collider* c) {
+    std::vector<Handle<GameObject>> out;
+    out.emplace_back(c->gameObject());
+    if (Rigidbody* b = c->attachedRigidbody())
+        if (b->gameObject() != c->gameObject()) out.emplace_back(b->gameObject());
+    return out;
+}
+
+template <class F>
+void forLiveComponents(const std::vector<Handle<GameObject>>& objects, F&& f) {
+    std::vector<Handle<Component>> list;
+    for (const Handle<GameObject>& h : objects) {
+        GameObject* g = h.get();
+        if (!g) continue;
+        // Handlers may add components: walk a copy.
+        list.clear();
+        for (auto& c : g->components()) list.emplace_back(c.get());
+        for (auto& hc : list)
+            if (Component* c = hc.get(); c && c->isActiveAndEnabled()) f(*c);
+    }
+}
+
+}  // namespace
+
+void PhysicsWorld::collectContacts(std::map<PairKey, TriggerPair>& triggers,
+                                   std::map<PairKey, CollisionPair>& hits) {
+    auto resolve = [this](const btCollisionObject* o, int index) -> Collider* {
+        Collider* c = colliderOf(o);
+        if (Rigidbody* b = bodyOf(o)) {
+            if (index >= 0 && static_cast<size_t>(index) < b->children_.size())
+                c = b->children_[static_cast<size_t>(index)].get();
+            else if (b->children_.size() == 1)
+                c = b->children_[0].get();
+        }
+        return c && c->world_ == this ? c : nullptr;
+    };
+    auto actorOf = [](const btCollisionObject* o, Collider* c) -> Object* {
+        if (Rigidbody* b = bodyOf(o)) return b;
+        return c;
+    };
+    btDispatcher* d = bullet().getDispatcher();
+    for (int i = 0; i < d->getNumManifolds(); ++i) {
+        btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        int n = m->getNumContacts();
+        if (n == 0) continue;
+        const btCollisionObject* o0 = m->getBody0();
+        const btCollisionObject* o1 = m->getBody1();
+        for (int j = 0; j < n; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            Collider* c0 = resolve(o0, pt.m_index0);
+            Collider* c1 = resolve(o1, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            if (c0->isTrigger() || c1->isTrigger()) {
+                if (c0->serial() > c1->serial()) std::swap(c0, c1);
+                triggers.try_emplace(PairKey{c0->serial(), c1->serial()}, TriggerPair{c0, c1});
+                continue;
+            }
+            Object* a0 = actorOf(o0, c0);
+            Object* a1 = actorOf(o1, c1);
+            bool swap = a0->serial() > a1->serial();
+            PairKey key = swap ? PairKey{a1->serial(), a0->serial()} : PairKey{a0->serial(), a1->serial()};
+            auto [it, fresh] = hits.try_emplace(key);
+            if (fresh) {
+                it->second.actorA = swap ? a1 : a0;
+                it->second.actorB = swap ? a0 : a1;
+            }
+            ContactRecord r;
+            r.a = swap ? c1 : c0;
+            r.b = swap ? c0 : c1;
+            r.point = (toGlm(pt.getPositionWorldOnA()) + toGlm(pt.getPositionWorldOnB())) * 0.5f;
+            // Bullet's normal points from body 1 towards body 0.
+            r.normalOnA = swap ? -toGlm(pt.m_normalWorldOnB) : toGlm(pt.m_normalWorldOnB);
+            r.separation = pt.getDistance();
+            it->second.contacts.push_back(r);
+        }
+    }
+}
+
+void PhysicsWorld::deliver(std::map<PairKey, TriggerPair>& triggers, std::map<PairKey, CollisionPair>& hits) {
+    delivering_ = true;
+    pending_.clear();
+    for (auto& [key, p] : triggers)
+        if (!triggerPairs_.count(key)) pending_.push_back(makeEvent(PendingEvent::Kind::TriggerEnter, p));
+    for (auto& [key, p] : triggerPairs_)
+        if (!triggers.count(key)) pending_.push_back(makeEvent(PendingEvent::Kind::TriggerExit, p));
+    std::vector<CollisionPair> began;
+    for (auto& [key, p] : hits)
+        if (!collisionPairs_.count(key)) began.push_back(p);
+    triggerPairs_ = std::move(triggers);
+    collisionPairs_ = std::move(hits);
+    deliverPending();
+    for (const CollisionPair& p : began) deliverCollision(p);
+    delivering_ = false;
+    pending_.clear();
+}
+
+void PhysicsWorld::deliverPending() {
+    // Handlers may add to the queue (exits owed by what they deactivate): index, and re-read the size.
+    for (pendingIndex_ = 0; pendingIndex_ < pending_.size(); ++pendingIndex_) {
+        PendingEvent e = pending_[pendingIndex_];
+        if (e.cancelled) continue;
+        Collider* a = e.a.get();
+        Collider* b = e.b.get();
+        if (!a || !b) continue;
+        bool enter = e.kind == PendingEvent::Kind::TriggerEnter;
+        auto tell = [enter](const std::vector<Handle<GameObject>>& who, Collider* other) {
+            Handle<Collider> keep(other);
+            forLiveComponents(who, [&](Component& c) {
+                if (Collider* o = keep.get()) enter ? c.onTriggerEnter(*o) : c.onTriggerExit(*o);
+            });
+        };
+        tell(e.receiversA.empty() ? receiversOf(a) : e.receiversA, b);
+        tell(e.receiversB.empty() ? receiversOf(b) : e.receiversB, a);
+    }
+}
+
+void PhysicsWorld::deliverCollision(const CollisionPair& pair) {
+    auto velocityOf = [](Object* actor) {
+        auto* b = dynamic_cast<Rigidbody*>(actor);
+        return b ? b->velocityBeforeStep() : glm::vec3(0.0f);
+    };
+    Object* actorA = pair.actorA.get();
+    Object* actorB = pair.actorB.get();
+    if (!actorA || !actorB) return;
+    glm::vec3 relative = velocityOf(actorA) - velocityOf(actorB);
+    for (int side = 0; side < 2; ++side) {
+        Object* self = side == 0 ? actorA : actorB;
+        Object* other = side == 0 ? actorB : actorA;
+        Collision col;
+        col.relativeVelocity = side == 0 ? relative : -relative;
+        col.rigidbody = dynamic_cast<Rigidbody*>(other);
+        std::vector<Handle<GameObject>> who;
+        auto addReceiver = [&who](GameObject* g) {
+            if (g && std::find(who.begin(), who.end(), Handle<GameObject>(g)) == who.end())
+                who.emplace_back(g);
+        };
+        if (auto* b = dynamic_cast<Rigidbody*>(self)) addReceiver(b->gameObject());
+        for (const ContactRecord& r : pair.contacts) {
+            Collider* mine = (side == 0 ? r.a : r.b).get();
+            Collider* theirs = (side == 0 ? r.b : r.a).get();
+            if (!mine || !theirs) continue;
+            col.contacts.push_back(
+                {r.point, side == 0 ? r.normalOnA : -r.normalOnA, r.separation, mine, theirs});
+            addReceiver(mine->gameObject());
+        }
+        if (col.contacts.empty()) return;
+        col.collider = col.contacts.front().otherCollider;
+        col.gameObject = col.collider->gameObject();
+        forLiveComponents(who, [&](Component& c) { c.onCollisionEnter(col); });
+        // A handler may have deactivated the other side; the second side then hears nothing stale.
+        if (!pair.actorA.get() || !pair.actorB.get()) return;
+    }
+}
+
+void PhysicsWorld::dropPairsOf(const Collider* c, bool reportExits) {
+    std::vector<PairKey> gone;
+    for (auto& [key, p] : triggerPairs_)
+        if (key.a == c->serial() || key.b == c->serial()) gone.push_back(key);
+    for (const PairKey& key : gone) {
+        TriggerPair p = triggerPairs_[key];
+        triggerPairs_.erase(key);
+        if (!reportExits) continue;
+        // An enter still waiting in this delivery is taken back instead of being followed by an exit.
+        bool cancelled = false;
+        if (delivering_)
+            for (size_t i = pendingIndex_ + 1; i < pending_.size(); ++i) {
+                PendingEvent& e = pending_[i];
+                if (!e.cancelled && e.kind == PendingEvent::Kind::TriggerEnter && e.a == p.a && e.b == p.b) {
+                    e.cancelled = true;
+                    cancelled = true;
+                    break;
+                }
+            }
+        if (cancelled) continue;
+        Collider* a = p.a.get();
+        Collider* b = p.b.get();
+        if (!a || !b) continue;
+        PendingEvent e = makeEvent(PendingEvent::Kind::TriggerExit, p);
+        // Who hears it is fixed now, while the leaving collider still knows its body.
+        e.receiversA = receiversOf(a);
+        e.receiversB = receiversOf(b);
+        pending_.push_back(std::move(e));
+        if (!delivering_) {
+            // Outside a step (game code deactivated something): tell them now.
+            delivering_ = true;
+            deliverPending();
+            pending_.clear();
+            delivering_ = false;
+        }
+    }
+}
+
+void PhysicsWorld::dropCollisionsOf(uint64_t actorSerial) {
+    std::erase_if(collisionPairs_, [actorSerial](const auto& kv) {
+        return kv.first.a == actorSerial || kv.first.b == actorSerial;
+    });
+}
+
+}  // namespace br

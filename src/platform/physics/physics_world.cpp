@@ -1,0 +1,437 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/core/time.h"
+#include "platform/physics/bullet_glue.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+
+namespace br {
+namespace {
+
+// Leaves out pairs whose categories do not meet, and the parts of one body among themselves.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+            !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+            return false;
+        int owner0 = static_cast<const btCollisionObject*>(p0->m_clientObject)->getUserIndex2();
+        int owner1 = static_cast<const btCollisionObject*>(p1->m_clientObject)->getUserIndex2();
+        return owner0 == 0 || owner0 != owner1;
+    }
+};
+
+int ownerTag(const Rigidbody* b) { return b ? static_cast<int>(b->slot()) + 1 : 0; }
+
+// A pose for Bullet; a non-finite one (bad game data) is replaced by the origin, with an error line.
+btTransform checkedPose(const glm::vec3& p, const glm::quat& q, const GameObject* g) {
+    if (finite(p) && finite(q)) return toBt(p, q);
+    Log::error("physics: " + g->name() + " has a non-finite pose; its body is placed at the origin");
+    return btTransform::getIdentity();
+}
+
+btTransform bodyPose(const Rigidbody* b) {
+    const Transform& t = b->transform();
+    glm::quat q = t.rotation();
+    return checkedPose(t.position() + q * b->centerOfMass(), q, b->gameObject());
+}
+
+btTransform colliderPose(const Collider* c) {
+    const Transform& t = c->transform();
+    return checkedPose(t.transformPoint(c->center()), t.rotation(), c->gameObject());
+}
+
+glm::vec3 absScale(const Transform& t) { return glm::abs(t.lossyScale()); }
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
+    bool bulletStepping = false;
+    bool warnedPose = false;
+
+    Impl() {
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+        // Static objects sleep; only moved ones need their bounds refreshed.
+        world.setForceUpdateAllAabbs(false);
+        world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+    }
+};
+
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+    hook_ = Runtime::current().addHook(Phase::FixedStep, [this] { step(Time::fixedDeltaTime()); });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    if (Runtime* rt = Runtime::currentOrNull()) rt->removeHook(hook_);
+    // Scene objects are gone before the runtime's locals; this only guards against a component that
+    // outlived its scene.
+    assert(bodies_.empty() && colliders_.empty() && "physics components outlived their world");
+    while (!colliders_.empty()) removeCollider(colliders_.back());
+    while (!bodies_.empty()) removeBody(bodies_.back());
+}
+
+PhysicsWorld& PhysicsWorld::get() { return Runtime::current().local<PhysicsWorld>(); }
+
+btDiscreteDynamicsWorld& PhysicsWorld::bullet() { return impl_->world; }
+
+glm::vec3 PhysicsWorld::gravity() const { return toGlm(impl_->world.getGravity()); }
+
+void PhysicsWorld::setGravity(const glm::vec3& g) {
+    if (!finite(g)) {
+        Log::error("physics: gravity must be finite; kept the previous value");
+        return;
+    }
+    impl_->world.setGravity(toBt(g));
+    for (Rigidbody* b : bodies_)
+        if (b->body_ && b->useGravity_ && !b->kinematic_) b->body_->setGravity(toBt(g));
+}
+
+void PhysicsWorld::addBody(Rigidbody* body) {
+    if (std::find(bodies_.begin(), bodies_.end(), body) != bodies_.end()) return;
+    body->world_ = this;
+    bodies_.push_back(body);
+    dirty_ = true;
+}
+
+void PhysicsWorld::removeBody(Rigidbody* body) {
+    auto it = std::find(bodies_.begin(), bodies_.end(), body);
+    if (it == bodies_.end()) return;
+    assert(!impl_->bulletStepping && "a body left the world during a Bullet step");
+    auto deps = dependents_;
+    for (PhysicsDependent* d : deps) d->bodyLeaving(*body);
+    dropCollisionsOf(body->serial());
+    destroyBody(body);
+    for (Collider* c : colliders_)
+        if (c->attached_ == body) c->dirty_ = true;
+    bodies_.erase(std::find(bodies_.begin(), bodies_.end(), body));
+    body->world_ = nullptr;
+    dirty_ = true;
+}
+
+void PhysicsWorld::addCollider(Collider* c) {
+    if (std::find(colliders_.begin(), colliders_.end(), c) != colliders_.end()) return;
+    c->world_ = this;
+    c->dirty_ = true;
+    colliders_.push_back(c);
+    dirty_ = true;
+}
+
+void PhysicsWorld::removeCollider(Collider* c) {
+    auto it = std::find(colliders_.begin(), colliders_.end(), c);
+    if (it == colliders_.end()) return;
+    assert(!impl_->bulletStepping && "a collider left the world during a Bullet step");
+    // Exits are owed while the receivers can still be told who left.
+    dropPairsOf(c, true);
+    dropCollisionsOf(c->serial());
+    if (c->object_) {
+        impl_->world.removeCollisionObject(c->object_.get());
+        c->object_.reset();
+        c->shapeObject_.reset();
+    }
+    if (c->placed_ && !c->standalone_)
+        if (Rigidbody* b = c->attached_.get()) b->shapeDirty_ = true;
+    c->placed_ = false;
+    c->standalone_ = false;
+    c->attached_.reset();
+    c->dirty_ = true;
+    colliders_.erase(std::find(colliders_.begin(), colliders_.end(), c));
+    c->world_ = nullptr;
+    dirty_ = true;
+}
+
+void PhysicsWorld::addDependent(PhysicsDependent* d) {
+    if (std::find(dependents_.begin(), dependents_.end(), d) == dependents_.end()) dependents_.push_back(d);
+}
+
+void PhysicsWorld::removeDependent(PhysicsDependent* d) { std::erase(dependents_, d); }
+
+Rigidbody* PhysicsWorld::liveBodyFor(const Collider* c) const {
+    for (const GameObject* g = c->gameObject(); g; g = g->parent())
+        if (Rigidbody* b = g->getComponent<Rigidbody>())
+            if (b->world_ == this && b->isActiveAndEnabled()) return b;
+    return nullptr;
+}
+
+void PhysicsWorld::flush() {
+    if (!dirty_) return;
+    if (impl_->bulletStepping) return;  // carried out before the next step
+    dirty_ = false;
+    for (Rigidbody* b : bodies_)
+        if (!b->body_) createBody(b);
+    for (Collider* c : colliders_) {
+        Rigidbody* want = liveBodyFor(c);
+        bool standalone = c->trigger_ || !want;
+        if (c->placed_ && !c->dirty_ && c->attached_ == want && c->standalone_ == standalone) continue;
+        if (c->placed_ && !c->standalone_)
+            if (Rigidbody* old = c->attached_.get()) old->shapeDirty_ = true;
+        if (c->object_) {
+            impl_->world.removeCollisionObject(c->object_.get());
+            c->object_.reset();
+            c->shapeObject_.reset();
+        }
+        c->attached_ = want;
+        c->standalone_ = standalone;
+        c->placed_ = true;
+        c->dirty_ = false;
+        if (standalone)
+            rebuildStandalone(c);
+        else
+            want->shapeDirty_ = true;
+    }
+    for (Rigidbody* b : bodies_)
+        if (b->shapeDirty_) rebuildCompound(b);
+}
+
+void PhysicsWorld::createBody(Rigidbody* b) {
+    b->compound_ = std::make_unique<btCompoundShape>();
+    btRigidBody::btRigidBodyConstructionInfo info(b->kinematic_ ? 0.0f : b->mass_, nullptr,
+                                                  b->compound_.get(), btVector3(1.0f, 1.0f, 1.0f));
+    info.m_friction = 0.6f;
+    b->body_ = std::make_unique<btRigidBody>(info);
+    btRigidBody* rb = b->body_.get();
+    rb->setUserIndex(kUserBody);
+    rb->setUserPointer(b);
+    rb->setUserIndex2(ownerTag(b));
+    btTransform pose = bodyPose(b);
+    rb->setWorldTransform(pose);
+    rb->setInterpolationWorldTransform(pose);
+    int group = category::kDynamic;
+    if (b->kinematic_) {
+        rb->setCollisionFlags(rb->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb->setActivationState(DISABLE_DEACTIVATION);
+        group = category::kKinematic;
+    }
+    if (!b->useGravity_) rb->setFlags(rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    impl_->world.addRigidBody(rb, group, category::maskOf(group));
+    if (!b->useGravity_) rb->setGravity(btVector3(0.0f, 0.0f, 0.0f));
+    if (!b->kinematic_) {
+        rb->setLinearVelocity(toBt(b->pendingVelocity_));
+        rb->setAngularVelocity(toBt(b->pendingAngular_));
+    }
+    b->syncedPosition_ = b->transform().position();
+    b->syncedRotation_ = b->transform().rotation();
+    b->shapeDirty_ = true;
+}
+
+void PhysicsWorld::destroyBody(Rigidbody* b) {
+    if (!b->body_) return;
+    b->pendingVelocity_ = toGlm(b->body_->getLinearVelocity());
+    b->pendingAngular_ = toGlm(b->body_->getAngularVelocity());
+    impl_->world.removeRigidBody(b->body_.get());
+    b->body_.reset();
+    b->compound_.reset();
+    b->childShapes_.clear();
+    b->children_.clear();
+    b->shapeDirty_ = true;
+}
+
+void PhysicsWorld::rebuildCompound(Rigidbody* b) {
+    b->shapeDirty_ = false;
+    if (!b->body_) return;
+    btTransform toBody = bodyPose(b).inverse();
+    auto compound = std::make_unique<btCompoundShape>();
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<Handle<Collider>> children;
+    for (Collider* c : colliders_) {
+        if (!c->placed_ || c->standalone_ || c->attached_ != b) continue;
+        std::unique_ptr<btCollisionShape> shape = c->makeShape(absScale(c->transform()));
+        compound->addChildShape(toBody * colliderPose(c), shape.get());
+        shapes.push_back(std::move(shape));
+        children.emplace_back(c);
+    }
+    btRigidBody* rb = b->body_.get();
+    // The body keeps its place at the transform (the centre of mass may have moved) and its velocity.
+    btTransform pose = bodyPose(b);
+    rb->setWorldTransform(pose);
+    rb->setInterpolationWorldTransform(pose);
+    rb->setCollisionShape(compound.get());
+    b->compound_ = std::move(compound);  // the old compound and shapes go only after Bullet let go
+    b->childShapes_ = std::move(shapes);
+    b->children_ = std::move(children);
+    b->applyMassProps();
+    // Contacts cached with the old children would name the wrong colliders.
+    if (rb->getBroadphaseHandle()) {
+        impl_->world.getPairCache()->cleanProxyFromPairs(rb->getBroadphaseHandle(), &impl_->dispatcher);
+        impl_->world.updateSingleAabb(rb);
+    }
+    b->syncedPosition_ = b->transform().position();
+    b->syncedRotation_ = b->transform().rotation();
+}
+
+void PhysicsWorld::rebuildStandalone(Collider* c) {
+    Rigidbody* owner = c->attached_.get();
+    c->shapeObject_ = c->makeShape(absScale(c->transform()));
+    c->object_ = std::make_unique<btCollisionObject>();
+    btCollisionObject* o = c->object_.get();
+    o->setCollisionShape(c->shapeObject_.get());
+    o->setUserIndex(kUserCollider);
+    o->setUserPointer(c);
+    o->setUserIndex2(ownerTag(owner));
+    o->setWorldTransform(colliderPose(c));
+    int flags = o->getCollisionFlags();
+    int group = category::kStatic;
+    if (c->trigger_) {
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        group = owner ? category::kBodyTrigger : category::kStaticTrigger;
+    }
+    if (owner) {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        o->setActivationState(DISABLE_DEACTIVATION);
+    } else {
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+        o->setActivationState(ISLAND_SLEEPING);
+    }
+    o->setCollisionFlags(flags);
+    o->setFriction(0.6f);
+    impl_->world.addCollisionObject(o, group, category::maskOf(group));
+    c->syncedPosition_ = c->transform().position();
+    c->syncedRotation_ = c->transform().rotation();
+}
+
+void PhysicsWorld::syncBodyNow(Rigidbody* b) {
+    if (!b || !b->body_) return;
+    const Transform& t = b->transform();
+    b->syncedPosition_ = t.position();
+    b->syncedRotation_ = t.rotation();
+    btTransform pose = bodyPose(b);
+    b->body_->setWorldTransform(pose);
+    if (!b->kinematic_) {
+        b->body_->setInterpolationWorldTransform(pose);
+        b->body_->activate(true);
+    }
+}
+
+void PhysicsWorld::syncFromTransforms() {
+    auto moved = [this](const Transform& t, glm::vec3& p0, glm::quat& q0) {
+        glm::vec3 p = t.position();
+        glm::quat q = t.rotation();
+        if (p == p0 && q == q0) return false;
+        if (!finite(p) || !finite(q)) {
+            if (!impl_->warnedPose)
+                Log::error("physics: " + t.gameObject()->name() +
+                           " has a non-finite pose; its body stays put");
+            impl_->warnedPose = true;
+            return false;
+        }
+        p0 = p;
+        q0 = q;
+        return true;
+    };
+    for (Rigidbody* b : bodies_) {
+        if (!b->body_ || !moved(b->transform(), b->syncedPosition_, b->syncedRotation_)) continue;
+        btTransform pose = bodyPose(b);
+        b->body_->setWorldTransform(pose);
+        if (!b->kinematic_) {
+            b->body_->setInterpolationWorldTransform(pose);
+            b->body_->activate(true);
+        }
+    }
+    for (Collider* c : colliders_) {
+        if (!c->object_ || !moved(c->transform(), c->syncedPosition_, c->syncedRotation_)) continue;
+        c->object_->setWorldTransform(colliderPose(c));
+        impl_->world.updateSingleAabb(c->object_.get());
+    }
+}
+
+void PhysicsWorld::applyDrag(float dt) {
+    for (Rigidbody* b : bodies_) {
+        btRigidBody* rb = b->body_.get();
+        if (!rb) continue;
+        b->velocityBeforeStep_ = toGlm(rb->getLinearVelocity());
+        if (b->kinematic_ || !rb->isActive()) continue;
+        if (b->drag_ > 0.0f) rb->setLinearVelocity(rb->getLinearVelocity() * (1.0f / (1.0f + b->drag_ * dt)));
+        if (b->angularDrag_ > 0.0f)
+            rb->setAngularVelocity(rb->getAngularVelocity() * (1.0f / (1.0f + b->angularDrag_ * dt)));
+    }
+}
+
+void PhysicsWorld::writeBack() {
+    for (Rigidbody* b : bodies_) {
+        btRigidBody* rb = b->body_.get();
+        if (!rb || b->kinematic_ || !rb->isActive()) continue;
+        const btTransform& w = rb->getWorldTransform();
+        glm::quat q = toGlm(w.getRotation());
+        Transform& t = b->transform();
+        t.setPosition(toGlm(w.getOrigin()) - q * b->centerOfMass_);
+        t.setRotation(q);
+        // Read back what the transform holds, so that only a move by game code counts as a teleport.
+        b->syncedPosition_ = t.position();
+        b->syncedRotation_ = t.rotation();
+    }
+}
+
+void PhysicsWorld::step(float dt) {
+    if (stepping_) {
+        Log::error("physics: a step was asked for from inside a step; ignored");
+        return;
+    }
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    stepping_ = true;
+    flush();
+    syncFromTransforms();
+    applyDrag(dt);
+    for (size_t i = 0; i < dependents_.size(); ++i) dependents_[i]->beforeStep(dt);
+    flush();  // a dependent may have asked for changes (a vehicle building its chassis)
+    impl_->bulletStepping = true;
+    // Zero sub-steps: exactly one Bullet step of dt, with no interpolation.
+    impl_->world.stepSimulation(dt, 0, dt);
+    impl_->bulletStepping = false;
+    ++steps_;
+    writeBack();
+    for (size_t i = 0; i < dependents_.size(); ++i) dependents_[i]->afterStep(dt);
+    std::map<PairKey, TriggerPair> triggers;
+    std::map<PairKey, CollisionPair> hits;
+    collectContacts(triggers, hits);
+    deliver(triggers, hits);
+    stepping_ = false;
+}
+
+bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                           RaycastHit& hit, TriggerQuery triggers, const Rigidbody* ignore) {
+    hit = {};
+    float len = glm::length(direction);
+    if (!finite(origin) || !std::isfinite(len) || len <= 1e-9f || !std::isfinite(maxDistance) ||
+        maxDistance <= 0.0f)
+        return false;
+    if (impl_->bulletStepping) return false;
+    // A query sees what game code changed since the last step.
+    flush();
+    syncFromTransforms();
+    btVector3 from = toBt(origin);
+    btVector3 to = toBt(origin + direction / len * maxDistance);
+    FilteredRayCallback cb(from, to, triggers == TriggerQuery::Ignore, ownerTag(ignore));
+    impl_->world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    Collider* c = colliderOf(cb.m_collisionObject);
+    if (Rigidbody* b = bodyOf(cb.m_collisionObject)) {
+        size_t i = cb.childIndex >= 0 ? static_cast<size_t>(cb.childIndex) : 0;
+        c = i < b->children_.size() ? b->children_[i].get() : nullptr;
+    }
+    if (!c || c->world_ != this) return false;
+    hit.collider = c;
+    hit.point = toGlm(cb.m_hitPointWorld);
+    glm::vec3 n = toGlm(cb.m_hitNormalWorld);
+    hit.normal = glm::length(n) > 0.0f ? glm::normalize(n) : n;
+    hit.distance = cb.m_closestHitFraction * maxDistance;
+    return true;
+}
+
+bool raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
+             TriggerQuery triggers) {
+    return PhysicsWorld::get().raycast(origin, direction, maxDistance, hit, triggers);
+}
+
+}  // namespace br

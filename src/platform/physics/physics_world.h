@@ -1,0 +1,169 @@
+#pragma once
+// The physics world of a runtime: Bullet behind Rigidbody, Collider and HingeJoint. It steps once per
+// fixed step (0.02 s), after every component's fixedUpdate:
+//   1. structural changes (bodies and colliders that came, went or changed) are carried out
+//   2. transforms that game code moved are copied to their bodies (a teleport)
+//   3. linear and angular drag, then the dependents (vehicles, joints) apply their forces
+//   4. one Bullet step
+//   5. dynamic bodies write their pose back to their transforms; dependents read the result
+//   6. contacts are collected and trigger enter / exit and collision enter are delivered
+// Nothing is added to or removed from the Bullet world while it is stepping: components only mark what
+// changed, and every change is carried out between steps.
+
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/core/object.h"
+
+class btDiscreteDynamicsWorld;
+class btCollisionObject;
+
+namespace br {
+
+class Collider;
+class GameObject;
+class Rigidbody;
+
+/// Something that lives beside the bodies and takes part in each step (raycast vehicles, joints).
+class PhysicsDependent {
+  public:
+    virtual ~PhysicsDependent() = default;
+    /// Before the Bullet step; bodies are in the world and at their transforms. `dt` in seconds.
+    virtual void beforeStep(float /*dt*/) {}
+    /// After the Bullet step and the pose write-back, before events are delivered.
+    virtual void afterStep(float /*dt*/) {}
+    /// `body` is about to leave the world: drop every Bullet object that refers to it, now.
+    virtual void bodyLeaving(Rigidbody& body) = 0;
+};
+
+struct RaycastHit {
+    /// The collider hit; valid for the length of the caller's frame (objects are destroyed at its end).
+    Collider* collider = nullptr;
+    /// World-space point and surface normal of the hit.
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    /// Metres from the ray's origin.
+    float distance = 0.0f;
+    /// The body the collider moves with, or null for a static collider.
+    Rigidbody* rigidbody() const;
+};
+
+enum class TriggerQuery { Collide, Ignore };
+
+class PhysicsWorld {
+  public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    /// The current runtime's world (created on first use, destroyed with the runtime).
+    static PhysicsWorld& get();
+
+    /// Gravity in m/s^2; (0, -9.81, 0) by default.
+    glm::vec3 gravity() const;
+    void setGravity(const glm::vec3& g);
+
+    /// Runs one step of `dt` seconds (the runtime's fixed-step hook calls this with the fixed step).
+    void step(float dt);
+
+    /// Casts a ray from `origin` along `direction` (any length but zero) up to `maxDistance` metres and
+    /// reports the nearest collider hit, skipping triggers when asked and the colliders of `ignore`.
+    /// Returns false (and leaves `hit` empty) when nothing lies within the distance or the ray is invalid.
+    bool raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
+                 TriggerQuery triggers = TriggerQuery::Collide, const Rigidbody* ignore = nullptr);
+
+    /// Number of steps run so far.
+    uint64_t stepCount() const { return steps_; }
+    /// True while a step (Bullet or event delivery) is in progress.
+    bool stepping() const { return stepping_; }
+
+    // Internal: for Rigidbody, Collider, HingeJoint and the vehicle package.
+    btDiscreteDynamicsWorld& bullet();
+    void addBody(Rigidbody* body);
+    void removeBody(Rigidbody* body);
+    void addCollider(Collider* collider);
+    void removeCollider(Collider* collider);
+    void addDependent(PhysicsDependent* d);
+    void removeDependent(PhysicsDependent* d);
+    /// Something structural changed; carried out by flush() before the next step or query.
+    void markDirty() { dirty_ = true; }
+    /// Carries out pending structural changes now (never during a Bullet step).
+    void flush();
+    /// Copies a body's transform to Bullet now (teleport), so that a joint built this step sees it.
+    void syncBodyNow(Rigidbody* body);
+
+  private:
+    struct Impl;
+    struct PairKey {
+        uint64_t a = 0, b = 0;
+        auto operator<=>(const PairKey&) const = default;
+    };
+    struct TriggerPair {
+        Handle<Collider> a, b;
+    };
+    struct ContactRecord {
+        Handle<Collider> a, b;  // a on the first actor, b on the second
+        glm::vec3 point{0.0f};
+        glm::vec3 normalOnA{0.0f};  // points from the second actor towards the first
+        float separation = 0.0f;
+    };
+    struct CollisionPair {
+        Handle<Object> actorA, actorB;  // a Rigidbody, or a static Collider
+        std::vector<ContactRecord> contacts;
+    };
+    struct PendingEvent {
+        enum class Kind { TriggerEnter, TriggerExit } kind = Kind::TriggerEnter;
+        Handle<Collider> a, b;
+        // Fixed when an exit is owed by a collider that is leaving; otherwise found at delivery.
+        std::vector<Handle<GameObject>> receiversA, receiversB;
+        bool cancelled = false;
+    };
+    static PendingEvent makeEvent(PendingEvent::Kind kind, const TriggerPair& p) {
+        PendingEvent e;
+        e.kind = kind;
+        e.a = p.a;
+        e.b = p.b;
+        return e;
+    }
+
+    void syncFromTransforms();
+    void applyDrag(float dt);
+    void writeBack();
+    void collectContacts(std::map<PairKey, TriggerPair>& triggers, std::map<PairKey, CollisionPair>& hits);
+    void deliver(std::map<PairKey, TriggerPair>& triggers, std::map<PairKey, CollisionPair>& hits);
+    void deliverPending();
+    void deliverCollision(const CollisionPair& pair);
+    void dropPairsOf(const Collider* c, bool reportExits);
+    void dropCollisionsOf(uint64_t actorSerial);
+    void rebuildStandalone(Collider* c);
+    void rebuildCompound(Rigidbody* b);
+    void createBody(Rigidbody* b);
+    void destroyBody(Rigidbody* b);
+    Rigidbody* liveBodyFor(const Collider* c) const;
+
+    std::unique_ptr<Impl> impl_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<Collider*> colliders_;
+    std::vector<PhysicsDependent*> dependents_;
+    std::map<PairKey, TriggerPair> triggerPairs_;
+    std::map<PairKey, CollisionPair> collisionPairs_;
+    std::vector<PendingEvent> pending_;
+    size_t pendingIndex_ = 0;
+    bool dirty_ = false;
+    bool stepping_ = false;
+    bool delivering_ = false;
+    uint64_t steps_ = 0;
+    int hook_ = 0;
+
+    friend class Collider;
+};
+
+/// Casts a ray in the current runtime's world; see PhysicsWorld::raycast.
+bool raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
+             TriggerQuery triggers = TriggerQuery::Collide);
+
+}  // namespace br
