@@ -1,10 +1,162 @@
 #include "scenes/level_selection_scene.h"
 
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "frontend/level_selection.h"
+#include "frontend/scenes.h"
 #include "platform/core/scene.h"
+#include "scenes/game_content.h"
+#include "scenes/ui_helpers.h"
 
 namespace br {
+namespace {
 
-// Empty for now: the build list already needs the scene at its index and under its name.
-void buildLevelSelectionScene(Scene& /*scene*/) {}
+constexpr int kColumns = 5;
+constexpr glm::vec2 kLevelButton{150.0f, 110.0f};
+constexpr float kGap = 20.0f;
+
+// A level button named by its number: child 0 the open marker, child 1 the caption, child 2 the lock
+// icon, as the screen expects. The markers sit clear of the caption.
+Button* levelButton(GameObject* container, int number, int count) {
+    const int index = number - 1;
+    const int rows = (count + kColumns - 1) / kColumns;
+    const float col = static_cast<float>(index % kColumns), row = static_cast<float>(index / kColumns);
+    const glm::vec2 step = kLevelButton + glm::vec2(kGap);
+    const glm::vec2 offset{(col - (kColumns - 1) / 2.0f) * step.x, ((rows - 1) / 2.0f - row) * step.y};
+    GameObject* g =
+        ui::panel(std::to_string(number), container, ui::centred(offset, kLevelButton), ui::colors::button);
+    auto* b = g->addComponent<Button>();
+
+    GameObject* open =
+        ui::panel("Open", g, ui::at({1.0f, 1.0f}, {-18.0f, -18.0f}, {20.0f, 20.0f}), ui::colors::chosen);
+    open->getComponent<Image>()->sprite = "tick";
+    open->setActive(false);
+    auto* caption = ui::fullWidget("Caption", g)->addComponent<Text>();
+    caption->setText(std::to_string(number));
+    caption->fontSize = 36.0f;
+    GameObject* lock =
+        ui::panel("Lock", g, ui::at({0.5f, 0.0f}, {0.0f, 20.0f}, {44.0f, 24.0f}), ui::colors::lock);
+    lock->getComponent<Image>()->sprite = "lock";
+    lock->setActive(false);
+    return b;
+}
+
+struct LevelPanel {
+    const char* panel;
+    const char* container;
+    const char* title;
+    int count;
+    Handle<GameObject> LevelSelection::*panelField;
+    Handle<GameObject> LevelSelection::*containerField;
+};
+
+// One level panel: title, a grid of `count` level buttons, and a button back to the mode panel.
+// Returns the container.
+GameObject* buildLevelPanel(LevelSelection* screen, GameObject* root, GameObject* modes,
+                            const LevelPanel& p) {
+    GameObject* panel = ui::fullPanel(p.panel, root, ui::colors::background);
+    screen->*p.panelField = panel;
+    ui::label("Title", panel, ui::at({0.5f, 1.0f}, {0.0f, -60.0f}, {800.0f, 70.0f}), p.title, 52.0f);
+    const int rows = (p.count + kColumns - 1) / kColumns;
+    const glm::vec2 size{kColumns * kLevelButton.x + (kColumns - 1) * kGap,
+                         std::max(rows, 1) * kLevelButton.y + (std::max(rows, 1) - 1) * kGap};
+    GameObject* container = ui::widget(p.container, panel, ui::centred({0.0f, -10.0f}, size));
+    screen->*p.containerField = container;
+    for (int n = 1; n <= p.count; ++n) levelButton(container, n, p.count);
+    // Panels lead back to the mode panel through their own button.
+    ui::button(std::string("Back") + p.panel, panel, ui::at({0.0f, 0.0f}, {120.0f, 50.0f}, {200.0f, 60.0f}),
+               "Back", ui::switches(panel, modes));
+    return container;
+}
+
+// The lock overlay of a mode button, with the button that unlocks the mode. Inactive until the
+// screen finds the mode locked.
+GameObject* modeLock(LevelSelection* screen, GameObject* modeButton, const char* name, int32_t mode) {
+    GameObject* lock = ui::fullPanel(name, modeButton, ui::colors::lock);
+    ui::label("Locked", lock, ui::at({0.5f, 1.0f}, {0.0f, -35.0f}, {240.0f, 40.0f}), "LOCKED");
+    ui::button("unlockMode" + std::to_string(mode), lock,
+               ui::at({0.5f, 0.0f}, {0.0f, 38.0f}, {170.0f, 52.0f}), "Unlock",
+               [s = Handle<LevelSelection>(screen), mode] {
+                   if (s) s->unlockMode(mode);
+               });
+    lock->setActive(false);
+    return lock;
+}
+
+}  // namespace
+
+void buildLevelSelectionScene(Scene& /*scene*/) {
+    const LevelPanelsContent& levels = gameContent().levels;
+
+    GameObject* root = ui::fullPanel("LevelSelection", nullptr, ui::colors::background);
+    auto* screen = root->addComponent<LevelSelection>();
+    screen->Locked = levels.locked;
+    screen->PlayableLevels = levels.playableLevels;
+    screen->PreviousScene = Scenes::PlayerSelection;
+    screen->NextScene = Scenes::Gameplay;
+    Handle<LevelSelection> self(screen);
+
+    // The mode panel.
+    GameObject* modes = ui::fullPanel("ModeSelection", root, ui::colors::background);
+    screen->ModeSelection = modes;
+    ui::label("Title", modes, ui::at({0.5f, 1.0f}, {0.0f, -70.0f}, {800.0f, 70.0f}), "CHOOSE A MODE", 52.0f);
+    struct Mode {
+        const char* caption;
+        glm::vec2 offset;
+    };
+    const std::array<Mode, 7> modeButtons = {{{"Missions", {-450.0f, 90.0f}},
+                                              {"Free Drive", {-150.0f, 90.0f}},
+                                              {"Free Start 1", {150.0f, 90.0f}},
+                                              {"Free Start 2", {450.0f, 90.0f}},
+                                              {"Race", {-300.0f, -110.0f}},
+                                              {"Desert", {0.0f, -110.0f}},
+                                              {"Snow", {300.0f, -110.0f}}}};
+    for (int32_t id = 1; id <= 7; ++id) {
+        const Mode& m = modeButtons[static_cast<size_t>(id - 1)];
+        Button* b = ui::button("playMode" + std::to_string(id), modes,
+                               ui::centred(m.offset, {280.0f, 160.0f}), m.caption, [self, id] {
+                                   if (self) self->playMode(id);
+                               });
+        if (id == 3) screen->mode3Locked = modeLock(screen, b->gameObject(), "mode3Locked", 3);
+        if (id == 4) screen->mode4locked = modeLock(screen, b->gameObject(), "mode4locked", 4);
+    }
+    ui::bind(ui::button("BackBtn", modes, ui::at({0.0f, 0.0f}, {120.0f, 50.0f}, {200.0f, 60.0f}), "Back"),
+             screen, &LevelSelection::BackBtn);
+
+    // The level panels stay active until the screen has cached their buttons at start.
+    buildLevelPanel(screen, root, modes,
+                    {"LevelSelections", "LevelsPanel", "MISSIONS", levels.main,
+                     &LevelSelection::LevelSelections, &LevelSelection::LevelsPanel});
+    buildLevelPanel(screen, root, modes,
+                    {"LevelSelectionRacing", "LevelsPanelRaceing", "RACE", levels.race,
+                     &LevelSelection::LevelSelectionRacing, &LevelSelection::LevelsPanelRaceing});
+    GameObject* desert =
+        buildLevelPanel(screen, root, modes,
+                        {"LevelSelectionDesert", "LevelsPanelDesert", "DESERT", levels.desert,
+                         &LevelSelection::LevelSelectionDesert, &LevelSelection::LevelsPanelDesert});
+    GameObject* snow =
+        buildLevelPanel(screen, root, modes,
+                        {"LevelSelectionSnow", "LevelsPanelSnow", "SNOW", levels.snow,
+                         &LevelSelection::LevelSelectionSnow, &LevelSelection::LevelsPanelSnow});
+
+    screen->LoadingScreen =
+        ui::loadingScreen("LoadingScreen", root, std::string(sceneName(Scenes::Gameplay)));
+    screen->LoadingScreenTrak = ui::loadingScreen("LoadingScreenTrak", root, std::string(kRacingScene));
+    screen->LoadingScreenPlayerSeletion = ui::loadingScreen("LoadingScreenPlayerSeletion", root,
+                                                            std::string(sceneName(Scenes::PlayerSelection)));
+
+    // Desert and snow levels are played in the race scene: their buttons open its loading screen.
+    for (GameObject* container : {desert, snow}) {
+        for (const auto& child : container->children()) {
+            child->getComponent<Button>()->addListener([self] {
+                if (self) {
+                    if (GameObject* g = self->LoadingScreenTrak.get()) g->setActive(true);
+                }
+            });
+        }
+    }
+}
 
 }  // namespace br

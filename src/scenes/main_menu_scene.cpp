@@ -1,10 +1,201 @@
 #include "scenes/main_menu_scene.h"
 
+#include <array>
+#include <string>
+
+#include "audio/sound_objects.h"
+#include "frontend/graphic_setting.h"
+#include "frontend/main_menu.h"
+#include "frontend/scenes.h"
 #include "platform/core/scene.h"
+#include "progress/cash_update.h"
+#include "scenes/game_content.h"
+#include "scenes/ui_helpers.h"
 
 namespace br {
+namespace {
 
-// Empty for now: the build list already needs the scene at its index and under its name.
-void buildMainMenuScene(Scene& /*scene*/) {}
+using Markers = std::array<Handle<GameObject>, 2>;
+
+// A marker pair on the left edge of a button: `shownFirst` is element 0, drawn where element 1 is;
+// the two are never shown together.
+Markers markerPair(GameObject* button, const std::string& field, bool firstActive, Color first,
+                   Color second) {
+    Markers m;
+    for (int i = 0; i < 2; ++i) {
+        GameObject* g =
+            ui::panel(field + std::to_string(i), button, ui::at({0.0f, 0.5f}, {24.0f, 0.0f}, {22.0f, 22.0f}),
+                      i == 0 ? first : second);
+        g->setActive(i == 0 ? firstActive : !firstActive);
+        m[static_cast<size_t>(i)] = g;
+    }
+    return m;
+}
+
+void buildSettings(MainMenu* menu, GameObject* root) {
+    GameObject* box = ui::dialogue("SettingDialogue", root, {900.0f, 560.0f});
+    GameObject* dialogue = box->parent();
+    menu->SettingDialogue = dialogue;
+    auto* graphics = dialogue->addComponent<GraphicSetting>();
+
+    ui::label("Title", box, ui::at({0.5f, 1.0f}, {0.0f, -50.0f}, {600.0f, 60.0f}), "SETTINGS", 44.0f);
+    ui::label("GraphicsCaption", box, ui::at({0.5f, 1.0f}, {0.0f, -120.0f}, {600.0f, 40.0f}), "Graphics");
+    const std::array<const char*, 3> qualities = {"Low", "Medium", "High"};
+    const std::array<const char*, 3> qualityFields = {"lowGraphic", "mediumGraphic", "highGraphic"};
+    std::array<Markers*, 3> qualityMarkers = {&graphics->lowGraphic, &graphics->mediumGraphic,
+                                              &graphics->highGraphic};
+    Handle<GraphicSetting> g(graphics);
+    for (int id = 0; id < 3; ++id) {
+        Button* b = ui::button("updateGraphics" + std::to_string(id), box,
+                               ui::at({0.5f, 1.0f}, {-250.0f + 250.0f * id, -180.0f}, {220.0f, 70.0f}),
+                               qualities[static_cast<size_t>(id)], [g, id] {
+                                   if (g) g->updateGraphics(id);
+                               });
+        // Element 0 shows while this quality is chosen; the panel sets them when it opens.
+        *qualityMarkers[static_cast<size_t>(id)] =
+            markerPair(b->gameObject(), qualityFields[static_cast<size_t>(id)], false, ui::colors::chosen,
+                       ui::colors::idle);
+    }
+
+    ui::label("ControlsCaption", box, ui::at({0.5f, 1.0f}, {0.0f, -270.0f}, {600.0f, 40.0f}), "Controls");
+    struct Scheme {
+        const char* op;
+        const char* caption;
+        void (MainMenu::*fn)();
+        Markers* markers;
+        const char* field;
+    };
+    const std::array<Scheme, 3> schemes = {{
+        {"setLeftRight", "Buttons", &MainMenu::setLeftRight, &menu->control1, "control1"},
+        {"setTilt", "Tilt", &MainMenu::setTilt, &menu->control2, "control2"},
+        {"setSteering", "Steering", &MainMenu::setSteering, &menu->control3, "control3"},
+    }};
+    for (size_t i = 0; i < schemes.size(); ++i) {
+        const Scheme& s = schemes[i];
+        Button* b = ui::button(
+            s.op, box,
+            ui::at({0.5f, 1.0f}, {-250.0f + 250.0f * static_cast<float>(i), -330.0f}, {220.0f, 70.0f}),
+            s.caption);
+        ui::bind(b, menu, s.fn);
+        // Element 0 shows while the scheme is not chosen; no choice is shown until one is made.
+        *s.markers = markerPair(b->gameObject(), s.field, true, ui::colors::idle, ui::colors::chosen);
+    }
+    ui::button("CloseSettingDialogue", box, ui::at({0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 64.0f}), "Close",
+               ui::closes(dialogue));
+    // Closed until opened: the quality is applied (and first stored) when the panel opens.
+    dialogue->setActive(false);
+}
+
+void buildReward(MainMenu* menu, GameObject* root) {
+    GameObject* box = ui::dialogue("ReawardPanel", root, {640.0f, 400.0f});
+    menu->ReawardPanel = box->parent();
+    ui::label("Title", box, ui::at({0.5f, 1.0f}, {0.0f, -50.0f}, {560.0f, 60.0f}), "FREE COINS", 44.0f);
+    ui::label("Offer", box, ui::at({0.5f, 1.0f}, {0.0f, -120.0f}, {560.0f, 40.0f}),
+              "Watch a video to earn " + std::to_string(MainMenu::kVideoReward) + " coins");
+    ui::bind(ui::button("watchVideo", box, ui::centred({0.0f, -20.0f}, {300.0f, 80.0f}), "Watch video", {},
+                        ui::colors::accent),
+             menu, &MainMenu::watchVideo);
+    ui::button("CloseReawardPanel", box, ui::at({0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 64.0f}), "Close",
+               ui::closes(box->parent()));
+    // Nothing stores "RewardPanel", so the menu opens the panel itself on every visit.
+    box->parent()->setActive(false);
+}
+
+void buildShop(MainMenu* menu, GameObject* root) {
+    GameObject* box = ui::dialogue("Shop", root, {700.0f, 420.0f});
+    menu->Shop = box->parent();
+    ui::label("Title", box, ui::at({0.5f, 1.0f}, {0.0f, -50.0f}, {600.0f, 60.0f}), "SHOP", 44.0f);
+    ui::label("Offer", box, ui::centred({0.0f, 30.0f}, {620.0f, 40.0f}),
+              "Vehicles are bought on the next screen");
+    ui::button("CloseShop", box, ui::at({0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 64.0f}), "Close",
+               ui::closes(box->parent()));
+    box->parent()->setActive(false);
+}
+
+void buildExit(MainMenu* menu, GameObject* root) {
+    GameObject* box = ui::dialogue("ExitDialogue", root, {600.0f, 320.0f});
+    menu->ExitDialogue = box->parent();
+    ui::label("Question", box, ui::centred({0.0f, 60.0f}, {520.0f, 50.0f}), "Quit the game?", 36.0f);
+    ui::bind(ui::button("Exit", box, ui::centred({-130.0f, -70.0f}, {200.0f, 70.0f}), "Yes"), menu,
+             &MainMenu::Exit);
+    ui::button("CloseExitDialogue", box, ui::centred({130.0f, -70.0f}, {200.0f, 70.0f}), "No",
+               ui::closes(box->parent()));
+    box->parent()->setActive(false);
+}
+
+// A button that opens the panel in `field` through DialogueOpen; it is named after that panel.
+void opener(MainMenu* menu, GameObject* parent, Handle<GameObject> MainMenu::*field,
+            const std::string& panelName, const ui::Place& place, std::string caption) {
+    ui::button("DialogueOpen" + panelName, parent, place, std::move(caption),
+               [m = Handle<MainMenu>(menu), field] {
+                   if (m) m->DialogueOpen(((*m).*field).get());
+               });
+}
+
+}  // namespace
+
+void buildMainMenuScene(Scene& /*scene*/) {
+    const GameContent& content = gameContent();
+    // The first sound object of the run stays; this one removes itself when one came before it.
+    createSoundObject();
+
+    GameObject* root = ui::fullPanel("MainMenu", nullptr, ui::colors::background);
+    auto* menu = root->addComponent<MainMenu>();
+    menu->NextScene = Scenes::PlayerSelection;
+    menu->rateUsPrefix = content.links.rateUsPrefix;
+
+    ui::label("Title", root, ui::at({0.5f, 1.0f}, {0.0f, -90.0f}, {480.0f, 100.0f}), "BACKROAD", 80.0f);
+    ui::label("CoinsCaption", root, ui::at({1.0f, 1.0f}, {-330.0f, -45.0f}, {120.0f, 50.0f}), "Coins");
+    Text* coins =
+        ui::label("CashText", root, ui::at({1.0f, 1.0f}, {-150.0f, -45.0f}, {220.0f, 50.0f}), "0", 32.0f);
+    auto* cash = coins->gameObject()->addComponent<CashUpdate>();
+    cash->cash = true;
+    cash->CashText = coins;
+
+    ui::bind(ui::button("PlayBtn", root, ui::centred({0.0f, 60.0f}, {360.0f, 110.0f}), "PLAY", {},
+                        ui::colors::accent),
+             menu, &MainMenu::PlayBtn);
+
+    const float rowY = -100.0f;
+    opener(menu, root, &MainMenu::SettingDialogue, "SettingDialogue",
+           ui::centred({-360.0f, rowY}, {220.0f, 70.0f}), "Settings");
+    opener(menu, root, &MainMenu::Shop, "Shop", ui::centred({-120.0f, rowY}, {220.0f, 70.0f}), "Shop");
+    opener(menu, root, &MainMenu::ReawardPanel, "ReawardPanel", ui::centred({120.0f, rowY}, {220.0f, 70.0f}),
+           "Free coins");
+    ui::bind(ui::button("rateUs", root, ui::centred({360.0f, rowY}, {220.0f, 70.0f}), "Rate us"), menu,
+             &MainMenu::rateUs);
+
+    const auto& links = content.links.links;
+    for (size_t i = 0; i < links.size(); ++i) {
+        const float x = (static_cast<float>(i) - (static_cast<float>(links.size()) - 1.0f) / 2.0f) * 240.0f;
+        ui::button("openLink" + links[i].name, root, ui::centred({x, -190.0f}, {220.0f, 60.0f}),
+                   links[i].caption, [m = Handle<MainMenu>(menu), url = links[i].url] {
+                       if (m) m->openLink(url);
+                   });
+    }
+
+    opener(menu, root, &MainMenu::ExitDialogue, "ExitDialogue",
+           ui::at({0.0f, 1.0f}, {110.0f, -45.0f}, {180.0f, 60.0f}), "Quit");
+    // The two sound switches share one place: exactly one of them shows at a time. Each is a holder
+    // (what the menu shows and hides) around the button named after the operation it calls.
+    const ui::Place soundPlace = ui::at({0.0f, 0.0f}, {120.0f, 50.0f}, {200.0f, 60.0f});
+    GameObject* offHolder = ui::widget("soundOffBtn", root, soundPlace);
+    ui::bind(ui::button("soundOff", offHolder, ui::centred({0.0f, 0.0f}, soundPlace.size), "Sound: on"), menu,
+             &MainMenu::soundOff);
+    GameObject* onHolder = ui::widget("soundOnBtn", root, soundPlace);
+    ui::bind(ui::button("soundOn", onHolder, ui::centred({0.0f, 0.0f}, soundPlace.size), "Sound: off"), menu,
+             &MainMenu::soundOn);
+    onHolder->setActive(false);
+    menu->soundOffBtn = offHolder;
+    menu->soundOnBtn = onHolder;
+
+    // Panels come after the menu's widgets so that they are drawn above them.
+    buildReward(menu, root);
+    buildShop(menu, root);
+    buildSettings(menu, root);
+    buildExit(menu, root);
+    menu->LoadingScreen =
+        ui::loadingScreen("LoadingScreen", root, std::string(sceneName(Scenes::PlayerSelection)));
+}
 
 }  // namespace br

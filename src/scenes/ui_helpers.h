@@ -5,6 +5,7 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/core/color.h"
 #include "platform/core/game_object.h"
@@ -34,6 +35,7 @@ inline constexpr Color chosen{0.25f, 0.75f, 0.30f, 1.0f};
 inline constexpr Color idle{0.40f, 0.40f, 0.42f, 1.0f};
 inline constexpr Color lock{0.05f, 0.05f, 0.06f, 0.85f};
 inline constexpr Color bar{0.95f, 0.75f, 0.20f, 1.0f};
+inline constexpr Color dim{0.0f, 0.0f, 0.0f, 0.85f};
 }  // namespace colors
 
 /// An object with a RectLayout at `place` under `parent` (the root of the scene being built when null).
@@ -61,9 +63,23 @@ void bind(Button* b, T* target, void (T::*op)()) {
     b->onClick.add(target, op);
 }
 
+/// An inactive full-screen loading screen under `parent`: a FakeLoadingScene that loads `sceneName`
+/// when its bar ("filBar") is full and shows the percentage in "LoadingCountTEXT".
+GameObject* loadingScreen(std::string name, GameObject* parent, std::string sceneName);
+
+/// A full-screen backdrop named `name` that dims what lies under it, with a centred box of `size`
+/// that holds the dialogue's widgets. Returns the box; the backdrop is its parent.
+GameObject* dialogue(std::string name, GameObject* parent, glm::vec2 size);
+
 /// A button listener that deactivates `panel` (panels close through their own buttons).
 std::function<void()> closes(GameObject* panel);
 /// A button listener that deactivates `from` and activates `to`.
 std::function<void()> switches(GameObject* from, GameObject* to);
+
+/// What keeps the window from drawing the active widgets under `root` as they are meant: a widget
+/// without a RectLayout, a widget outside its parent's rect, two active sibling widgets that overlap
+/// (widgets that fill their parent are overlays and may), a button without an Image or a caption.
+/// One line per problem; empty when the layout is sound.
+std::vector<std::string> layoutProblems(GameObject* root);
 
 }  // namespace br::ui

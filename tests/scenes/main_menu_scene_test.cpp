@@ -1,0 +1,182 @@
+// The main menu as built: the names tests and the automation driver use, a layout the window can draw,
+// the way to the vehicle selection, and the settings, reward and links wired to their operations.
+#include "scenes/main_menu_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "audio/sound_manager.h"
+#include "frontend/main_menu.h"
+#include "platform/audio/audio_listener.h"
+#include "platform/services/application.h"
+#include "scenes/game_content.h"
+#include "scenes/ui_helpers.h"
+#include "support/recording_ads.h"
+#include "support/world.h"
+
+namespace br {
+namespace {
+
+class MainMenuScene : public test::World {
+  protected:
+    MainMenuScene() {
+        addScene("MainMenu", buildMainMenuScene);
+        addScene("PlayerSelection", [](Scene&) { GameObject::create("vehicleScreen"); });
+    }
+    void open() {
+        loadNow("MainMenu");
+        frames(1);
+    }
+    std::vector<std::string> problems() { return ui::layoutProblems(find("MainMenu")); }
+};
+
+TEST_F(MainMenuScene, EveryNamedPartIsThere) {
+    open();
+    for (const char* name : {"SettingDialogue",
+                             "ExitDialogue",
+                             "Shop",
+                             "LoadingScreen",
+                             "ReawardPanel",
+                             "PlayBtn",
+                             "watchVideo",
+                             "Exit",
+                             "rateUs",
+                             "soundOffBtn",
+                             "soundOnBtn",
+                             "soundOn",
+                             "soundOff",
+                             "DialogueOpenSettingDialogue",
+                             "DialogueOpenExitDialogue",
+                             "DialogueOpenShop",
+                             "DialogueOpenReawardPanel",
+                             "updateGraphics0",
+                             "updateGraphics1",
+                             "updateGraphics2",
+                             "setLeftRight",
+                             "setTilt",
+                             "setSteering",
+                             "control10",
+                             "control31",
+                             "lowGraphic0",
+                             "highGraphic1",
+                             "CashText"})
+        EXPECT_NE(find(name), nullptr) << name;
+}
+
+TEST_F(MainMenuScene, LayoutIsDrawableInEveryPanel) {
+    open();
+    EXPECT_EQ(problems(), std::vector<std::string>{});
+    for (const char* panel : {"ReawardPanel", "SettingDialogue", "Shop", "ExitDialogue", "LoadingScreen"}) {
+        find("ReawardPanel")->setActive(false);
+        find(panel)->setActive(true);
+        EXPECT_EQ(problems(), std::vector<std::string>{}) << panel;
+        find(panel)->setActive(false);
+    }
+    // The other sound switch too.
+    ASSERT_TRUE(click("soundOff"));
+    EXPECT_EQ(problems(), std::vector<std::string>{});
+}
+
+TEST_F(MainMenuScene, LayoutCheckFindsOverlapsAndBareButtons) {
+    open();
+    find("rateUs")->getComponent<RectLayout>()->offset = find("PlayBtn")->getComponent<RectLayout>()->offset;
+    find("Exit")->getComponent<RectLayout>()->size = {2000.0f, 70.0f};
+    find("ExitDialogue")->setActive(true);
+    find("CashText")->getComponent<Text>()->setText("");
+    find("CashText")->addComponent<Button>();
+    std::vector<std::string> found = problems();
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{
+                         "MainMenu/CashText: button without a caption",
+                         "MainMenu/CashText: button without an Image background",
+                         "MainMenu/ExitDialogue/Box/Exit overlaps CloseExitDialogue",
+                         "MainMenu/ExitDialogue/Box/Exit: lies outside its parent",
+                         "MainMenu/PlayBtn overlaps rateUs",
+                     }));
+}
+
+TEST_F(MainMenuScene, FreshInstallPlaysThroughTheLoadingScreenToVehicleSelection) {
+    open();
+    EXPECT_TRUE(isActive("soundOffBtn"));
+    EXPECT_FALSE(isActive("soundOnBtn"));
+    EXPECT_EQ(prefs().getString("sound"), "on");
+    EXPECT_TRUE(isActive("ReawardPanel"));
+    ASSERT_TRUE(click("CloseReawardPanel"));
+    ASSERT_TRUE(click("PlayBtn"));
+    EXPECT_TRUE(isActive("LoadingScreen"));
+    seconds(4.9);
+    EXPECT_EQ(activeScene(), "MainMenu");
+    seconds(0.2);
+    EXPECT_EQ(activeScene(), "PlayerSelection");
+    // The sound object came along.
+    ASSERT_NE(SoundManager::instance(), nullptr);
+    EXPECT_TRUE(isActive("mainMenuSound"));
+}
+
+TEST_F(MainMenuScene, SettingsButtonsApplyTheirChoices) {
+    open();
+    EXPECT_FALSE(prefs().hasKey("QualityLevel"));
+    ASSERT_TRUE(click("DialogueOpenSettingDialogue"));
+    EXPECT_EQ(prefs().getString("QualityLevel"), "High");
+    EXPECT_EQ(Application::qualityLevel(), 4);
+    EXPECT_TRUE(isActive("highGraphic0"));
+    ASSERT_TRUE(click("updateGraphics0"));
+    EXPECT_EQ(Application::qualityLevel(), 1);
+    EXPECT_TRUE(isActive("lowGraphic0"));
+    EXPECT_FALSE(isActive("highGraphic0"));
+    ASSERT_TRUE(click("setTilt"));
+    EXPECT_EQ(prefs().getInt("control"), 2);
+    EXPECT_TRUE(isActive("control21"));
+    EXPECT_TRUE(isActive("control10"));
+    ASSERT_TRUE(click("CloseSettingDialogue"));
+    EXPECT_FALSE(isActive("SettingDialogue"));
+    ASSERT_TRUE(click("soundOff"));
+    EXPECT_EQ(AudioListener::volume(), 0.0f);
+    ASSERT_TRUE(click("soundOn"));
+    EXPECT_EQ(AudioListener::volume(), 1.0f);
+    ASSERT_TRUE(click("DialogueOpenExitDialogue"));
+    ASSERT_TRUE(click("Exit"));
+    EXPECT_TRUE(Application::quitRequested());
+}
+
+TEST_F(MainMenuScene, RewardButtonAsksTheAdManager) {
+    GameObject* g = GameObject::create("Ads");
+    g->dontDestroyOnLoad();
+    auto* ads = g->addComponent<test::RecordingAds>();
+    open();
+    ASSERT_TRUE(click("watchVideo"));
+    ASSERT_TRUE(click("watchVideo"));
+    EXPECT_EQ(prefs().getInt("coins"), 200);
+    EXPECT_EQ(ads->count("ShowRewardedVideo"), 1);
+    EXPECT_EQ(ads->count("ShowRewardedInterstitialAd"), 1);
+    frames(1);
+    EXPECT_EQ(textOf("CashText"), "200");
+}
+
+TEST_F(MainMenuScene, LinksAndStorePageComeFromContent) {
+    GameContent& content = rt().local<GameContent>();
+    content.loaded = true;
+    content.links.rateUsPrefix = "https://store.example.com/app?id=";
+    content.links.links = {{"Help", "Help", "https://example.com/help"},
+                           {"News", "News", "https://example.com/news"},
+                           {"Forum", "Forum", "https://example.com/forum"}};
+    std::vector<std::string> opened;
+    Application::setUrlOpener([&](std::string_view url) {
+        opened.emplace_back(url);
+        return true;
+    });
+    open();
+    find("ReawardPanel")->setActive(false);
+    EXPECT_EQ(problems(), std::vector<std::string>{});
+    for (const char* name : {"openLinkNews", "openLinkForum", "openLinkHelp", "rateUs"})
+        ASSERT_TRUE(click(name));
+    EXPECT_EQ(opened, (std::vector<std::string>{
+                          "https://example.com/news", "https://example.com/forum", "https://example.com/help",
+                          "https://store.example.com/app?id=" + Application::identifier()}));
+}
+
+}  // namespace
+}  // namespace br
