@@ -1,10 +1,197 @@
 #include "scenes/player_selection_scene.h"
 
+#include <string>
+
+#include "audio/sound_objects.h"
+#include "frontend/player_selection.h"
+#include "frontend/scenes.h"
+#include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "progress/cash_update.h"
+#include "scenes/ui_helpers.h"
+#include "scenes/vehicle_content.h"
 
 namespace br {
+namespace {
 
-// Empty for now: the build list already needs the scene at its index and under its name.
-void buildPlayerSelectionScene(Scene& /*scene*/) {}
+using ui::at;
+
+PlayerAttributes attributesOf(const VehicleEntry& v) {
+    PlayerAttributes p;
+    p.playerID = v.playerID;
+    p.Speed = v.speed;
+    p.Health = v.handling;
+    p.Acceleration = v.acceleration;
+    p.CoinsPrice = v.price;
+    p.UnlockThroughCoins = v.unlock == VehicleUnlock::Coins;
+    p.UnlockThroughGems = v.unlock == VehicleUnlock::Gems;
+    p.UnlockThroughWatchVideo = v.unlock == VehicleUnlock::WatchVideo;
+    // Only the first vehicle is free; the others are set from the store on every refresh.
+    p.Locked = v.unlock != VehicleUnlock::Free;
+    return p;
+}
+
+// The vehicles on the stand, one shown at a time; the camera looks at the stand from the front.
+void buildStand(PlayerSelection& sel, const VehiclesContent& content) {
+    GameObject* stand = GameObject::create("Stand");
+    for (const VehicleEntry& v : content.vehicles) {
+        PlayerAttributes p = attributesOf(v);
+        GameObject* model = GameObject::create(v.name, stand);
+        model->transform().setLocalEulerAngles({0.0f, 150.0f, 0.0f});
+        p.PlayerObject = model;
+        sel.Players.push_back(p);
+    }
+    const glm::vec3 eye{0.0f, 2.2f, -7.0f};
+    GameObject* home = GameObject::create("cameraDefaultPosition");
+    home->transform().setPosition(eye);
+    home->transform().lookAt({0.0f, 0.8f, 0.0f});
+    GameObject* camera = GameObject::create("mainCamera");
+    camera->transform().setPositionAndRotation(home->transform().position(), home->transform().rotation());
+    sel.mainCamera = camera;
+    sel.cameraDefaultPosition = home;
+}
+
+// A coin or gem balance badge at the top right.
+void balanceBadge(const char* badge, const char* textName, const char* caption, bool coins,
+                  GameObject* parent, float offsetX) {
+    GameObject* box = ui::panel(badge, parent, at({1.0f, 1.0f}, {offsetX, -45.0f}, {190.0f, 56.0f}));
+    ui::label(std::string(badge) + "Caption", box, at({0.0f, 0.5f}, {45.0f, 0.0f}, {76.0f, 40.0f}), caption,
+              22.0f);
+    Text* text = ui::label(textName, box, at({1.0f, 0.5f}, {-55.0f, 0.0f}, {100.0f, 40.0f}), "0");
+    auto* label = text->gameObject()->addComponent<CashUpdate>();
+    label->cash = coins;
+    label->gems = !coins;
+    (coins ? label->CashText : label->GemsText) = text;
+}
+
+// One stat row: caption and a filled bar on a track.
+Image* statBar(GameObject* statsPanel, int row, const char* caption, const char* barName) {
+    const float y = -40.0f - 50.0f * static_cast<float>(row);
+    ui::label(std::string(barName) + "Caption", statsPanel, at({0.0f, 1.0f}, {85.0f, y}, {150.0f, 32.0f}),
+              caption, 22.0f);
+    GameObject* track = ui::panel(std::string(barName) + "Track", statsPanel,
+                                  at({0.0f, 1.0f}, {265.0f, y}, {190.0f, 22.0f}), ui::colors::idle);
+    auto* bar = ui::fullPanel(barName, track, ui::colors::bar)->getComponent<Image>();
+    bar->filled = true;
+    bar->setFillAmount(0.0f);
+    return bar;
+}
+
+// The vehicle panel: browse, stats, price and the buttons of the shown vehicle.
+void buildVehiclePanel(PlayerSelection& sel, GameObject* screen) {
+    Selection_Elements& ui = sel.Selection_UI;
+    GameObject* panel = ui::fullWidget("PlayersAll", screen);
+    sel.PlayersAll = panel;
+
+    Button* prev = ui::button("PrevBtn", panel, at({0.0f, 0.5f}, {80.0f, 40.0f}, {90.0f, 90.0f}), "<");
+    ui::bind(prev, &sel, &PlayerSelection::Previous);
+    ui.PrevBtn = prev->gameObject();
+    Button* next = ui::button("NextBtn", panel, at({1.0f, 0.5f}, {-80.0f, 40.0f}, {90.0f, 90.0f}), ">");
+    ui::bind(next, &sel, &PlayerSelection::Next);
+    ui.NextBtn = next->gameObject();
+
+    GameObject* stats = ui::panel("StatsPanel", panel, at({0.0f, 0.0f}, {220.0f, 110.0f}, {380.0f, 170.0f}));
+    ui.Speed_Bar = statBar(stats, 0, "SPEED", "Speed_Bar");
+    ui.Handling_Bar = statBar(stats, 1, "HANDLING", "Handling_Bar");
+    ui.Acceleration_Bar = statBar(stats, 2, "ACCELERATION", "Acceleration_Bar");
+
+    GameObject* price = ui::panel("priceObject", panel, at({0.5f, 0.0f}, {0.0f, 150.0f}, {280.0f, 60.0f}),
+                                  ui::colors::accent);
+    ui::label("PriceCaption", price, at({0.0f, 0.5f}, {60.0f, 0.0f}, {110.0f, 40.0f}), "PRICE", 22.0f);
+    ui.playerPrice =
+        ui::label("playerPrice", price, at({1.0f, 0.5f}, {-80.0f, 0.0f}, {150.0f, 44.0f}), "0", 32.0f);
+    ui.priceObject = price;
+
+    // The buy buttons share the play button's place: the shown vehicle offers at most one of them.
+    const ui::Place action = at({1.0f, 0.0f}, {-180.0f, 60.0f}, {300.0f, 80.0f});
+    const ui::Place above = at({1.0f, 0.0f}, {-180.0f, 160.0f}, {300.0f, 70.0f});
+    Button* play = ui::button("PlayBtn", panel, action, "PLAY", {}, ui::colors::chosen);
+    ui::bind(play, &sel, &PlayerSelection::PlayLevel);
+    ui.PlayBtn = play;
+    Button* buy = ui::button("BuyButton", panel, action, "BUY WITH COINS", {}, ui::colors::accent);
+    ui::bind(buy, &sel, &PlayerSelection::buyPlayer);
+    ui.BuyButton = buy;
+    Button* gems = ui::button("buywithGems", panel, action, "BUY WITH GEMS", {}, ui::colors::accent);
+    ui::bind(gems, &sel, &PlayerSelection::buyPlayer);
+    ui.buywithGems = gems;
+    Button* video =
+        ui::button("buywithWatchVideo", panel, action, "WATCH VIDEO TO UNLOCK", {}, ui::colors::accent);
+    ui::bind(video, &sel, &PlayerSelection::watchVideoUnlock);
+    ui.buywithWatchVideo = video;
+    // The try is offered beside the buy button of a locked vehicle, customizing only for an owned one.
+    Button* tryIt = ui::button("WatchVideoForTry", panel, above, "TRY: WATCH VIDEO");
+    ui::bind(tryIt, &sel, &PlayerSelection::WatchVideoTryPlayer);
+    sel.WatchVideoForTry = tryIt->gameObject();
+    Button* customize = ui::button("customizedButton", panel, above, "CUSTOMIZE");
+    ui::bind(customize, &sel, &PlayerSelection::cutmizationActive);
+    ui.customizedButton = customize->gameObject();
+}
+
+// The not-enough-coins panel; its button brings the vehicle panel back.
+void buildShortOfCoinsPanel(PlayerSelection& sel, GameObject* screen) {
+    GameObject* box = ui::dialogue("incfientbalancepanal", screen, {560.0f, 300.0f});
+    ui::label("Message", box, at({0.5f, 0.65f}, {0.0f, 0.0f}, {500.0f, 80.0f}), "NOT ENOUGH COINS", 36.0f);
+    Button* ok =
+        ui::button("closeInsufficientPanel", box, at({0.5f, 0.0f}, {0.0f, 70.0f}, {220.0f, 70.0f}), "OK");
+    ui::bind(ok, &sel, &PlayerSelection::closeInsufficientPanel);
+    GameObject* backdrop = box->parent();
+    backdrop->setActive(false);
+    sel.incfientbalancepanal = backdrop;
+}
+
+// The panel the customize button opens over the stand. The shop's own widgets sit in it; its back
+// button hands control back through backtoPlayerSelection, as the shop does when it closes.
+void buildCustomizationPanel(PlayerSelection& sel) {
+    GameObject* shop = ui::fullWidget("Customization", nullptr);
+    ui::label("Title", shop, at({0.5f, 1.0f}, {0.0f, -45.0f}, {600.0f, 60.0f}), "CUSTOMIZE", 40.0f);
+    Button* back = ui::button("backBtn", shop, at({0.0f, 1.0f}, {90.0f, -45.0f}, {150.0f, 60.0f}), "BACK");
+    back->addListener([h = Handle<PlayerSelection>(&sel)] {
+        if (PlayerSelection* s = h.get()) s->backtoPlayerSelection.raise();
+    });
+    shop->setActive(false);
+
+    // Opening stops the glide home, which would otherwise pull against the shop's camera views.
+    Handle<PlayerSelection> self(&sel);
+    Handle<GameObject> panel(shop);
+    sel.onCustomization.add(shop, [self, panel] {
+        if (PlayerSelection* s = self.get()) {
+            s->defaultPosition = false;
+            if (GameObject* vehicles = s->PlayersAll.get()) vehicles->setActive(false);
+        }
+        if (GameObject* p = panel.get()) p->setActive(true);
+    });
+    sel.backtoPlayerSelection.add(shop, [self, panel] {
+        if (GameObject* p = panel.get()) p->setActive(false);
+        if (PlayerSelection* s = self.get())
+            if (GameObject* vehicles = s->PlayersAll.get()) vehicles->setActive(true);
+    });
+}
+
+}  // namespace
+
+void buildPlayerSelectionScene(Scene& /*scene*/) {
+    createSoundObject();
+    auto* sel = GameObject::create("PlayerSelection")->addComponent<PlayerSelection>();
+    sel->ifCustomization = true;
+    buildStand(*sel, vehicleContent());
+
+    GameObject* screen = ui::fullWidget("AllPlayers", nullptr);
+    sel->AllPlayers = screen;
+    ui::label("Title", screen, at({0.5f, 1.0f}, {0.0f, -45.0f}, {440.0f, 60.0f}), "CHOOSE YOUR VEHICLE",
+              40.0f);
+    Button* back = ui::button("BackBtn", screen, at({0.0f, 1.0f}, {90.0f, -45.0f}, {150.0f, 60.0f}), "BACK");
+    ui::bind(back, sel, &PlayerSelection::BackBtn);
+    balanceBadge("CoinsBadge", "CashText", "COINS", true, screen, -320.0f);
+    balanceBadge("GemsBadge", "GemsText", "GEMS", false, screen, -115.0f);
+    buildVehiclePanel(*sel, screen);
+    buildShortOfCoinsPanel(*sel, screen);
+    buildCustomizationPanel(*sel);
+
+    // Last, so they draw over everything else.
+    sel->LoadingGoLevelSeletion =
+        ui::loadingScreen("LoadingGoLevelSeletion", nullptr, std::string(sceneName(Scenes::LevelSelection)));
+    sel->Selection_UI.LoadingScreen =
+        ui::loadingScreen("LoadingScreen", nullptr, std::string(sceneName(Scenes::MainMenu)));
+}
 
 }  // namespace br

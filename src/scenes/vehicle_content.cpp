@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "scenes/game_content.h"
 
 namespace br {
 namespace {
@@ -72,22 +72,13 @@ VehiclesContent parseVehicles(const ContentNode& root, const std::string& file) 
 
 void loadVehicleContent(const std::string& dir) {
     const std::string file = dir + "/vehicles.json";
-    VehiclesContent next = parseVehicles(ContentFile(file).root(), file);
-    next.loaded = true;
-    Runtime::current().local<VehiclesContent>() = std::move(next);
+    Runtime::current().local<VehiclesContent>() = parseVehicles(ContentFile(file).root(), file);
 }
 
 const VehiclesContent& vehicleContent() {
-    VehiclesContent& c = Runtime::current().local<VehiclesContent>();
-    if (!c.loaded) {
-        try {
-            loadVehicleContent(contentDir());
-        } catch (const ContentError& e) {
-            Log::error(std::string("content: ") + e.what() + "; using the built-in vehicle");
-            c.loaded = true;
-        }
-    }
-    return c;
+    // Loading every content file at once keeps one fallback path for all of them.
+    gameContent();
+    return Runtime::current().local<VehiclesContent>();
 }
 
 }  // namespace br

@@ -35,7 +35,6 @@ struct VehiclesContent {
     static constexpr int kMaxPlayerID = 99;
     static constexpr int kMaxPrice = 10'000'000;
 
-    bool loaded = false;
     /// Built-in fallback: one free vehicle, so a game whose content failed to load in a test still plays.
     std::vector<VehicleEntry> vehicles{VehicleEntry{0, "Pickup", 50, 50, 50, 0, VehicleUnlock::Free}};
 };
@@ -49,8 +48,8 @@ VehiclesContent parseVehicles(const ContentNode& root, const std::string& file);
 /// loaded list as it was when the file is malformed.
 void loadVehicleContent(const std::string& dir);
 
-/// The loaded list. When start-up did not load it (tests), it is loaded from contentDir() now; if that
-/// fails the error is logged and the built-in fallback is used.
+/// The loaded list. When start-up did not load the content (tests), every content file is loaded now
+/// (see gameContent()); if that fails the error is logged and the built-in fallback is used.
 const VehiclesContent& vehicleContent();
 
 }  // namespace br
