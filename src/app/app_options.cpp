@@ -57,8 +57,10 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
             flag = arg.substr(0, eq);
             inlineValue = arg.substr(eq + 1);
         }
-        const bool takesValue = flag == "--fps" || flag == "--data-dir" || flag == "--seconds";
-        const bool isFlag = takesValue || flag == "--headless" || flag == "--help" || flag == "-h";
+        const bool takesValue =
+            flag == "--fps" || flag == "--data-dir" || flag == "--seconds" || flag == "--platform";
+        const bool isFlag =
+            takesValue || flag == "--headless" || flag == "--automation" || flag == "--help" || flag == "-h";
         if (!isFlag) {
             error =
                 arg.starts_with("-") ? "unknown option " + quoted(arg) : "unexpected argument " + quoted(arg);
@@ -84,8 +86,18 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
             }
         }
         if (flag == "--headless") {
-            o.mode = RunMode::Headless;
+            // The automation driver runs headless too, so "--headless --automation" means automation.
+            if (o.mode != RunMode::Automation) o.mode = RunMode::Headless;
             o.modeGiven = true;
+        } else if (flag == "--automation") {
+            o.mode = RunMode::Automation;
+            o.modeGiven = true;
+        } else if (flag == "--platform") {
+            if (value != "desktop" && value != "android") {
+                error = "--platform expects android or desktop, got " + quoted(value);
+                return std::nullopt;
+            }
+            o.platform = std::string(value);
         } else if (flag == "--help" || flag == "-h") {
             o.help = true;
         } else if (flag == "--fps") {
@@ -102,15 +114,22 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
             o.dataDir = std::string(value);
         }
     }
+    if (o.mode == RunMode::Automation && o.seconds) {
+        error = "--seconds does not apply with --automation (the commands say how long to run)";
+        return std::nullopt;
+    }
     return o;
 }
 
 std::string usage() {
-    return "usage: backroad [--headless] [--fps N] [--data-dir DIR] [--seconds S]\n"
+    return "usage: backroad [--headless] [--automation] [--fps N] [--data-dir DIR] [--seconds S]\n"
+           "                [--platform android|desktop]\n"
            "  --headless      run the frame loop without a window (the default for now)\n"
+           "  --automation    headless, driven by JSON commands on stdin (see docs/automation.md)\n"
            "  --fps N         frames per second of game time, 1 to 1000 (default 60)\n"
            "  --data-dir DIR  where the save is kept (default: the user's data directory)\n"
            "  --seconds S     stop after S seconds of frame time (default: run until the game quits)\n"
+           "  --platform P    the platform the game believes it runs on: android or desktop (default)\n"
            "  --help          show this text\n";
 }
 

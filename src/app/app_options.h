@@ -9,7 +9,7 @@
 namespace br {
 
 /// Which front end runs the game. The automation driver and the window join here.
-enum class RunMode { Headless };
+enum class RunMode { Headless, Automation };
 
 struct AppOptions {
     RunMode mode = RunMode::Headless;
@@ -21,6 +21,8 @@ struct AppOptions {
     std::string dataDir;
     /// Stop after this many seconds of frame time; none: run until the game quits.
     std::optional<double> seconds;
+    /// What the runtime reports as the platform: "desktop" or "android".
+    std::string platform = "desktop";
     /// --help: print the usage and exit.
     bool help = false;
 };

@@ -29,7 +29,6 @@ namespace {
 using json = nlohmann::json;
 using ojson = nlohmann::ordered_json;
 
-constexpr size_t kMaxLogLines = 10000;
 constexpr size_t kMaxTouches = 10;
 constexpr double kDefaultWaitForTimeout = 10.0;
 
@@ -63,11 +62,34 @@ TouchPhase phaseFromName(const std::string& name) {
 
 }  // namespace
 
-struct AutomationDriver::LogBuffer {
+struct AutomationCapture::Buffer {
     std::mutex mutex;
     std::deque<LogLine> lines;
     size_t dropped = 0;
 };
+
+AutomationCapture::AutomationCapture() : buffer_(std::make_shared<Buffer>()) {
+    // Bounded, so a long session that never asks for its logs does not grow without end.
+    sink_ = Log::addSink([buffer = buffer_](const LogLine& line) {
+        std::lock_guard lock(buffer->mutex);
+        if (buffer->lines.size() >= kMaxLogLines) {
+            buffer->lines.pop_front();
+            ++buffer->dropped;
+        }
+        buffer->lines.push_back(line);
+    });
+}
+
+AutomationCapture::~AutomationCapture() { Log::removeSink(sink_); }
+
+std::deque<LogLine> AutomationCapture::takeLogs(size_t& dropped) {
+    std::deque<LogLine> lines;
+    std::lock_guard lock(buffer_->mutex);
+    lines.swap(buffer_->lines);
+    dropped = buffer_->dropped;
+    buffer_->dropped = 0;
+    return lines;
+}
 
 const AutomationDriver::Command AutomationDriver::kCommands[] = {
     {"hello", &AutomationDriver::hello},   {"step", &AutomationDriver::stepCmd},
@@ -82,8 +104,10 @@ const AutomationDriver::Command AutomationDriver::kCommands[] = {
     {"quit", &AutomationDriver::quit},
 };
 
-AutomationDriver::AutomationDriver(Runtime& runtime, AutomationOptions options)
-    : runtime_(runtime), options_(options), logs_(std::make_shared<LogBuffer>()) {
+AutomationDriver::AutomationDriver(Runtime& runtime, AutomationOptions options,
+                                   std::unique_ptr<AutomationCapture> capture)
+    : runtime_(runtime), options_(options), capture_(std::move(capture)) {
+    if (!capture_) capture_ = std::make_unique<AutomationCapture>();
     if (!std::isfinite(options_.fps) || options_.fps <= 0.0) {
         Log::warning("automation: frame rate " + std::to_string(options_.fps) +
                      " is not usable; running at 60");
@@ -92,18 +116,9 @@ AutomationDriver::AutomationDriver(Runtime& runtime, AutomationOptions options)
     if (options_.maxFramesPerCommand < 1) options_.maxFramesPerCommand = 1;
     if (options_.maxLineBytes < 64) options_.maxLineBytes = 64;
     frameSeconds_ = 1.0 / options_.fps;
-    // Bounded, so a long session that never asks for its logs does not grow without end.
-    logSink_ = Log::addSink([buffer = logs_](const LogLine& line) {
-        std::lock_guard lock(buffer->mutex);
-        if (buffer->lines.size() >= kMaxLogLines) {
-            buffer->lines.pop_front();
-            ++buffer->dropped;
-        }
-        buffer->lines.push_back(line);
-    });
 }
 
-AutomationDriver::~AutomationDriver() { Log::removeSink(logSink_); }
+AutomationDriver::~AutomationDriver() = default;
 
 std::string AutomationDriver::handleLine(std::string_view line) {
     ojson answer;
@@ -409,18 +424,13 @@ ojson AutomationDriver::setPref(const Request& r) {
 
 ojson AutomationDriver::events(const Request& r) {
     r.allowOnly({});
-    return ojson{{"ok", true}, {"events", events_.take()}};
+    return ojson{{"ok", true}, {"events", capture_->takeEvents()}};
 }
 
 ojson AutomationDriver::logs(const Request& r) {
     r.allowOnly({});
-    std::deque<LogLine> lines;
     size_t dropped = 0;
-    {
-        std::lock_guard lock(logs_->mutex);
-        lines.swap(logs_->lines);
-        std::swap(dropped, logs_->dropped);
-    }
+    std::deque<LogLine> lines = capture_->takeLogs(dropped);
     ojson out = ojson::array();
     for (const LogLine& l : lines) out.push_back({{"level", toString(l.level)}, {"text", l.text}});
     ojson answer{{"ok", true}, {"lines", std::move(out)}};
@@ -527,7 +537,7 @@ class FdBuf : public std::streambuf {
 
 }  // namespace
 
-int runAutomationOnStdio(Runtime& runtime, AutomationOptions options) {
+int runAutomationOnStdio(const std::function<std::unique_ptr<Runtime>()>& start, AutomationOptions options) {
     // A client that goes away must end the session with a write error, not kill the process.
     std::signal(SIGPIPE, SIG_IGN);
     std::cout.flush();
@@ -538,12 +548,18 @@ int runAutomationOnStdio(Runtime& runtime, AutomationOptions options) {
         if (protocolFd >= 0) ::close(protocolFd);
         return 1;
     }
-    int code;
+    int code = 1;
     {
+        auto capture = std::make_unique<AutomationCapture>();
+        std::unique_ptr<Runtime> runtime = start();
         FdBuf buf(protocolFd);
         std::ostream out(&buf);
-        AutomationDriver driver(runtime, options);
-        code = driver.run(std::cin, out);
+        if (runtime) {
+            AutomationDriver driver(*runtime, options, std::move(capture));
+            code = driver.run(std::cin, out);
+        } else {
+            Log::error("automation: the game did not start");
+        }
     }
     ::close(protocolFd);
     return code;

@@ -4,6 +4,8 @@
 // protocol. It runs the runtime's frames itself, at a fixed frame time, as fast as the machine allows.
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -11,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/log.h"
 #include "platform/services/analytics.h"
 
 namespace br {
@@ -31,11 +34,35 @@ struct AutomationOptions {
     size_t maxLineBytes = 1 << 20;
 };
 
+/// The log lines and analytics events the driver reports through "logs" and "events", captured from
+/// construction on (create one before the game starts to include start-up). Thread-safe; the log is
+/// bounded, keeping the newest lines.
+class AutomationCapture {
+  public:
+    static constexpr size_t kMaxLogLines = 10000;
+    AutomationCapture();
+    ~AutomationCapture();
+    AutomationCapture(const AutomationCapture&) = delete;
+    AutomationCapture& operator=(const AutomationCapture&) = delete;
+
+    /// Lines since the previous call; `dropped` is how many older ones did not fit.
+    std::deque<LogLine> takeLogs(size_t& dropped);
+    /// Event names since the previous call.
+    std::vector<std::string> takeEvents() { return events_.take(); }
+
+  private:
+    struct Buffer;
+    std::shared_ptr<Buffer> buffer_;
+    int sink_ = 0;
+    AnalyticsCapture events_;
+};
+
 class AutomationDriver {
   public:
-    /// Drives `runtime`, which must be the current runtime and outlive the driver. Log lines and
-    /// analytics events are captured from construction on.
-    explicit AutomationDriver(Runtime& runtime, AutomationOptions options = {});
+    /// Drives `runtime`, which must be the current runtime and outlive the driver. Without `capture`,
+    /// log lines and events are captured from construction on.
+    explicit AutomationDriver(Runtime& runtime, AutomationOptions options = {},
+                              std::unique_ptr<AutomationCapture> capture = nullptr);
     ~AutomationDriver();
     AutomationDriver(const AutomationDriver&) = delete;
     AutomationDriver& operator=(const AutomationDriver&) = delete;
@@ -58,7 +85,6 @@ class AutomationDriver {
 
   private:
     using Answer = nlohmann::ordered_json;
-    struct LogBuffer;
 
     Answer dispatch(const nlohmann::json& command);
     /// Runs up to `frames` frames, stopping early when the game asks to quit.
@@ -96,9 +122,7 @@ class AutomationDriver {
     double frameSeconds_;
     bool finished_ = false;
     uint64_t framesRun_ = 0;
-    std::shared_ptr<LogBuffer> logs_;
-    int logSink_ = 0;
-    AnalyticsCapture events_;
+    std::unique_ptr<AutomationCapture> capture_;
 
     struct Command {
         const char* name;
@@ -107,9 +131,10 @@ class AutomationDriver {
     static const Command kCommands[];
 };
 
-/// Runs the driver on the process's standard input and output. Answers go to a private copy of stdout,
-/// and stdout itself is pointed at stderr, so stray prints cannot corrupt the protocol. Returns the exit
-/// code.
-int runAutomationOnStdio(Runtime& runtime, AutomationOptions options = {});
+/// Starts the game with `start` and drives it from the process's standard input and output. Answers go
+/// to a private copy of stdout, and stdout itself is pointed at stderr first, so that nothing else the
+/// process prints (start-up included) can corrupt the protocol. Returns the exit code.
+int runAutomationOnStdio(const std::function<std::unique_ptr<Runtime>()>& start,
+                         AutomationOptions options = {});
 
 }  // namespace br

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_options.h"
+#include "app/automation.h"
 #include "app/game_setup.h"
 #include "app/headless_runner.h"
 
@@ -21,6 +22,7 @@ extern "C" void onSignal(int) { g_interrupted.store(true); }
 int runHeadlessMode(const br::AppOptions& options) {
     br::RuntimeOptions ro;
     ro.dataDir = br::resolveDataDir(options.dataDir);
+    ro.platform = options.platform;
     auto runtime = br::startGame(std::move(ro));
     br::HeadlessOptions ho;
     ho.fps = options.fps;
@@ -28,6 +30,19 @@ int runHeadlessMode(const br::AppOptions& options) {
     ho.interrupted = &g_interrupted;
     br::runHeadless(*runtime, ho);
     return 0;
+}
+
+int runAutomationMode(const br::AppOptions& options) {
+    // The driver waits on stdin between commands, where a stop flag is never looked at: let Ctrl-C end
+    // the process (every write is already on disk).
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    br::RuntimeOptions ro;
+    ro.dataDir = br::resolveDataDir(options.dataDir);
+    ro.platform = options.platform;
+    br::AutomationOptions ao;
+    ao.fps = options.fps;
+    return br::runAutomationOnStdio([&] { return br::startGame(std::move(ro)); }, ao);
 }
 
 }  // namespace
@@ -56,6 +71,8 @@ int main(int argc, char** argv) {
     switch (options->mode) {
         case br::RunMode::Headless:
             return runHeadlessMode(*options);
+        case br::RunMode::Automation:
+            return runAutomationMode(*options);
     }
     return 0;
 }
