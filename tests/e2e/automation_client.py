@@ -1,0 +1,183 @@
+"""A small client for backroad's automation protocol (docs/automation.md), standard library only.
+
+    with Game(binary, data_dir=tmp) as game:
+        game.wait(10.5)
+        game.click("PlayBtn")
+        assert game.scene()["name"] == "MainMenu"
+
+Every command sends one JSON line and reads one JSON answer line. `send` returns the answer as it came;
+the helpers raise AutomationError when the answer says "ok": false.
+"""
+
+import json
+import os
+import selectors
+import subprocess
+import tempfile
+
+
+class AutomationError(RuntimeError):
+    """An answer with "ok": false, or a game that stopped answering."""
+
+    def __init__(self, message, answer=None):
+        super().__init__(message)
+        self.answer = answer
+
+
+class Game:
+    """The game under `binary --headless --automation`, with its log lines collected in a file."""
+
+    def __init__(self, binary, data_dir=None, platform=None, fps=None, extra_args=(), timeout=120.0):
+        args = [binary, "--headless", "--automation"]
+        if data_dir is not None:
+            args += ["--data-dir", str(data_dir)]
+        if platform is not None:
+            args += ["--platform", platform]
+        if fps is not None:
+            args += ["--fps", str(fps)]
+        args += list(extra_args)
+        self.timeout = timeout
+        self._stderr = tempfile.TemporaryFile()
+        self._buffer = b""
+        self._leftover = b""
+        self.process = subprocess.Popen(
+            args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self._stderr, bufsize=0
+        )
+        self._selector = selectors.DefaultSelector()
+        self._selector.register(self.process.stdout, selectors.EVENT_READ)
+
+    # Context manager: the game ends with the block, however it is left.
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def send_line(self, line):
+        """Sends a raw line (no newline needed) and returns the parsed answer."""
+        if isinstance(line, str):
+            line = line.encode()
+        try:
+            self.process.stdin.write(line + b"\n")
+            self.process.stdin.flush()
+        except BrokenPipeError:
+            raise AutomationError("the game is no longer reading commands\n" + self.stderr())
+        return self.read_answer()
+
+    def send(self, command):
+        """Sends one command (a dict) and returns the answer, whether it says ok or not."""
+        return self.send_line(json.dumps(command))
+
+    def read_answer(self):
+        line = self._read_line()
+        try:
+            answer = json.loads(line)
+        except ValueError:
+            raise AutomationError(f"not a JSON answer: {line!r}")
+        if not isinstance(answer, dict) or not isinstance(answer.get("ok"), bool):
+            raise AutomationError(f"answer without ok: {line!r}")
+        return answer
+
+    def call(self, cmd, **fields):
+        """Sends {"cmd": cmd, **fields}; returns the answer or raises AutomationError when not ok."""
+        answer = self.send({"cmd": cmd, **fields})
+        if not answer["ok"]:
+            raise AutomationError(f"{cmd}: {answer.get('error')}", answer)
+        return answer
+
+    # Helpers, one per command.
+    def hello(self):
+        return self.call("hello")
+
+    def step(self, frames=1):
+        return self.call("step", frames=frames)
+
+    def wait(self, seconds):
+        return self.call("wait", seconds=seconds)
+
+    def wait_for(self, name=None, path=None, timeout=10.0, **condition):
+        return self.call("wait_for", timeout=timeout, **_target(name, path), **condition)
+
+    def scene(self):
+        return self.call("scene")
+
+    def wait_scene(self, name, timeout=30.0, slice_seconds=0.25):
+        """Runs the game in short slices until `name` is the active scene; raises after `timeout` s."""
+        waited = 0.0
+        while self.scene()["name"] != name:
+            if waited >= timeout:
+                raise AutomationError(f"scene {name!r} not reached within {timeout} s (at {self.scene()['name']!r})")
+            self.wait(slice_seconds)
+            waited += slice_seconds
+        return self.scene()
+
+    def find(self, name=None, path=None):
+        return self.call("find", **_target(name, path))
+
+    def click(self, name=None, path=None):
+        return self.call("click", **_target(name, path))
+
+    def tree(self):
+        return self.call("tree")["objects"]
+
+    def pref(self, key):
+        return self.call("pref", key=key)
+
+    def setpref(self, key, **typed_value):
+        return self.call("setpref", key=key, **typed_value)
+
+    def events(self):
+        return self.call("events")["events"]
+
+    def logs(self):
+        return self.call("logs")["lines"]
+
+    def quit(self):
+        return self.call("quit")
+
+    def close(self, timeout=30.0):
+        """Ends input (the game quits at end of input) and returns the exit code."""
+        if self.process.poll() is None:
+            try:
+                self.process.stdin.close()
+            except BrokenPipeError:
+                pass
+            try:
+                self.process.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        if not self.process.stdout.closed:
+            self._leftover = self._buffer + self.process.stdout.read()
+            self._buffer = b""
+            self._selector.close()
+            self.process.stdout.close()
+        return self.process.returncode
+
+    def rest_of_stdout(self):
+        """Everything the game wrote to stdout after the last answer read (valid after close)."""
+        return self._leftover
+
+    def stderr(self):
+        """The game's log so far."""
+        self._stderr.seek(0)
+        return self._stderr.read().decode(errors="replace")
+
+    def _read_line(self):
+        while b"\n" not in self._buffer:
+            if not self._selector.select(self.timeout):
+                raise AutomationError(f"no answer within {self.timeout} s\n" + self.stderr())
+            chunk = os.read(self.process.stdout.fileno(), 65536)
+            if not chunk:
+                code = self.process.wait()
+                raise AutomationError(f"the game exited with {code} without answering\n" + self.stderr())
+            self._buffer += chunk
+        line, _, self._buffer = self._buffer.partition(b"\n")
+        return line.decode()
+
+
+def _target(name, path):
+    if (name is None) == (path is None):
+        raise ValueError("give name or path")
+    return {"name": name} if name is not None else {"path": path}

@@ -1,0 +1,60 @@
+"""The way a player takes into the game, driven through the automation protocol: splash, main menu, the
+loading bar, vehicle selection and the mode screen's level panel."""
+
+import sys
+import tempfile
+
+from automation_client import AutomationError, Game
+
+BINARY = sys.argv[1]
+
+
+def check(condition, message, game=None):
+    if not condition:
+        if game is not None:
+            sys.stderr.write("--- game log\n" + game.stderr())
+        sys.exit(f"FAIL: {message}")
+
+
+def main():
+    with tempfile.TemporaryDirectory(prefix="backroad-e2e-") as data, Game(BINARY, data_dir=data) as game:
+        game.wait_scene("MainMenu", timeout=11)
+        check(game.scene()["index"] == 1, "main menu index", game)
+        check(game.events() == ["MainMenu"], "events on reaching the menu", game)
+
+        # Play opens the loading bar, which fills on game time and then loads the vehicle selection.
+        check(not game.find(name="LoadingScreen")["activeSelf"], "loading screen open before Play", game)
+        game.click("PlayBtn")
+        game.wait(0.5)
+        bar = game.find(path="MainMenu/LoadingScreen/Track/filBar")
+        check(game.find(name="LoadingScreen")["activeInHierarchy"], "no loading screen after Play", game)
+        check(0.0 < bar["fill"] < 1.0, f"loading bar fill {bar.get('fill')} half a second in", game)
+        check(game.find(name="LoadingCountTEXT")["text"].endswith("%"), "no percentage on the bar", game)
+        game.wait_scene("PlayerSelection", timeout=10)
+        check("PlayrSeletion" in game.events(), "no vehicle-selection event", game)
+
+        # The first vehicle is the player's from the start: Play stores it and moves on to the modes.
+        play = game.find(name="PlayBtn")
+        check(play["found"] and play["activeInHierarchy"], f"no play button for the first vehicle: {play}", game)
+        game.click("PlayBtn")
+        check(game.pref("selectedPlayer")["value"] == 0, "chosen vehicle not stored", game)
+        game.wait_scene("LevelSelection", timeout=10)
+        check("LevelSeletion" in game.events(), "no level-selection event", game)
+
+        # The main mode opens its level panel with level 1 ready to play.
+        check(not game.find(name="LevelSelections")["activeInHierarchy"], "level panel open before a mode", game)
+        game.click("playMode1")
+        check(game.find(name="LevelSelections")["activeInHierarchy"], "level panel not open", game)
+        level1 = game.find(name="1")
+        check(level1["activeInHierarchy"] and level1["interactable"], f"level 1: {level1}", game)
+        errors = [line for line in game.logs() if line["level"] == "error"]
+        check(not errors, f"errors on the way: {errors}", game)
+        check(game.close() == 0, "exit code", game)
+    print("ok")
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except AutomationError as e:
+        sys.exit(f"FAIL: {e}")
