@@ -2,11 +2,14 @@
 // Internal to the physics and vehicle packages: conversions between glm and Bullet, and the broadphase
 // categories that decide which pairs Bullet looks at.
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/object.h"
 
 namespace br {
 
@@ -63,12 +66,16 @@ inline Collider* colliderOf(const btCollisionObject* o) {
 
 // Every Bullet object of one body (its compound and the triggers that move with it) carries the same
 // owner tag in user index 2, so rays and pairs can leave a body's own parts out; 0 for static ones.
+inline int ownerTag(const Object* body) { return body ? static_cast<int>(body->slot()) + 1 : 0; }
 
 /// Closest hit along a ray, optionally past triggers and past one owner's parts; remembers the compound
 /// child that was hit.
 struct FilteredRayCallback : btCollisionWorld::ClosestRayResultCallback {
     FilteredRayCallback(const btVector3& from, const btVector3& to, bool skipTriggers, int ignoreOwner)
-        : ClosestRayResultCallback(from, to), skipTriggers(skipTriggers), ignoreOwner(ignoreOwner) {}
+        : ClosestRayResultCallback(from, to), skipTriggers(skipTriggers), ignoreOwner(ignoreOwner) {
+        // The default ray-versus-convex test is off by centimetres on large boxes such as the ground.
+        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (skipTriggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))

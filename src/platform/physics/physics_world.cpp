@@ -26,8 +26,6 @@ struct PairFilter : btOverlapFilterCallback {
     }
 };
 
-int ownerTag(const Rigidbody* b) { return b ? static_cast<int>(b->slot()) + 1 : 0; }
-
 // A pose for Bullet; a non-finite one (bad game data) is replaced by the origin, with an error line.
 btTransform checkedPose(const glm::vec3& p, const glm::quat& q, const GameObject* g) {
     if (finite(p) && finite(q)) return toBt(p, q);

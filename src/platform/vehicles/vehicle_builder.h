@@ -1,0 +1,43 @@
+#pragma once
+// A plain four-wheeled vehicle made of primitives: a box body collider named "COLL" on a Rigidbody, four
+// wheel controllers with their visual objects, a centre-of-mass marker and a car controller (and, when
+// asked, the player's car input). Levels, tests and benchmarks use it where no modelled vehicle exists.
+
+#include <glm/glm.hpp>
+#include <string>
+
+namespace br {
+
+class GameObject;
+
+struct SimpleVehicleSpec {
+    std::string name = "Truck";
+    float mass = 1800.0f;  // kilograms
+    /// Body box: full size, and the height of its centre above the vehicle's origin (metres).
+    glm::vec3 bodySize{2.2f, 1.4f, 5.2f};
+    float bodyHeight = 1.1f;
+    /// Wheel hard points: half the track, the axles' distance ahead of / behind the origin, and their
+    /// height above the origin (metres).
+    float halfTrack = 0.95f;
+    float frontAxle = 1.7f;
+    float rearAxle = -1.7f;
+    float hardPointHeight = 0.45f;
+    float wheelRadius = 0.5f;
+    float springLength = 0.35f;
+    float springMaxForce = 16000.0f;  // newtons at full compression, per wheel
+    /// Centre of mass relative to the origin.
+    glm::vec3 centerOfMass{0.0f, 0.4f, 0.0f};
+    bool allWheelDrive = false;  // otherwise the rear wheels drive
+    /// Adds the car input (keyboard, gamepad, on-screen controls) for the player's vehicle.
+    bool playerInput = false;
+};
+
+/// Builds the vehicle at `position` (its origin; the wheels hang below the hard points), turned `yaw`
+/// degrees about the vertical. The objects belong to the scene being built or the active scene.
+GameObject* buildSimpleVehicle(const SimpleVehicleSpec& spec, const glm::vec3& position,
+                               float yawDegrees = 0.0f);
+
+/// Where to put a vehicle's origin so that its wheels rest on ground at height `groundY`, springs half in.
+float restingHeight(const SimpleVehicleSpec& spec, float groundY);
+
+}  // namespace br

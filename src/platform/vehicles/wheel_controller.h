@@ -1,0 +1,118 @@
+#pragma once
+// One wheel of a vehicle: a suspension hard point (this object's position), a spring hanging down from it
+// and a tyre. The car controller above it turns its wheels into a Bullet raycast vehicle; this component
+// holds the wheel's settings and reports its state after every step.
+//
+// Spring: its force grows linearly from 0 at full extension (`springLength` below the hard point) to
+// `springMaxForce` at full compression. A radius change rebuilds the wheel (restart); spring, damper and
+// rim changes apply in place at the next step.
+
+#include <glm/glm.hpp>
+
+#include "platform/core/component.h"
+#include "platform/core/event.h"
+#include "platform/core/object.h"
+
+namespace br {
+
+class CarController;
+class GameObject;
+class WheelController;
+
+/// The wheel itself as tuning and visuals see it, derived from the controller's settings.
+struct WheelRecord {
+    /// Tyre radius, metres.
+    float tireRadius = 0.45f;
+    /// Sideways offset of the rim from the hard point, metres.
+    float rimOffset = 0.0f;
+    float width = 0.3f;  // metres
+    float mass = 25.0f;  // kilograms
+    /// Moment of inertia about the axle, kg m^2 (a solid disc of the record's mass and radius).
+    float inertia = 0.0f;
+
+    /// Takes the controller's radius and rim offset and derives the rest from them.
+    void resetSettings(const WheelController& controller);
+};
+
+class WheelController : public Component {
+  public:
+    WheelController();
+    ~WheelController() override;
+
+    /// Tyre radius in metres (> 0); changing it restarts the wheel.
+    float radius() const { return radius_; }
+    void setRadius(float metres);
+    /// Rim offset in metres, away from the vehicle's centre line (may be negative).
+    float rimOffset() const { return rimOffset_; }
+    void setRimOffset(float metres);
+    /// Suspension travel in metres (> 0).
+    float springLength() const { return springLength_; }
+    void setSpringLength(float metres);
+    /// Spring force at full compression, newtons (> 0).
+    float springMaxForce() const { return springMaxForce_; }
+    void setSpringMaxForce(float newtons);
+    /// Damper rate in N s/m; 0 picks a third of critical damping for the load.
+    float damperRate() const { return damperRate_; }
+    void setDamperRate(float newtonSecondsPerMetre);
+    /// Tyre grip (Bullet friction slip), about 1 to 2 for road tyres.
+    float grip = 1.6f;
+
+    /// What the controller does with this wheel.
+    bool steer = false;
+    bool drive = false;
+    bool handbrake = false;
+
+    /// The object placed and spun at the wheel's centre every step (not owned; may be empty).
+    GameObject* visual() const { return visual_.get(); }
+    void setVisual(GameObject* visual) { visual_ = visual; }
+
+    WheelRecord wheel;
+
+    /// Rebuilds the wheel from the current settings at the next step: suspension and spin start afresh.
+    /// Calls before that step are one restart.
+    void restart();
+    /// Raised after every restart.
+    Event<> restarted;
+
+    // State after the last step.
+    bool isGrounded() const { return grounded_; }
+    /// Spin about the axle, rad/s (positive rolling forward).
+    float angularVelocity() const { return angularVelocity_; }
+    /// Revolutions per minute.
+    float rpm() const;
+    /// Spring compression, 0 (fully out) to 1 (fully in).
+    float compression() const { return compression_; }
+    /// World-space point where the tyre touches the ground (valid while grounded).
+    glm::vec3 contactPoint() const { return contactPoint_; }
+
+    /// The car controller this wheel belongs to (on this object or a parent), or null.
+    CarController* car() const;
+
+    void start() override;
+    void onEnable() override;
+    void onDisable() override;
+
+  private:
+    friend class CarController;
+    enum class Need { Positive, NonNegative, Finite };
+    /// True when `v` meets the need; otherwise logs why the old value was kept.
+    bool valid(float v, const char* what, Need need);
+
+    float radius_ = 0.45f;
+    float rimOffset_ = 0.0f;
+    float springLength_ = 0.3f;
+    float springMaxForce_ = 10000.0f;
+    float damperRate_ = 0.0f;
+    Handle<GameObject> visual_;
+
+    // Kept by the controller.
+    bool restartPending_ = false;
+    bool settingsDirty_ = true;
+    bool grounded_ = false;
+    float angularVelocity_ = 0.0f;
+    float spin_ = 0.0f;  // radians about the axle, for the visual
+    float compression_ = 0.0f;
+    glm::vec3 contactPoint_{0.0f};
+};
+
+}  // namespace br
