@@ -11,6 +11,7 @@
 #include "platform/services/analytics.h"
 #include "platform/services/application.h"
 #include "platform/ui/input.h"
+#include "platform/vehicles/mobile_controller_setting.h"
 #include "progress/prefs.h"
 
 namespace br {
@@ -93,6 +94,9 @@ void MainMenu::setControl(int scheme) {
     showMarkers(control1, scheme == keys::kControlButtons);
     showMarkers(control2, scheme == keys::kControlTilt);
     showMarkers(control3, scheme == keys::kControlSteeringWheel);
+    MobileControllerSetting::set(scheme == keys::kControlButtons ? MobileController::TouchScreen
+                                 : scheme == keys::kControlTilt  ? MobileController::Gyro
+                                                                 : MobileController::SteeringWheel);
 }
 
 void MainMenu::soundOn() {

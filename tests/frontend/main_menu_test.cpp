@@ -17,6 +17,7 @@
 #include "platform/services/application.h"
 #include "platform/store/memory_pref_store.h"
 #include "platform/ui/input.h"
+#include "platform/vehicles/mobile_controller_setting.h"
 #include "support/recording_ads.h"
 #include "support/world.h"
 
@@ -199,12 +200,15 @@ TEST_F(MainMenuTest, ControlSchemeStoresItsNumberAndShowsOnlyItsMarker) {
     struct Case {
         void (MainMenu::*op)();
         int stored;
+        MobileController controller;
     };
-    for (const Case& c :
-         {Case{&MainMenu::setTilt, 2}, Case{&MainMenu::setLeftRight, 1}, Case{&MainMenu::setSteering, 3}}) {
+    for (const Case& c : {Case{&MainMenu::setTilt, 2, MobileController::Gyro},
+                          Case{&MainMenu::setSteering, 3, MobileController::SteeringWheel},
+                          Case{&MainMenu::setLeftRight, 1, MobileController::TouchScreen}}) {
         const size_t before = clicks();
         (m->*c.op)();
         EXPECT_EQ(prefs().getInt("control"), c.stored);
+        EXPECT_EQ(MobileControllerSetting::current(), c.controller) << c.stored;
         EXPECT_EQ(clicks(), before + 1);
         const std::array<Markers*, 3> all = {&m->control1, &m->control2, &m->control3};
         for (int scheme = 1; scheme <= 3; ++scheme) {
