@@ -77,26 +77,33 @@ void HingeJoint::configure() {
     const Transform& ta = own->transform();
     glm::quat qa = ta.rotation();
     glm::vec3 worldAnchor = ta.transformPoint(anchor_);
-    pivotA_ = glm::inverse(qa) * (worldAnchor - own->worldCenterOfMass());
+    // Kept relative to the objects' origins: a centre of mass set later must not move the hinge.
+    pivotA_ = glm::inverse(qa) * (worldAnchor - ta.position());
     axisA_ = axis_;
     if (Rigidbody* other = connected_.get()) {
         glm::quat qb = other->transform().rotation();
-        pivotB_ = glm::inverse(qb) * (worldAnchor - other->worldCenterOfMass());
+        pivotB_ = glm::inverse(qb) * (worldAnchor - other->transform().position());
         axisB_ = glm::inverse(qb) * (qa * axis_);
     }
     configured_ = true;
 }
 
 void HingeJoint::beforeStep(float /*dt*/) {
-    if (constraint_) return;
     Rigidbody* own = getComponent<Rigidbody>();
+    Rigidbody* other = connected_.get();
+    if (constraint_) {
+        // Bullet holds the hinge in centre-of-mass frames: follow a centre that moved.
+        bool moved =
+            (own && own->centerOfMass() != builtComA_) || (other && other->centerOfMass() != builtComB_);
+        if (!moved) return;
+        release();
+    }
     if (!own) {
         if (!warned_) Log::error("hinge on " + gameObject()->name() + " has no Rigidbody on its object");
         warned_ = true;
         return;
     }
     if (!own->bullet()) return;
-    Rigidbody* other = connected_.get();
     if (!connectedToWorld_ && (!other || !other->bullet())) return;  // gone, or not in the world yet
     if (other == own) {
         if (!warned_) Log::error("hinge on " + gameObject()->name() + " cannot connect its body to itself");
@@ -104,11 +111,15 @@ void HingeJoint::beforeStep(float /*dt*/) {
         return;
     }
     if (!configured_) configure();
+    builtComA_ = own->centerOfMass();
+    builtComB_ = other ? other->centerOfMass() : glm::vec3(0.0f);
     if (other)
-        constraint_ = std::make_unique<btHingeConstraint>(*own->bullet(), *other->bullet(), toBt(pivotA_),
-                                                          toBt(pivotB_), toBt(axisA_), toBt(axisB_));
+        constraint_ =
+            std::make_unique<btHingeConstraint>(*own->bullet(), *other->bullet(), toBt(pivotA_ - builtComA_),
+                                                toBt(pivotB_ - builtComB_), toBt(axisA_), toBt(axisB_));
     else
-        constraint_ = std::make_unique<btHingeConstraint>(*own->bullet(), toBt(pivotA_), toBt(axisA_));
+        constraint_ =
+            std::make_unique<btHingeConstraint>(*own->bullet(), toBt(pivotA_ - builtComA_), toBt(axisA_));
     if (minLimit_ <= maxLimit_) constraint_->setLimit(glm::radians(minLimit_), glm::radians(maxLimit_));
     world_->bullet().addConstraint(constraint_.get(), true);
     own->bullet()->activate(true);

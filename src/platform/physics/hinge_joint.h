@@ -54,8 +54,10 @@ class HingeJoint : public Component, public PhysicsDependent {
     Handle<Rigidbody> connected_;
     bool connectedToWorld_ = true;
     bool configured_ = false;
-    // Frames of the hinge in each body's centre-of-mass space, fixed when the connection is made.
+    // The hinge in each object's local frame (unscaled), fixed when the connection is made, and the
+    // centres of mass Bullet's frames were made for.
     glm::vec3 pivotA_{0.0f}, axisA_{1.0f, 0.0f, 0.0f}, pivotB_{0.0f}, axisB_{1.0f, 0.0f, 0.0f};
+    glm::vec3 builtComA_{0.0f}, builtComB_{0.0f};
     std::unique_ptr<btHingeConstraint> constraint_;
     PhysicsWorld* world_ = nullptr;
     bool warned_ = false;

@@ -172,22 +172,15 @@ void CarController::beforeStep(float dt) {
             continue;
         }
         if (w->restartPending_) {
+            // A fresh wheel: no spin, spring at rest, no force carried over from the last step.
             btWheelInfo& wi = vehicle_->getWheelInfo(static_cast<int>(i));
-            btWheelInfoConstructionInfo ci;
-            ci.m_chassisConnectionCS = wi.m_chassisConnectionPointCS;
-            ci.m_wheelDirectionCS = wi.m_wheelDirectionCS;
-            ci.m_wheelAxleCS = wi.m_wheelAxleCS;
-            ci.m_suspensionRestLength = w->springLength();
-            ci.m_maxSuspensionTravelCm = w->springLength() * 100.0f;
-            ci.m_wheelRadius = w->radius();
-            ci.m_suspensionStiffness = wi.m_suspensionStiffness;
-            ci.m_wheelsDampingCompression = wi.m_wheelsDampingCompression;
-            ci.m_wheelsDampingRelaxation = wi.m_wheelsDampingRelaxation;
-            ci.m_frictionSlip = w->grip;
-            ci.m_maxSuspensionForce = wi.m_maxSuspensionForce;
-            ci.m_bIsFrontWheel = w->steer;
-            wi = btWheelInfo(ci);
-            vehicle_->updateWheelTransformsWS(wi, false);
+            wi.m_rotation = 0.0f;
+            wi.m_deltaRotation = 0.0f;
+            wi.m_engineForce = 0.0f;
+            wi.m_brake = 0.0f;
+            wi.m_wheelsSuspensionForce = 0.0f;
+            wi.m_skidInfo = 1.0f;
+            wi.m_raycastInfo.m_isInContact = false;
             wi.m_raycastInfo.m_suspensionLength = w->springLength();
             w->restartPending_ = false;
             w->angularVelocity_ = 0.0f;

@@ -2,7 +2,10 @@
 
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/hinge_joint.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/car_input.h"
 #include "platform/vehicles/center_of_mass.h"
@@ -22,6 +25,13 @@ GameObject* buildSimpleVehicle(const SimpleVehicleSpec& spec, const glm::vec3& p
     GameObject* coll = GameObject::create("COLL", root);
     coll->transform().setLocalPosition({0.0f, spec.bodyHeight, 0.0f});
     coll->addComponent<BoxCollider>()->setSize(spec.bodySize);
+    GameObject* body = GameObject::create("Body", root);
+    body->transform().setLocalPosition({0.0f, spec.bodyHeight, 0.0f});
+    body->transform().setLocalScale(spec.bodySize);
+    auto* paint = body->addComponent<MeshRenderer>();
+    paint->sharedMaterial =
+        spec.bodyMaterial ? spec.bodyMaterial : std::make_shared<Material>("Body", spec.bodyColor);
+    auto rubber = std::make_shared<Material>("Tyre", Color{0.08f, 0.08f, 0.08f, 1.0f});
 
     auto* com = root->addComponent<CenterOfMass>();
     com->offset = spec.centerOfMass;
@@ -51,10 +61,49 @@ GameObject* buildSimpleVehicle(const SimpleVehicleSpec& spec, const glm::vec3& p
             {c.x * spec.halfTrack, spec.hardPointHeight - spec.springLength, c.z});
         visual->transform().setLocalScale(glm::vec3(spec.wheelRadius));
         wc->setVisual(visual);
+        // The unit cylinder stands along Y: lie it along the axle, two radii across (the visual's scale is
+        // the tyre radius).
+        GameObject* tyre = GameObject::create("Tyre", visual);
+        tyre->transform().setLocalEulerAngles({0.0f, 0.0f, 90.0f});
+        tyre->transform().setLocalScale({2.0f, 0.6f, 2.0f});
+        auto* mesh = tyre->addComponent<MeshRenderer>();
+        mesh->primitive = Primitive::Cylinder;
+        mesh->sharedMaterial = rubber;
     }
     root->addComponent<CarController>();
     if (spec.playerInput) root->addComponent<CarInput>();
     return root;
+}
+
+GameObject* buildSimpleTrailer(GameObject* vehicle, const SimpleVehicleSpec& spec) {
+    const glm::vec3 hitchLocal{0.0f, spec.hardPointHeight + 0.15f, -0.5f * spec.bodySize.z - 0.3f};
+    constexpr float kReach = 3.5f;  // from the trailer's origin forward to the hitch
+    glm::vec3 hitch = vehicle->transform().transformPoint(hitchLocal);
+    GameObject* trailer = GameObject::create(spec.name + "Trailer");
+    trailer->transform().setPosition(hitch - vehicle->transform().forward() * kReach -
+                                     glm::vec3(0, hitchLocal.y, 0));
+    trailer->transform().setRotation(vehicle->transform().rotation());
+    auto* rb = trailer->addComponent<Rigidbody>();
+    rb->setMass(800.0f);
+    rb->setAngularDrag(0.5f);
+    GameObject* coll = GameObject::create("COLL", trailer);
+    coll->transform().setLocalPosition({0.0f, spec.bodyHeight, 0.0f});
+    coll->addComponent<BoxCollider>()->setSize({spec.bodySize.x, spec.bodySize.y, 6.0f});
+    for (float x : {-spec.halfTrack, spec.halfTrack}) {
+        GameObject* w = GameObject::create(x < 0 ? "WheelL" : "WheelR", trailer);
+        w->transform().setLocalPosition({x, spec.hardPointHeight, -2.0f});
+        auto* wc = w->addComponent<WheelController>();
+        wc->setRadius(spec.wheelRadius);
+        wc->setSpringLength(spec.springLength);
+        wc->setSpringMaxForce(spec.springMaxForce * 0.6f);
+    }
+    // Passive wheels: a controller that is disabled takes no input and lets them roll.
+    trailer->addComponent<CarController>()->setEnabled(false);
+    auto* hinge = trailer->addComponent<HingeJoint>();
+    hinge->setAnchor({0.0f, hitchLocal.y, kReach});
+    hinge->setAxis({0.0f, 1.0f, 0.0f});
+    hinge->setConnectedBody(vehicle->getComponent<Rigidbody>());
+    return trailer;
 }
 
 float restingHeight(const SimpleVehicleSpec& spec, float groundY) {

@@ -1,14 +1,19 @@
 #pragma once
-// A plain four-wheeled vehicle made of primitives: a box body collider named "COLL" on a Rigidbody, four
-// wheel controllers with their visual objects, a centre-of-mass marker and a car controller (and, when
-// asked, the player's car input). Levels, tests and benchmarks use it where no modelled vehicle exists.
+// A plain four-wheeled vehicle made of primitives: a box body collider named "COLL" on a Rigidbody, a
+// drawn body ("Body"), four wheel controllers with their visual objects (each with a drawn "Tyre"), a
+// centre-of-mass marker and a car controller (and, when asked, the player's car input). Levels, tests and
+// benchmarks use it where no modelled vehicle exists.
 
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
+
+#include "platform/core/color.h"
 
 namespace br {
 
 class GameObject;
+class Material;
 
 struct SimpleVehicleSpec {
     std::string name = "Truck";
@@ -30,12 +35,20 @@ struct SimpleVehicleSpec {
     bool allWheelDrive = false;  // otherwise the rear wheels drive
     /// Adds the car input (keyboard, gamepad, on-screen controls) for the player's vehicle.
     bool playerInput = false;
+    /// The painted body's material (shared, so a paint shop can recolour it); null: a new one in this
+    /// colour.
+    std::shared_ptr<Material> bodyMaterial;
+    Color bodyColor{0.8f, 0.25f, 0.1f, 1.0f};
 };
 
 /// Builds the vehicle at `position` (its origin; the wheels hang below the hard points), turned `yaw`
 /// degrees about the vertical. The objects belong to the scene being built or the active scene.
 GameObject* buildSimpleVehicle(const SimpleVehicleSpec& spec, const glm::vec3& position,
                                float yawDegrees = 0.0f);
+
+/// A two-wheeled trailer (800 kg, body collider "COLL", passive wheels) hitched by a hinge about the
+/// vertical to the rear of a vehicle made by buildSimpleVehicle with `spec`, standing in line behind it.
+GameObject* buildSimpleTrailer(GameObject* vehicle, const SimpleVehicleSpec& spec = {});
 
 /// Where to put a vehicle's origin so that its wheels rest on ground at height `groundY`, springs half in.
 float restingHeight(const SimpleVehicleSpec& spec, float groundY);

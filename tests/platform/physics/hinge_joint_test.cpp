@@ -44,6 +44,16 @@ TEST_F(Hinges, ConnectedTrailerFollowsTheTowAndKeepsTheAnchorTogether) {
     EXPECT_LT(anchorGap(), 0.05f);
 }
 
+TEST_F(Hinges, CentreOfMassSetAfterConnectingDoesNotMoveTheHinge) {
+    hinge->setConnectedBody(tow->getComponent<Rigidbody>());
+    tow2(0.5);
+    trailer->getComponent<Rigidbody>()->setCenterOfMass({0, -0.4f, 0.5f});
+    tow->getComponent<Rigidbody>()->setCenterOfMass({0, 0.3f, 0});
+    tow2(1.5);
+    EXPECT_TRUE(hinge->holding());
+    EXPECT_LT(anchorGap(), 0.05f);
+}
+
 TEST_F(Hinges, UnconnectedTrailerStaysWhereTheWorldHoldsIt) {
     tow2(2.0);
     EXPECT_TRUE(hinge->holding()) << "a hinge without a body holds to the world";

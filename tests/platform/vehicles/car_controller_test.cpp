@@ -2,6 +2,7 @@
 // flags, and the same trajectory for the same inputs.
 #include <gtest/gtest.h>
 
+#include "platform/physics/hinge_joint.h"
 #include "platform/vehicles/center_of_mass.h"
 #include "support/world.h"
 #include "vehicle_helpers.h"
@@ -171,6 +172,27 @@ TEST_F(Cars, DeactivatedTruckStandsAgainWhenBack) {
     EXPECT_TRUE(car->running());
     for (WheelController* w : car->wheels()) EXPECT_TRUE(w->isGrounded());
     EXPECT_NEAR(rb->velocity().y, 0.0f, 0.02f);
+}
+
+TEST_F(Cars, TowedTrailerFollowsRoundABendOnItsWheels) {
+    GameObject* trailer = buildSimpleTrailer(car->gameObject());
+    auto* hinge = trailer->getComponent<HingeJoint>();
+    auto hitchGap = [&] {
+        glm::vec3 onTrailer = trailer->transform().transformPoint(hinge->anchor());
+        glm::vec3 onTruck = car->transform().transformPoint({0.0f, 0.6f, -2.9f});
+        return glm::distance(onTrailer, onTruck);
+    };
+    seconds(1.0);
+    EXPECT_LT(hitchGap(), 0.05f);
+    car->throttleInput = 0.5f;
+    car->steerInput = -0.6f;
+    seconds(6.0);
+    EXPECT_TRUE(hinge->holding());
+    EXPECT_LT(hitchGap(), 0.05f);
+    EXPECT_LT(std::abs(car->forwardSpeed()), 20.0f);
+    EXPECT_GT(glm::distance(car->transform().position(), glm::vec3(0.0f)), 10.0f);
+    EXPECT_GT(trailer->transform().up().y, 0.95f);
+    for (WheelController* w : trailer->getComponent<CarController>()->wheels()) EXPECT_TRUE(w->isGrounded());
 }
 
 class WheelTuning : public Cars {
