@@ -13,6 +13,7 @@ import json
 import os
 import selectors
 import subprocess
+import sys
 import tempfile
 
 
@@ -175,6 +176,23 @@ class Game:
             self._buffer += chunk
         line, _, self._buffer = self._buffer.partition(b"\n")
         return line.decode()
+
+
+def check(condition, message, game=None):
+    """Ends the test with `message` when `condition` fails, showing the game's log when there is one."""
+    if not condition:
+        if game is not None:
+            sys.stderr.write("--- game log\n" + game.stderr())
+        sys.exit(f"FAIL: {message}")
+
+
+def run_test(main):
+    """Runs an end-to-end test's main(): "ok" when it returns, a FAIL line when the game said no."""
+    try:
+        main()
+    except AutomationError as e:
+        sys.exit(f"FAIL: {e}")
+    print("ok")
 
 
 def _target(name, path):

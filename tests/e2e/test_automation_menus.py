@@ -4,16 +4,9 @@ loading bar, vehicle selection and the mode screen's level panel."""
 import sys
 import tempfile
 
-from automation_client import AutomationError, Game
+from automation_client import Game, check, run_test
 
 BINARY = sys.argv[1]
-
-
-def check(condition, message, game=None):
-    if not condition:
-        if game is not None:
-            sys.stderr.write("--- game log\n" + game.stderr())
-        sys.exit(f"FAIL: {message}")
 
 
 def main():
@@ -50,11 +43,7 @@ def main():
         errors = [line for line in game.logs() if line["level"] == "error"]
         check(not errors, f"errors on the way: {errors}", game)
         check(game.close() == 0, "exit code", game)
-    print("ok")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AutomationError as e:
-        sys.exit(f"FAIL: {e}")
+    run_test(main)

@@ -6,16 +6,9 @@ import subprocess
 import sys
 import tempfile
 
-from automation_client import AutomationError, Game
+from automation_client import Game, check, run_test
 
 BINARY = sys.argv[1]
-
-
-def check(condition, message, game=None):
-    if not condition:
-        if game is not None:
-            sys.stderr.write("--- game log\n" + game.stderr())
-        sys.exit(f"FAIL: {message}")
 
 
 def expect_error(game, line, part):
@@ -148,11 +141,7 @@ def main():
         platform_switch(data)
         stdout_carries_only_answers(data)
     bad_arguments()
-    print("ok")
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except AutomationError as e:
-        sys.exit(f"FAIL: {e}")
+    run_test(main)
