@@ -1,6 +1,7 @@
 #pragma once
 // The wheel-physics package's car controller: it turns the Rigidbody on its object and the wheel
-// controllers below it into a Bullet raycast vehicle, and drives it from four inputs each step.
+// controllers below it into a Bullet raycast vehicle, and drives it from four inputs each step. The
+// vehicle is updated just before each Bullet step (wheel rays, suspension, tyre forces).
 //
 // The vehicle stands on its wheels whenever its object is active. The drive inputs count only while the
 // controller is enabled and not in garage mode: a disabled controller rolls freely, and one in garage mode
@@ -64,7 +65,7 @@ class CarController : public Component, public PhysicsDependent {
     Rigidbody* body() const;
     /// The wheels in use, in the order they were found below this object.
     std::vector<WheelController*> wheels() const;
-    /// True while the raycast vehicle exists in the physics world.
+    /// True while the raycast vehicle exists (its object is active and its body in the world).
     bool running() const { return vehicle_ != nullptr; }
 
     /// A wheel came or went: the vehicle is rebuilt at the next step.
