@@ -1,5 +1,7 @@
 #include "scenes/player_selection_scene.h"
 
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "audio/sound_objects.h"
@@ -7,6 +9,10 @@
 #include "frontend/scenes.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
 #include "progress/cash_update.h"
 #include "scenes/ui_helpers.h"
 #include "scenes/vehicle_content.h"
@@ -31,22 +37,61 @@ PlayerAttributes attributesOf(const VehicleEntry& v) {
     return p;
 }
 
+// Body colours of the stand's models, by position in the list.
+constexpr Color kPaints[] = {{0.80f, 0.25f, 0.10f, 1.0f}, {0.15f, 0.40f, 0.75f, 1.0f},
+                             {0.20f, 0.55f, 0.25f, 1.0f}, {0.85f, 0.70f, 0.15f, 1.0f},
+                             {0.55f, 0.30f, 0.65f, 1.0f}, {0.85f, 0.85f, 0.88f, 1.0f},
+                             {0.20f, 0.20f, 0.22f, 1.0f}};
+
+GameObject* part(const char* name, GameObject* parent, Primitive shape, const std::shared_ptr<Material>& m,
+                 glm::vec3 position, glm::vec3 scale, glm::vec3 euler = glm::vec3(0.0f)) {
+    GameObject* g = GameObject::create(name, parent);
+    g->transform().setLocalPosition(position);
+    g->transform().setLocalScale(scale);
+    g->transform().setLocalEulerAngles(euler);
+    g->addComponent<MeshRenderer>()->primitive = shape;
+    g->getComponent<MeshRenderer>()->sharedMaterial = m;
+    return g;
+}
+
+// A display model of primitives: a body, a cab and four tyres. Nothing on the stand moves by physics.
+GameObject* standModel(const std::string& name, GameObject* stand, size_t position,
+                       const std::shared_ptr<Material>& tyres) {
+    GameObject* model = GameObject::create(name, stand);
+    model->transform().setLocalEulerAngles({0.0f, 150.0f, 0.0f});
+    auto paint = std::make_shared<Material>(name + "Paint", kPaints[position % std::size(kPaints)]);
+    part("Body", model, Primitive::Box, paint, {0.0f, 0.9f, 0.0f}, {2.1f, 0.8f, 4.8f});
+    part("Cab", model, Primitive::Box, paint, {0.0f, 1.65f, 0.6f}, {1.9f, 0.75f, 1.9f});
+    for (float x : {-1.0f, 1.0f})
+        for (float z : {-1.6f, 1.6f})
+            part("Tyre", model, Primitive::Cylinder, tyres, {x, 0.5f, z}, {1.0f, 0.4f, 1.0f},
+                 {0.0f, 0.0f, 90.0f});
+    return model;
+}
+
 // The vehicles on the stand, one shown at a time; the camera looks at the stand from the front.
 void buildStand(PlayerSelection& sel, const VehiclesContent& content) {
+    auto floor = std::make_shared<Material>("Turntable", Color{0.35f, 0.36f, 0.38f, 1.0f});
+    part("Turntable", nullptr, Primitive::Cylinder, floor, {0.0f, -0.1f, 0.0f}, {7.0f, 0.2f, 7.0f});
+    GameObject* sun = GameObject::create("Sun");
+    sun->transform().setEulerAngles({50.0f, -30.0f, 0.0f});
+    sun->addComponent<Light>();
+
+    auto tyres = std::make_shared<Material>("Tyres", Color{0.08f, 0.08f, 0.09f, 1.0f});
     GameObject* stand = GameObject::create("Stand");
-    for (const VehicleEntry& v : content.vehicles) {
+    for (size_t i = 0; i < content.vehicles.size(); ++i) {
+        const VehicleEntry& v = content.vehicles[i];
         PlayerAttributes p = attributesOf(v);
-        GameObject* model = GameObject::create(v.name, stand);
-        model->transform().setLocalEulerAngles({0.0f, 150.0f, 0.0f});
-        p.PlayerObject = model;
+        p.PlayerObject = standModel(v.name, stand, i, tyres);
         sel.Players.push_back(p);
     }
-    const glm::vec3 eye{0.0f, 2.2f, -7.0f};
+    const glm::vec3 eye{0.0f, 2.6f, -8.0f};
     GameObject* home = GameObject::create("cameraDefaultPosition");
     home->transform().setPosition(eye);
-    home->transform().lookAt({0.0f, 0.8f, 0.0f});
+    home->transform().lookAt({0.0f, 0.9f, 0.0f});
     GameObject* camera = GameObject::create("mainCamera");
     camera->transform().setPositionAndRotation(home->transform().position(), home->transform().rotation());
+    camera->addComponent<Camera>()->backgroundColor = Color{0.16f, 0.18f, 0.22f, 1.0f};
     sel.mainCamera = camera;
     sel.cameraDefaultPosition = home;
 }

@@ -9,6 +9,8 @@
 
 #include "frontend/player_selection.h"
 #include "platform/core/find.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
 #include "progress/cash_update.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
@@ -124,6 +126,11 @@ TEST_F(VehicleScene, SevenVehiclesStandInListOrderAndOnlyTheShownOneIsActive) {
         EXPECT_EQ(s->Players[i].playerID, list[i].playerID);
         EXPECT_EQ(isActive(list[i].name), i == 0) << list[i].name;
     }
+    for (const PlayerAttributes& p : s->Players)
+        EXPECT_FALSE(p.PlayerObject->getComponentsInChildren<MeshRenderer>(true).empty())
+            << p.PlayerObject->name();
+    ASSERT_NE(Camera::main(), nullptr);
+    EXPECT_EQ(Camera::main()->gameObject(), s->mainCamera.get());
     EXPECT_EQ(analytics.count("PlayrSeletion"), 1);
     EXPECT_TRUE(isActive("PlayBtn"));
     EXPECT_FALSE(isActive("PrevBtn"));
