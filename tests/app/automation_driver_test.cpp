@@ -6,6 +6,8 @@
 
 #include "app/automation.h"
 #include "platform/core/scene.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/services/analytics.h"
 #include "platform/services/application.h"
 #include "platform/ui/input.h"
@@ -345,6 +347,20 @@ TEST_F(Automation, MovePlacesObjectsInWorldSpace) {
     // Inactive objects can be placed too, ready for when they show.
     EXPECT_EQ(ask(R"({"cmd":"move","name":"Hidden","position":[0,-1,0]})")["ok"], true);
     EXPECT_EQ(find("Hidden")->transform().position(), glm::vec3(0.0f, -1.0f, 0.0f));
+}
+
+TEST_F(Automation, MoveTeleportsABodyThatPhysicsThenCarriesOn) {
+    GameObject* truck = GameObject::create("Truck");
+    truck->addComponent<BoxCollider>();
+    auto* body = truck->addComponent<Rigidbody>();
+    frames(30);
+    ASSERT_LT(truck->transform().position().y, -0.5f);  // falling
+    EXPECT_EQ(ask(R"({"cmd":"move","name":"Truck","position":[5,100,0]})")["ok"], true);
+    ask(R"({"cmd":"step"})");
+    // The body went along: the next step starts from the new place, not from where it fell to.
+    EXPECT_NEAR(truck->transform().position().x, 5.0f, 1e-3f);
+    EXPECT_NEAR(truck->transform().position().y, 100.0f, 0.5f);
+    EXPECT_LT(body->velocity().y, 0.0f);
 }
 
 TEST_F(Automation, QuitEndsTheSession) {
