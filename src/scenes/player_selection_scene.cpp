@@ -58,7 +58,7 @@ GameObject* part(const char* name, GameObject* parent, Primitive shape, const st
 GameObject* standModel(const std::string& name, GameObject* stand, size_t position,
                        const std::shared_ptr<Material>& tyres) {
     GameObject* model = GameObject::create(name, stand);
-    model->transform().setLocalEulerAngles({0.0f, 150.0f, 0.0f});
+    model->transform().setLocalEulerAngles({0.0f, -30.0f, 0.0f});
     auto paint = std::make_shared<Material>(name + "Paint", kPaints[position % std::size(kPaints)]);
     part("Body", model, Primitive::Box, paint, {0.0f, 0.9f, 0.0f}, {2.1f, 0.8f, 4.8f});
     part("Cab", model, Primitive::Box, paint, {0.0f, 1.65f, 0.6f}, {1.9f, 0.75f, 1.9f});
@@ -127,6 +127,12 @@ void buildVehiclePanel(PlayerSelection& sel, GameObject* screen) {
     Selection_Elements& ui = sel.Selection_UI;
     GameObject* panel = ui::fullWidget("PlayersAll", screen);
     sel.PlayersAll = panel;
+    // Title and back button go with the panel, so the customize panel has the top row to itself; the
+    // balances stay on screen for the shop.
+    ui::label("Title", panel, at({0.5f, 1.0f}, {0.0f, -45.0f}, {440.0f, 60.0f}), "CHOOSE YOUR VEHICLE",
+              32.0f);
+    Button* back = ui::button("BackBtn", panel, at({0.0f, 1.0f}, {90.0f, -45.0f}, {150.0f, 60.0f}), "BACK");
+    ui::bind(back, &sel, &PlayerSelection::BackBtn);
 
     Button* prev = ui::button("PrevBtn", panel, at({0.0f, 0.5f}, {80.0f, 40.0f}, {90.0f, 90.0f}), "<");
     ui::bind(prev, &sel, &PlayerSelection::Previous);
@@ -222,10 +228,6 @@ void buildPlayerSelectionScene(Scene& /*scene*/) {
 
     GameObject* screen = ui::fullWidget("AllPlayers", nullptr);
     sel->AllPlayers = screen;
-    ui::label("Title", screen, at({0.5f, 1.0f}, {0.0f, -45.0f}, {440.0f, 60.0f}), "CHOOSE YOUR VEHICLE",
-              40.0f);
-    Button* back = ui::button("BackBtn", screen, at({0.0f, 1.0f}, {90.0f, -45.0f}, {150.0f, 60.0f}), "BACK");
-    ui::bind(back, sel, &PlayerSelection::BackBtn);
     balanceBadge("CoinsBadge", "CashText", "COINS", true, screen, -320.0f);
     balanceBadge("GemsBadge", "GemsText", "GEMS", false, screen, -115.0f);
     buildVehiclePanel(*sel, screen);
