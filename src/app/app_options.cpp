@@ -44,6 +44,25 @@ bool parseSeconds(std::string_view text, double& out, std::string& error) {
     return true;
 }
 
+// A whole number of `what` between lo and hi, for the flag `flag`.
+bool parseCount(std::string_view flag, std::string_view what, std::string_view text, int lo, int hi, int& out,
+                std::string& error) {
+    long long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec == std::errc::invalid_argument || end != text.data() + text.size()) {
+        error =
+            std::string(flag) + " expects a whole number of " + std::string(what) + ", got " + quoted(text);
+        return false;
+    }
+    if (ec == std::errc::result_out_of_range || value < lo || value > hi) {
+        error = std::string(flag) + " must lie between " + std::to_string(lo) + " and " + std::to_string(hi) +
+                ", got " + quoted(text);
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}
+
 }  // namespace
 
 std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std::string& error) {
@@ -57,16 +76,18 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
             flag = arg.substr(0, eq);
             inlineValue = arg.substr(eq + 1);
         }
-        const bool takesValue =
-            flag == "--fps" || flag == "--data-dir" || flag == "--seconds" || flag == "--platform";
-        const bool isFlag =
-            takesValue || flag == "--headless" || flag == "--automation" || flag == "--help" || flag == "-h";
+        const bool takesValue = flag == "--fps" || flag == "--data-dir" || flag == "--seconds" ||
+                                flag == "--platform" || flag == "--width" || flag == "--height" ||
+                                flag == "--screenshot" || flag == "--frames" || flag == "--scene" ||
+                                flag == "--click" || flag == "--layout";
+        const bool isFlag = takesValue || flag == "--headless" || flag == "--automation" ||
+                            flag == "--help" || flag == "-h" || flag == "--fullscreen";
         if (!isFlag) {
             error =
                 arg.starts_with("-") ? "unknown option " + quoted(arg) : "unexpected argument " + quoted(arg);
             return std::nullopt;
         }
-        if (!seen.insert(std::string(flag)).second) {
+        if (!seen.insert(std::string(flag)).second && flag != "--click") {
             error = std::string(flag) + " given twice";
             return std::nullopt;
         }
@@ -112,8 +133,51 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
                 return std::nullopt;
             }
             o.dataDir = std::string(value);
+        } else if (flag == "--width") {
+            if (!parseCount(flag, "pixels", value, kMinWindowPixels, kMaxWindowPixels, o.window.width, error))
+                return std::nullopt;
+        } else if (flag == "--height") {
+            if (!parseCount(flag, "pixels", value, kMinWindowPixels, kMaxWindowPixels, o.window.height,
+                            error))
+                return std::nullopt;
+        } else if (flag == "--frames") {
+            if (!parseCount(flag, "frames", value, 1, kMaxScreenshotFrames, o.window.frames, error))
+                return std::nullopt;
+        } else if (flag == "--fullscreen") {
+            o.window.fullscreen = true;
+        } else if (flag == "--screenshot" || flag == "--scene" || flag == "--layout") {
+            if (value.empty()) {
+                error = std::string(flag) +
+                        (flag == "--scene" ? " needs a scene name" : " needs a file name") +
+                        ", got an empty text";
+                return std::nullopt;
+            }
+            (flag == "--scene"    ? o.scene
+             : flag == "--layout" ? o.window.layout
+                                  : o.window.screenshot) = std::string(value);
+        } else if (flag == "--click") {
+            if (value.empty() || o.window.clicks.size() >= kMaxClicks) {
+                error = value.empty() ? "--click needs the name of a button, got an empty text"
+                                      : "--click given more than " + std::to_string(kMaxClicks) + " times";
+                return std::nullopt;
+            }
+            o.window.clicks.emplace_back(value);
         }
     }
+    if (o.modeGiven) {
+        for (const char* windowOnly :
+             {"--width", "--height", "--fullscreen", "--screenshot", "--frames", "--click", "--layout"})
+            if (seen.count(windowOnly)) {
+                error = std::string(windowOnly) + " applies to the window only; it does not go with " +
+                        (o.mode == RunMode::Automation ? "--automation" : "--headless");
+                return std::nullopt;
+            }
+    }
+    for (const char* shotOnly : {"--frames", "--layout"})
+        if (seen.count(shotOnly) && o.window.screenshot.empty()) {
+            error = std::string(shotOnly) + " applies only with --screenshot";
+            return std::nullopt;
+        }
     if (o.mode == RunMode::Automation && o.seconds) {
         error = "--seconds does not apply with --automation (the commands say how long to run)";
         return std::nullopt;
@@ -123,13 +187,26 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
 
 std::string usage() {
     return "usage: backroad [--headless] [--automation] [--fps N] [--data-dir DIR] [--seconds S]\n"
-           "                [--platform android|desktop]\n"
-           "  --headless      run the frame loop without a window (the default for now)\n"
+           "                [--platform android|desktop] [--scene NAME]\n"
+           "                [--fullscreen] [--width W] [--height H] [--screenshot FILE [--frames N] "
+           "[--layout F]]\n"
+           "                [--click BUTTON]...\n"
+           "  (no mode)       play in a window; without a display, headless with a note\n"
+           "  --headless      run the frame loop without a window\n"
            "  --automation    headless, driven by JSON commands on stdin (see docs/automation.md)\n"
            "  --fps N         frames per second of game time, 1 to 1000 (default 60)\n"
            "  --data-dir DIR  where the save is kept (default: the user's data directory)\n"
            "  --seconds S     stop after S seconds of frame time (default: run until the game quits)\n"
            "  --platform P    the platform the game believes it runs on: android or desktop (default)\n"
+           "  --scene NAME    start in this scene instead of the splash (MainMenu, PlayerSelection, ...)\n"
+           "  --fullscreen    the window fills the screen\n"
+           "  --width W       window width in pixels, 64 to 16384 (default 1280)\n"
+           "  --height H      window height in pixels, 64 to 16384 (default 720)\n"
+           "  --screenshot F  render N frames in the window, write the last one to the PNG file F, quit\n"
+           "  --frames N      frames to render before the screenshot, 1 to 100000 (default 60)\n"
+           "  --layout FILE   with --screenshot, also write where each widget was drawn (JSON)\n"
+           "  --click BUTTON  in the window, click the named button where it is drawn; one click every\n"
+           "                  10 frames from frame 10, in the order given (repeatable)\n"
            "  --help          show this text\n";
 }
 

@@ -5,6 +5,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "app/window_runner.h"
 
 namespace br {
 
@@ -25,9 +28,19 @@ struct AppOptions {
     std::string platform = "desktop";
     /// --help: print the usage and exit.
     bool help = false;
+
+    /// --scene NAME: start in this scene of the build list instead of the splash.
+    std::string scene;
+    /// The window, the front end when no mode flag is given: --width, --height, --fullscreen,
+    /// --screenshot, --frames, --layout, --click.
+    WindowOptions window;
 };
 
 inline constexpr int kMaxFps = 1000;
+inline constexpr int kMinWindowPixels = 64;
+inline constexpr int kMaxWindowPixels = 16384;
+inline constexpr int kMaxScreenshotFrames = 100000;
+inline constexpr size_t kMaxClicks = 64;
 /// Longest --seconds accepted: far beyond any session, small enough to count frames exactly.
 inline constexpr double kMaxSeconds = 1e7;
 

@@ -19,7 +19,7 @@ std::string resolveDataDir(const std::string& requested) {
     return dir;
 }
 
-std::unique_ptr<Runtime> startGame(RuntimeOptions options) {
+std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& firstScene) {
     auto runtime = std::make_unique<Runtime>(std::move(options));
     // A malformed content file stops the game before anything is played.
     try {
@@ -30,7 +30,17 @@ std::unique_ptr<Runtime> startGame(RuntimeOptions options) {
         std::exit(1);
     }
     registerScenes(runtime->scenes());
-    loadScene(Scenes::Splash);
+    if (firstScene.empty()) {
+        loadScene(Scenes::Splash);
+    } else if (!runtime->scenes().loadScene(firstScene)) {
+        std::string names;
+        for (int i = 0; i < runtime->scenes().sceneCountInBuild(); ++i)
+            names += (i ? ", " : "") + runtime->scenes().nameOf(i);
+        std::fprintf(stderr, "backroad: --scene: no scene named '%s' (the scenes are %s)\n",
+                     firstScene.c_str(), names.c_str());
+        runtime.reset();
+        std::exit(2);
+    }
     runtime->finishPendingLoad();
     return runtime;
 }

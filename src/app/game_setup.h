@@ -13,8 +13,9 @@ namespace br {
 std::string resolveDataDir(const std::string& requested);
 
 /// Creates the runtime with `options` (the store under options.dataDir, in memory when it is empty),
-/// registers the build list and loads the splash scene at once, so the first frame runs it.
+/// registers the build list and loads the splash scene (or `firstScene` when given) at once, so the
+/// first frame runs it. A `firstScene` that is not in the build list stops the process with a message.
 /// The caller owns the runtime; it must outlive every use of the game.
-std::unique_ptr<Runtime> startGame(RuntimeOptions options);
+std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& firstScene = {});
 
 }  // namespace br

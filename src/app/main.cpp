@@ -11,6 +11,7 @@
 #include "app/automation.h"
 #include "app/game_setup.h"
 #include "app/headless_runner.h"
+#include "app/window_runner.h"
 
 namespace {
 
@@ -19,11 +20,15 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 
 extern "C" void onSignal(int) { g_interrupted.store(true); }
 
-int runHeadlessMode(const br::AppOptions& options) {
+br::RuntimeOptions runtimeOptions(const br::AppOptions& options) {
     br::RuntimeOptions ro;
     ro.dataDir = br::resolveDataDir(options.dataDir);
     ro.platform = options.platform;
-    auto runtime = br::startGame(std::move(ro));
+    return ro;
+}
+
+int runHeadlessMode(const br::AppOptions& options) {
+    auto runtime = br::startGame(runtimeOptions(options), options.scene);
     br::HeadlessOptions ho;
     ho.fps = options.fps;
     ho.seconds = options.seconds;
@@ -37,12 +42,28 @@ int runAutomationMode(const br::AppOptions& options) {
     // the process (every write is already on disk).
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
-    br::RuntimeOptions ro;
-    ro.dataDir = br::resolveDataDir(options.dataDir);
-    ro.platform = options.platform;
+    br::RuntimeOptions ro = runtimeOptions(options);
     br::AutomationOptions ao;
     ao.fps = options.fps;
-    return br::runAutomationOnStdio([&] { return br::startGame(std::move(ro)); }, ao);
+    return br::runAutomationOnStdio([&] { return br::startGame(std::move(ro), options.scene); }, ao);
+}
+
+int runWindowMode(const br::AppOptions& options) {
+    std::string why;
+    if (!br::canOpenWindow(&why)) {
+        if (!options.window.screenshot.empty()) {
+            std::fprintf(stderr, "backroad: cannot take a screenshot: %s\n", why.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "backroad: %s, so running headless instead (--headless skips this note)\n",
+                     why.c_str());
+        return runHeadlessMode(options);
+    }
+    auto runtime = br::startGame(runtimeOptions(options), options.scene);
+    br::WindowOptions wo = options.window;
+    wo.seconds = options.seconds;
+    wo.interrupted = &g_interrupted;
+    return br::runWindow(*runtime, wo);
 }
 
 }  // namespace
@@ -59,15 +80,11 @@ int main(int argc, char** argv) {
         std::fputs(br::usage().c_str(), stdout);
         return 0;
     }
-    if (!options->modeGiven)
-        std::fputs(
-            "backroad: no window yet, running headless (as with --headless); --help lists the options\n",
-            stderr);
-
     // Ctrl-C ends the run after the current frame; every write is already on disk.
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
+    if (!options->modeGiven) return runWindowMode(*options);
     switch (options->mode) {
         case br::RunMode::Headless:
             return runHeadlessMode(*options);

@@ -1,0 +1,173 @@
+#include "app/window_runner.h"
+
+#include <imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/audio_system.h"
+#include "platform/core/find.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/services/application.h"
+#include "platform/ui/widgets.h"
+#include "render/game_window.h"
+#include "render/presenter.h"
+#include "render/screenshot.h"
+#include "render/sdl_audio_device.h"
+#include "render/sdl_input.h"
+
+namespace br {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// When neither vsync nor the game sets a rate, do not spin the CPU.
+constexpr int kFallbackFrameRate = 60;
+
+std::string sizeText(glm::vec2 s) {
+    return std::to_string(static_cast<int>(s.x)) + " x " + std::to_string(static_cast<int>(s.y));
+}
+
+// Queues a left click at the centre of the named object's rect, as SDL would deliver the player's.
+void queueClick(const std::string& name, glm::vec2 screen) {
+    GameObject* g = findAnyByName(name);
+    auto* layout = g && g->activeInHierarchy() ? g->getComponent<RectLayout>() : nullptr;
+    if (!layout) {
+        Log::warning("window: --click " + name + ": no such widget on screen");
+        return;
+    }
+    glm::vec2 c = layout->screenRect(screen).center();
+    int x = static_cast<int>(c.x), y = static_cast<int>(screen.y - c.y);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        e = SDL_Event{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    Log::info("window: clicking " + name + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+}
+
+bool writeLayout(const std::string& path, glm::vec2 screen) {
+    nlohmann::ordered_json widgets = nlohmann::ordered_json::array();
+    forEachObject([&](GameObject* g) {
+        auto* layout = g->activeInHierarchy() ? g->getComponent<RectLayout>() : nullptr;
+        if (!layout) return;
+        RectLayout::Rect r = layout->screenRect(screen);
+        nlohmann::ordered_json w;
+        w["name"] = g->name();
+        w["path"] = g->path();
+        w["rect"] = {r.min.x, screen.y - r.max.y, r.max.x, screen.y - r.min.y};
+        if (auto* t = g->getComponent<Text>(); t && t->enabled()) w["text"] = t->text();
+        widgets.push_back(std::move(w));
+    });
+    std::ofstream out(path, std::ios::trunc);
+    out << nlohmann::ordered_json{{"width", screen.x}, {"height", screen.y}, {"widgets", widgets}}.dump(1)
+        << "\n";
+    out.close();
+    if (!out) {
+        Log::error("screenshot: cannot write " + path);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool canOpenWindow(std::string* why) { return windowAvailable(why); }
+
+int runWindow(Runtime& runtime, const WindowOptions& options) {
+    GameWindow window({options.width, options.height, options.fullscreen, true});
+    if (!window.ok()) return 1;
+    const bool shooting = !options.screenshot.empty();
+    const int framesToShoot = std::max(options.frames, 1);
+    // A screenshot run goes as fast as it can; otherwise vsync paces the loop where the driver has it.
+    const bool vsync = window.setVsync(options.vsync && !shooting);
+
+    int exitCode = 0;
+    Presenter presenter;
+    if (!presenter.sceneReady()) Log::warning("window: 3D drawing is off; only the interface is drawn");
+    SdlInput input(presenter.widgets());
+    std::unique_ptr<SdlAudioDevice> audio;
+    if (window.hasAudio()) audio = std::make_unique<SdlAudioDevice>();
+
+    // The window draws in the frame's render phase: after late update and before the frame's destroys
+    // and scene load, so what is drawn is what the game's code left this frame.
+    int hook = runtime.addHook(Phase::Render, [&] {
+        presenter.draw(window.size(), window.framebufferSize(), input.mousePosition());
+    });
+    Log::info("window: playing at " + sizeText(window.size()) + (vsync ? " with vsync" : " without vsync"));
+
+    /*
+     * One pass of the loop:
+     *   1. measure the real time since the previous frame began
+     *   2. SDL events -> ImGui, and -> SdlInput (presses on widgets click them and stop there)
+     *   3. SdlInput -> Input
+     *   4. the runtime's tick; its render phase draws the frame
+     *   5. the game's voices -> the audio device's queue
+     *   6. screenshot (and stop), or swap; then wait out the rest of the frame when vsync does not
+     */
+    const int refresh = window.refreshRate();
+    Clock::time_point last = Clock::now();
+    double played = 0.0;
+    for (int frame = 1;; ++frame) {
+        Clock::time_point start = Clock::now();
+        double dt = frame == 1 ? 0.0 : std::chrono::duration<double>(start - last).count();
+        last = start;
+        played += dt;
+        if (options.seconds && played >= *options.seconds && !shooting) {
+            Log::info("window: stopped after " + std::to_string(frame - 1) + " frames");
+            break;
+        }
+
+        input.beginFrame();
+        glm::vec2 screen = window.size();
+        const int every = std::max(options.clickEvery, 1);
+        if (frame % every == 0 && frame / every <= static_cast<int>(options.clicks.size()))
+            queueClick(options.clicks[static_cast<size_t>(frame / every - 1)], screen);
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            ImGui_ImplSDL2_ProcessEvent(&e);
+            input.handle(e, screen);
+        }
+        if (input.closeRequested() || (options.interrupted && options.interrupted->load())) break;
+        input.apply(screen);
+
+        runtime.tick(dt);
+        if (audio) audio->update(AudioSystem::get().voices(), dt);
+
+        if (shooting && frame >= framesToShoot) {
+            if (!writeScreenshot(options.screenshot, window.framebufferSize())) exitCode = 1;
+            if (!options.layout.empty() && !writeLayout(options.layout, screen)) exitCode = 1;
+            break;
+        }
+        window.swap();
+        if (Application::quitRequested()) break;
+
+        // Vsync already holds the loop to the display; wait only when the game asks for less than that.
+        int target = Application::targetFrameRate();
+        if (target <= 0 && !vsync) target = kFallbackFrameRate;
+        if (vsync && (target <= 0 || refresh <= 0 || target >= refresh - 1)) target = 0;
+        if (target > 0 && !shooting)
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(1.0 / target)));
+    }
+    runtime.removeHook(hook);
+    return exitCode;
+}
+
+}  // namespace br

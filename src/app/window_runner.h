@@ -1,0 +1,44 @@
+#pragma once
+// The window front end: the game in an SDL2 window, drawn by the presenter every frame, with SDL input
+// mapped to Input and the game's sound through an SDL audio device.
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace br {
+
+class Runtime;
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    /// Non-empty: render `frames` frames, write the last one to this PNG file and return.
+    std::string screenshot;
+    int frames = 60;
+    /// With a screenshot: also write this JSON file, one entry per widget drawn (name, path, rect in
+    /// pixels from the top-left as [left, top, right, bottom], and text).
+    std::string layout;
+    /// Sync buffer swaps to the display where the driver allows it.
+    bool vsync = true;
+    /// Stop after this many seconds of measured frame time; none: until the window closes or the game quits.
+    std::optional<double> seconds;
+    /// Buttons to click where they are drawn (named objects), one every `clickEvery` frames from frame
+    /// `clickEvery` on: a mouse press and release at the centre of the button's rect, through the same
+    /// path as the player's clicks.
+    std::vector<std::string> clicks;
+    int clickEvery = 10;
+    /// Set from a signal handler to stop after the current frame. Not owned; may be null.
+    const std::atomic<bool>* interrupted = nullptr;
+};
+
+/// True when a window can open here; otherwise `why` says plainly what is missing.
+bool canOpenWindow(std::string* why);
+
+/// Plays `runtime` (already set up, its first scene loaded) in a window until the player closes it or
+/// the game quits. Returns the process exit code: 0, or 1 when the window or the screenshot failed.
+int runWindow(Runtime& runtime, const WindowOptions& options);
+
+}  // namespace br

@@ -1,0 +1,30 @@
+#include "render/presenter.h"
+
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+#include "render/scene_renderer.h"
+#include "render/widget_painter.h"
+
+namespace br {
+
+Presenter::Presenter()
+    : scene_(std::make_unique<SceneRenderer>()), painter_(std::make_unique<WidgetPainter>()) {}
+
+Presenter::~Presenter() = default;
+
+bool Presenter::sceneReady() const { return scene_->ok(); }
+
+void Presenter::draw(glm::vec2 screen, glm::ivec2 framebuffer, const glm::vec2* hover) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    widgets_.collect(screen);
+    scene_->draw(framebuffer);
+    painter_->paint(widgets_, screen, hover);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+}  // namespace br

@@ -1,0 +1,40 @@
+#pragma once
+// The presenter: draws one frame of the game into the current OpenGL context, the 3D scene first and
+// then every active widget by its rect layout, scaled from the 1280 x 720 reference to the window. It
+// owns the WidgetLayer that the input mapping hit-tests against, so clicks land on what was drawn.
+//
+// Needs a current GL 3.3 context and an ImGui context with the SDL2 and OpenGL3 backends initialised,
+// for its whole life.
+
+#include <glm/glm.hpp>
+#include <memory>
+
+#include "render/widget_layer.h"
+
+namespace br {
+
+class SceneRenderer;
+class WidgetPainter;
+
+class Presenter {
+  public:
+    Presenter();
+    ~Presenter();
+    Presenter(const Presenter&) = delete;
+    Presenter& operator=(const Presenter&) = delete;
+
+    /// False when the GL shader could not be made (widgets are still drawn).
+    bool sceneReady() const;
+    WidgetLayer& widgets() { return widgets_; }
+
+    /// Draws the loaded scenes for a window of `screen` pixels with a framebuffer of `framebuffer`
+    /// pixels. `hover` is the mouse position (origin bottom-left), or null when it is outside.
+    void draw(glm::vec2 screen, glm::ivec2 framebuffer, const glm::vec2* hover);
+
+  private:
+    WidgetLayer widgets_;
+    std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<WidgetPainter> painter_;
+};
+
+}  // namespace br

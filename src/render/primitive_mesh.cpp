@@ -1,0 +1,106 @@
+#include "render/primitive_mesh.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace br {
+namespace {
+
+constexpr int kSegments = 24;
+constexpr int kRings = 12;
+
+void quad(std::vector<MeshVertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 n) {
+    for (glm::vec3 p : {a, b, c, a, c, d}) out.push_back({p, n});
+}
+
+std::vector<MeshVertex> box() {
+    std::vector<MeshVertex> v;
+    for (int axis = 0; axis < 3; ++axis) {
+        for (float sign : {-1.0f, 1.0f}) {
+            glm::vec3 n(0.0f);
+            n[axis] = sign;
+            glm::vec3 u(0.0f), w(0.0f);
+            u[(axis + 1) % 3] = 0.5f;
+            w[(axis + 2) % 3] = 0.5f;
+            glm::vec3 c = n * 0.5f;
+            quad(v, c - u - w, c + u - w, c + u + w, c - u + w, n);
+        }
+    }
+    return v;
+}
+
+glm::vec3 ring(float angle, float radius, float y) {
+    return {std::cos(angle) * radius, y, std::sin(angle) * radius};
+}
+
+std::vector<MeshVertex> cylinder() {
+    std::vector<MeshVertex> v;
+    const float step = 2.0f * std::numbers::pi_v<float> / kSegments;
+    for (int i = 0; i < kSegments; ++i) {
+        float a0 = step * static_cast<float>(i), a1 = step * static_cast<float>(i + 1);
+        glm::vec3 n0 = ring(a0, 1.0f, 0.0f), n1 = ring(a1, 1.0f, 0.0f);
+        glm::vec3 b0 = ring(a0, 0.5f, -0.5f), b1 = ring(a1, 0.5f, -0.5f);
+        glm::vec3 t0 = ring(a0, 0.5f, 0.5f), t1 = ring(a1, 0.5f, 0.5f);
+        for (auto [p, n] : {std::pair{b0, n0}, {b1, n1}, {t1, n1}, {b0, n0}, {t1, n1}, {t0, n0}})
+            v.push_back({p, n});
+        for (glm::vec3 p : {glm::vec3(0, 0.5f, 0), t0, t1}) v.push_back({p, {0, 1, 0}});
+        for (glm::vec3 p : {glm::vec3(0, -0.5f, 0), b1, b0}) v.push_back({p, {0, -1, 0}});
+    }
+    return v;
+}
+
+// A sphere of radius 0.5 whose halves are pulled apart by `stretch` along Y, with a straight side
+// between them (a capsule when stretch > 0).
+std::vector<MeshVertex> roundedSolid(float stretch) {
+    std::vector<MeshVertex> v;
+    const float pi = std::numbers::pi_v<float>;
+    auto point = [&](int ring, int seg, float lift) {
+        float theta = pi * static_cast<float>(ring) / kRings;  // 0 at the top
+        float phi = 2.0f * pi * static_cast<float>(seg) / kSegments;
+        glm::vec3 n{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
+        return MeshVertex{n * 0.5f + glm::vec3(0.0f, lift, 0.0f), n};
+    };
+    for (int r = 0; r < kRings; ++r) {
+        float lift = (r < kRings / 2 ? 0.5f : -0.5f) * stretch;
+        for (int s = 0; s < kSegments; ++s) {
+            MeshVertex a = point(r, s, lift), b = point(r, s + 1, lift);
+            MeshVertex c = point(r + 1, s + 1, lift), d = point(r + 1, s, lift);
+            for (const MeshVertex& m : {a, b, c, a, c, d}) v.push_back(m);
+        }
+    }
+    if (stretch > 0.0f) {
+        for (int s = 0; s < kSegments; ++s) {
+            MeshVertex a = point(kRings / 2, s, 0.5f * stretch), b = point(kRings / 2, s + 1, 0.5f * stretch);
+            MeshVertex c = point(kRings / 2, s + 1, -0.5f * stretch),
+                       d = point(kRings / 2, s, -0.5f * stretch);
+            for (const MeshVertex& m : {a, b, c, a, c, d}) v.push_back(m);
+        }
+    }
+    return v;
+}
+
+std::vector<MeshVertex> plane() {
+    std::vector<MeshVertex> v;
+    quad(v, {-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {0, 1, 0});
+    return v;
+}
+
+}  // namespace
+
+std::vector<MeshVertex> buildPrimitive(Primitive p) {
+    switch (p) {
+        case Primitive::Box:
+            return box();
+        case Primitive::Cylinder:
+            return cylinder();
+        case Primitive::Sphere:
+            return roundedSolid(0.0f);
+        case Primitive::Plane:
+            return plane();
+        case Primitive::Capsule:
+            return roundedSolid(1.0f);
+    }
+    return box();
+}
+
+}  // namespace br

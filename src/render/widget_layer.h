@@ -1,0 +1,76 @@
+#pragma once
+// The interface layer as the window sees it each frame: every active widget with its rect on the screen,
+// in drawing order (hierarchy order, later siblings on top), and where a pointer lands on it. Kept free
+// of SDL, OpenGL and ImGui so hit testing can be checked without a window.
+//
+// A pointer press lands on the topmost hit target under it: a visible image (alpha > 0) or a button's
+// rect. A press that lands is the interface's, not the 3D scene's; its release over the same button
+// clicks it. Texts do not stop the pointer, so a label never hides what is under it.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/color.h"
+#include "platform/core/object.h"
+#include "platform/ui/widgets.h"
+
+namespace br {
+
+class GameObject;
+
+struct WidgetItem {
+    enum class Kind { Image, RawImage, Text };
+    Kind kind = Kind::Image;
+    /// Screen pixels, origin bottom-left; for a filled image only the filled part.
+    RectLayout::Rect rect;
+    Color color;
+    /// Text only: the string, its size in screen pixels and alignment (0 left, 1 centre, 2 right).
+    std::string text;
+    float fontSize = 0.0f;
+    int alignment = 1;
+    /// The button this widget belongs to (on its object or an ancestor), for hover and press tints.
+    Handle<Button> button;
+};
+
+class WidgetLayer {
+  public:
+    /// Collects every enabled widget on an active object that has a RectLayout, for a screen of
+    /// `screen` pixels. Call once per frame before drawing and hit testing.
+    void collect(glm::vec2 screen);
+    const std::vector<WidgetItem>& items() const { return items_; }
+    glm::vec2 screen() const { return screen_; }
+
+    /// True when a point (screen pixels, origin bottom-left) is over a hit target.
+    bool covers(glm::vec2 point) const;
+    /// The button a press at `point` would go to, or null (nothing there, or an image that is no button).
+    Button* buttonAt(glm::vec2 point) const;
+
+    /// A pointer (mouse button or finger, by id) went down. Returns true when the interface takes it;
+    /// the pointer then belongs to the interface until it goes up.
+    bool pointerDown(int pointer, glm::vec2 point);
+    /// The pointer went up: clicks the button it went down on if it is still over it. Returns true when
+    /// the pointer belonged to the interface.
+    bool pointerUp(int pointer, glm::vec2 point);
+    /// True while the interface holds the pointer.
+    bool holds(int pointer) const { return pressed_.count(pointer) != 0; }
+    /// True while some pointer that went down on `button` is held.
+    bool isPressed(const Button* button) const;
+    /// Drops every held pointer without clicking (window focus lost).
+    void cancelPointers() { pressed_.clear(); }
+
+  private:
+    struct Target {
+        RectLayout::Rect rect;
+        Handle<Button> button;
+    };
+    const Target* targetAt(glm::vec2 point) const;
+    void visit(GameObject* g);
+
+    glm::vec2 screen_{RectLayout::kReference};
+    std::vector<WidgetItem> items_;
+    std::vector<Target> targets_;
+    std::map<int, Handle<Button>> pressed_;
+};
+
+}  // namespace br

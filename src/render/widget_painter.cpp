@@ -1,0 +1,127 @@
+#include "render/widget_painter.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "render/widget_layer.h"
+
+namespace br {
+namespace {
+
+// Rasterised large and scaled down: texts range from small labels to big titles.
+constexpr float kAtlasFontPixels = 48.0f;
+
+constexpr const char* kFontFiles[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+
+ImU32 toImColor(Color c) {
+    auto ch = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
+}
+
+Color scaled(Color c, float rgb, float alpha) { return {c.r * rgb, c.g * rgb, c.b * rgb, c.a * alpha}; }
+
+// The tints a button gives its graphics, as players know them: dimmer when pressed, faded when disabled.
+Color tinted(const WidgetItem& it, const WidgetLayer& layer, const glm::vec2* hover) {
+    const Button* b = it.button.get();
+    if (!b) return it.color;
+    if (!b->interactable || !b->enabled()) return scaled(it.color, 0.78f, 0.5f);
+    if (layer.isPressed(b)) return scaled(it.color, 0.78f, 1.0f);
+    if (hover && layer.buttonAt(*hover) == b) return scaled(it.color, 0.92f, 1.0f);
+    return it.color;
+}
+
+// Splits at newlines, then wraps each paragraph at word boundaries to `width` pixels.
+std::vector<std::string_view> wrapLines(const ImFont* font, float size, std::string_view text, float width) {
+    std::vector<std::string_view> lines;
+    float scale = size / font->FontSize;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t nl = text.find('\n', start);
+        std::string_view para =
+            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        const char* s = para.data();
+        const char* end = para.data() + para.size();
+        if (s == end) lines.push_back({});
+        while (s < end) {
+            const char* e = font->CalcWordWrapPositionA(scale, s, end, std::max(width, 1.0f));
+            // A word wider than the rect stays whole and overflows it, as a label would.
+            if (e < end && e > s && *e != ' ' && e[-1] != ' ' &&
+                std::string_view(s, e).find(' ') == std::string_view::npos)
+                e = std::find(e, end, ' ');
+            if (e <= s) {
+                unsigned c = 0;
+                e = s + std::max(ImTextCharFromUtf8(&c, s, end), 1);
+            }
+            lines.emplace_back(s, static_cast<size_t>(e - s));
+            s = e;
+            while (s < end && *s == ' ') ++s;
+        }
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+WidgetPainter::WidgetPainter() {
+    ImGuiIO& io = ImGui::GetIO();
+    for (const char* path : kFontFiles) {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) continue;
+        ImFontConfig cfg;
+        cfg.OversampleH = 2;
+        font_ = io.Fonts->AddFontFromFileTTF(path, kAtlasFontPixels, &cfg);
+        if (font_) break;
+    }
+    if (!font_) {
+        Log::warning("render: no TrueType font found; texts use the built-in bitmap font");
+        font_ = io.Fonts->AddFontDefault();
+    }
+}
+
+void WidgetPainter::paint(const WidgetLayer& layer, glm::vec2 screen, const glm::vec2* hover) const {
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    const float h = screen.y;
+    const float scale = screen.y / RectLayout::kReference.y;
+    for (const WidgetItem& it : layer.items()) {
+        ImVec2 tl(it.rect.min.x, h - it.rect.max.y), br(it.rect.max.x, h - it.rect.min.y);
+        Color c = tinted(it, layer, hover);
+        if (it.kind != WidgetItem::Kind::Text) {
+            if (c.a <= 0.0f || br.x <= tl.x || br.y <= tl.y) continue;
+            // Buttons get soft corners so they read as buttons.
+            float rounding = it.button ? std::min(8.0f * scale, (br.y - tl.y) * 0.5f) : 0.0f;
+            dl->AddRectFilled(tl, br, toImColor(c), rounding);
+            continue;
+        }
+        if (c.a <= 0.0f || it.fontSize <= 0.0f) continue;
+        auto lines = wrapLines(font_, it.fontSize, it.text, br.x - tl.x);
+        float lineH = it.fontSize;
+        float y = (tl.y + br.y) * 0.5f - lineH * static_cast<float>(lines.size()) * 0.5f;
+        for (std::string_view line : lines) {
+            if (line.empty()) {
+                y += lineH;
+                continue;
+            }
+            ImVec2 sz =
+                font_->CalcTextSizeA(it.fontSize, FLT_MAX, 0.0f, line.data(), line.data() + line.size());
+            float x = it.alignment == 0   ? tl.x
+                      : it.alignment == 2 ? br.x - sz.x
+                                          : (tl.x + br.x - sz.x) * 0.5f;
+            dl->AddText(font_, it.fontSize, ImVec2(x, y), toImColor(c), line.data(),
+                        line.data() + line.size());
+            y += lineH;
+        }
+    }
+}
+
+}  // namespace br
