@@ -205,8 +205,9 @@ std::string usage() {
            "  --screenshot F  render N frames in the window, write the last one to the PNG file F, quit\n"
            "  --frames N      frames to render before the screenshot, 1 to 100000 (default 60)\n"
            "  --layout FILE   with --screenshot, also write where each widget was drawn (JSON)\n"
-           "  --click BUTTON  in the window, click the named button where it is drawn; one click every\n"
-           "                  10 frames from frame 10, in the order given (repeatable)\n"
+           "  --click BUTTON  in the window, click the named button where it is drawn, once it is on top\n"
+           "                  (repeatable: in order, at least 10 frames apart; --frames then counts from\n"
+           "                  the last click)\n"
            "  --help          show this text\n";
 }
 

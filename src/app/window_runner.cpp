@@ -34,33 +34,78 @@ std::string sizeText(glm::vec2 s) {
     return std::to_string(static_cast<int>(s.x)) + " x " + std::to_string(static_cast<int>(s.y));
 }
 
-// Queues a left click at the centre of the named object's rect, as SDL would deliver the player's.
-void queueClick(const std::string& name, glm::vec2 screen) {
-    GameObject* g = findAnyByName(name);
-    auto* layout = g && g->activeInHierarchy() ? g->getComponent<RectLayout>() : nullptr;
-    if (!layout) {
-        Log::warning("window: --click " + name + ": no such widget on screen");
-        return;
+// Seconds a scripted click waits for its button before the run gives up.
+constexpr double kClickPatience = 60.0;
+
+// Scripted clicks (--click): each waits until its button is drawn on top and can be pressed, then
+// becomes a mouse press and release at the button's centre, queued as SDL events so that it takes the
+// player's path through SdlInput and the WidgetLayer.
+class ClickScript {
+  public:
+    ClickScript(const std::vector<std::string>& names, int every)
+        : names_(names), every_(std::max(every, 1)) {}
+
+    bool done() const { return next_ >= names_.size(); }
+    /// The frame of the last click made (0 before any).
+    int lastFrame() const { return lastFrame_; }
+    /// Called at the start of each frame; false when a button did not show up in time.
+    bool step(int frame, glm::vec2 screen, const WidgetLayer& widgets) {
+        if (done() || frame - lastFrame_ < every_) return true;
+        const std::string& name = names_[next_];
+        if (!waiting_) waitingSince_ = Clock::now(), waiting_ = true;
+        glm::vec2 at;
+        if (!ready(name, screen, widgets, at)) {
+            if (std::chrono::duration<double>(Clock::now() - waitingSince_).count() < kClickPatience)
+                return true;
+            Log::error("window: --click " + name + ": not on screen after " +
+                       std::to_string(static_cast<int>(kClickPatience)) + " s");
+            return false;
+        }
+        push(at, screen);
+        Log::info("window: clicking " + name + " at (" + std::to_string(static_cast<int>(at.x)) + ", " +
+                  std::to_string(static_cast<int>(screen.y - at.y)) + ")");
+        ++next_;
+        lastFrame_ = frame;
+        waiting_ = false;
+        return true;
     }
-    glm::vec2 c = layout->screenRect(screen).center();
-    int x = static_cast<int>(c.x), y = static_cast<int>(screen.y - c.y);
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    SDL_PushEvent(&e);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        e = SDL_Event{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = x;
-        e.button.y = y;
+
+  private:
+    // Drawn on top at its centre (a button) or at least on screen (any other widget).
+    static bool ready(const std::string& name, glm::vec2 screen, const WidgetLayer& widgets, glm::vec2& at) {
+        GameObject* g = GameObject::find(name);
+        auto* layout = g ? g->getComponent<RectLayout>() : nullptr;
+        if (!layout) return false;
+        at = layout->screenRect(screen).center();
+        auto* b = g->getComponent<Button>();
+        return !b || (b->interactable && b->isActiveAndEnabled() && widgets.buttonAt(at) == b);
+    }
+    static void push(glm::vec2 at, glm::vec2 screen) {
+        int x = static_cast<int>(at.x), y = static_cast<int>(screen.y - at.y);
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
         SDL_PushEvent(&e);
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            e = SDL_Event{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = y;
+            SDL_PushEvent(&e);
+        }
     }
-    Log::info("window: clicking " + name + " at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
-}
+
+    const std::vector<std::string>& names_;
+    int every_;
+    size_t next_ = 0;
+    int lastFrame_ = 0;
+    bool waiting_ = false;
+    Clock::time_point waitingSince_;
+};
 
 bool writeLayout(const std::string& path, glm::vec2 screen) {
     nlohmann::ordered_json widgets = nlohmann::ordered_json::array();
@@ -95,7 +140,8 @@ int runWindow(Runtime& runtime, const WindowOptions& options) {
     if (!window.ok()) return 1;
     const bool shooting = !options.screenshot.empty();
     const int framesToShoot = std::max(options.frames, 1);
-    // A screenshot run goes as fast as it can; otherwise vsync paces the loop where the driver has it.
+    // Vsync paces the loop where the driver has it (a screenshot run keeps the game's own pace instead:
+    // its frames then take the same time wherever it runs).
     const bool vsync = window.setVsync(options.vsync && !shooting);
 
     int exitCode = 0;
@@ -115,12 +161,14 @@ int runWindow(Runtime& runtime, const WindowOptions& options) {
     /*
      * One pass of the loop:
      *   1. measure the real time since the previous frame began
-     *   2. SDL events -> ImGui, and -> SdlInput (presses on widgets click them and stop there)
+     *   2. scripted clicks queue their events; SDL events -> ImGui, and -> SdlInput (presses on
+     *      buttons click them and stop there)
      *   3. SdlInput -> Input
      *   4. the runtime's tick; its render phase draws the frame
      *   5. the game's voices -> the audio device's queue
      *   6. screenshot (and stop), or swap; then wait out the rest of the frame when vsync does not
      */
+    ClickScript clicks(options.clicks, options.clickEvery);
     const int refresh = window.refreshRate();
     Clock::time_point last = Clock::now();
     double played = 0.0;
@@ -136,9 +184,10 @@ int runWindow(Runtime& runtime, const WindowOptions& options) {
 
         input.beginFrame();
         glm::vec2 screen = window.size();
-        const int every = std::max(options.clickEvery, 1);
-        if (frame % every == 0 && frame / every <= static_cast<int>(options.clicks.size()))
-            queueClick(options.clicks[static_cast<size_t>(frame / every - 1)], screen);
+        if (!clicks.step(frame, screen, presenter.widgets())) {
+            exitCode = 1;
+            break;
+        }
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
             ImGui_ImplSDL2_ProcessEvent(&e);
@@ -150,7 +199,7 @@ int runWindow(Runtime& runtime, const WindowOptions& options) {
         runtime.tick(dt);
         if (audio) audio->update(AudioSystem::get().voices(), dt);
 
-        if (shooting && frame >= framesToShoot) {
+        if (shooting && clicks.done() && frame - clicks.lastFrame() >= framesToShoot) {
             if (!writeScreenshot(options.screenshot, window.framebufferSize())) exitCode = 1;
             if (!options.layout.empty() && !writeLayout(options.layout, screen)) exitCode = 1;
             break;
@@ -162,7 +211,7 @@ int runWindow(Runtime& runtime, const WindowOptions& options) {
         int target = Application::targetFrameRate();
         if (target <= 0 && !vsync) target = kFallbackFrameRate;
         if (vsync && (target <= 0 || refresh <= 0 || target >= refresh - 1)) target = 0;
-        if (target > 0 && !shooting)
+        if (target > 0)
             std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
                                                       std::chrono::duration<double>(1.0 / target)));
     }

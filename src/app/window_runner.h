@@ -15,7 +15,8 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
-    /// Non-empty: render `frames` frames, write the last one to this PNG file and return.
+    /// Non-empty: render `frames` frames (counted from the last scripted click, when there are clicks),
+    /// write the last one to this PNG file and return.
     std::string screenshot;
     int frames = 60;
     /// With a screenshot: also write this JSON file, one entry per widget drawn (name, path, rect in
@@ -25,9 +26,10 @@ struct WindowOptions {
     bool vsync = true;
     /// Stop after this many seconds of measured frame time; none: until the window closes or the game quits.
     std::optional<double> seconds;
-    /// Buttons to click where they are drawn (named objects), one every `clickEvery` frames from frame
-    /// `clickEvery` on: a mouse press and release at the centre of the button's rect, through the same
-    /// path as the player's clicks.
+    /// Buttons to click where they are drawn (objects by name), in order: each waits until its button is
+    /// on top at its centre and can be pressed, and at least `clickEvery` frames after the previous
+    /// click (the first from frame `clickEvery`); then a mouse press and release there takes the
+    /// player's path. A button that does not show within 60 s ends the run with exit code 1.
     std::vector<std::string> clicks;
     int clickEvery = 10;
     /// Set from a signal handler to stop after the current frame. Not owned; may be null.

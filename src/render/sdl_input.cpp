@@ -258,8 +258,12 @@ void SdlInput::apply(glm::vec2 screen) {
         h += p.axes[SDL_CONTROLLER_AXIS_LEFTX];
         v += p.axes[SDL_CONTROLLER_AXIS_TRIGGERRIGHT] - p.axes[SDL_CONTROLLER_AXIS_TRIGGERLEFT];
     }
+    float hand = Input::getKey(KeyCode::Space) ? 1.0f : 0.0f;
+    for (auto& [id, p] : pads_)
+        if (p.buttons[SDL_CONTROLLER_BUTTON_A] || p.buttons[SDL_CONTROLLER_BUTTON_LEFTSHOULDER]) hand = 1.0f;
     Input::setAxis("Horizontal", std::clamp(h, -1.0f, 1.0f));
     Input::setAxis("Vertical", std::clamp(v, -1.0f, 1.0f));
+    Input::setAxis("Handbrake", hand);
     Input::setAxis("Mouse X", mouseDelta_.x * kMouseAxisPerPixel);
     Input::setAxis("Mouse Y", mouseDelta_.y * kMouseAxisPerPixel);
     Input::setAxis("Mouse ScrollWheel", wheel_ * kWheelAxisPerNotch);

@@ -1,7 +1,10 @@
 #pragma once
 // Maps SDL2 events to the game's Input: keyboard (arrows or WASD drive, Space is the handbrake, Escape
 // the back key), mouse (buttons, position, the "Mouse X", "Mouse Y" and "Mouse ScrollWheel" axes), game
-// controllers and touch. Presses that land on the interface go to the WidgetLayer and never reach Input.
+// controllers (left stick and d-pad steer, triggers drive and brake, A or the left shoulder is the
+// handbrake, B or Back the back key, Start is Return) and touch. The axes "Horizontal", "Vertical" and
+// "Handbrake" carry keyboard and controllers together. Presses that land on a button go to the
+// WidgetLayer and never reach Input.
 //
 // Per frame: beginFrame(), handle() every event, then apply() before the runtime's tick.
 

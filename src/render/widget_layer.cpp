@@ -58,9 +58,9 @@ Button* WidgetLayer::buttonAt(glm::vec2 point) const {
 }
 
 bool WidgetLayer::pointerDown(int pointer, glm::vec2 point) {
-    const Target* t = targetAt(point);
-    if (!t) return false;
-    pressed_[pointer] = t->button;
+    Button* b = buttonAt(point);
+    if (!b) return false;
+    pressed_[pointer] = Handle<Button>(b);
     return true;
 }
 

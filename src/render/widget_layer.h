@@ -4,8 +4,10 @@
 // of SDL, OpenGL and ImGui so hit testing can be checked without a window.
 //
 // A pointer press lands on the topmost hit target under it: a visible image (alpha > 0) or a button's
-// rect. A press that lands is the interface's, not the 3D scene's; its release over the same button
-// clicks it. Texts do not stop the pointer, so a label never hides what is under it.
+// rect. A press that lands on a button (or on an image inside one) is the interface's and never reaches
+// Input; its release over the same button clicks it. A press on an image of no button (a panel, or the
+// on-screen pedals that the car input reads from Input's touches and mouse) goes on to Input, but never
+// to a button hidden beneath. Texts do not stop the pointer, so a label never hides what is under it.
 
 #include <map>
 #include <string>
@@ -46,8 +48,8 @@ class WidgetLayer {
     /// The button a press at `point` would go to, or null (nothing there, or an image that is no button).
     Button* buttonAt(glm::vec2 point) const;
 
-    /// A pointer (mouse button or finger, by id) went down. Returns true when the interface takes it;
-    /// the pointer then belongs to the interface until it goes up.
+    /// A pointer (mouse button or finger, by id) went down. Returns true when it landed on a button: the
+    /// pointer then belongs to the interface until it goes up. False: the press is Input's.
     bool pointerDown(int pointer, glm::vec2 point);
     /// The pointer went up: clicks the button it went down on if it is still over it. Returns true when
     /// the pointer belonged to the interface.

@@ -14,8 +14,9 @@
 namespace br {
 namespace {
 
-// Rasterised large and scaled down: texts range from small labels to big titles.
-constexpr float kAtlasFontPixels = 48.0f;
+// The font is rasterised at a few sizes and each text drawn from the smallest one at least as large,
+// scaled down: small labels stay sharp and big titles do not blur.
+constexpr float kAtlasFontPixels[] = {24.0f, 48.0f, 96.0f};
 
 constexpr const char* kFontFiles[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
@@ -78,15 +79,23 @@ WidgetPainter::WidgetPainter() {
     for (const char* path : kFontFiles) {
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) continue;
-        ImFontConfig cfg;
-        cfg.OversampleH = 2;
-        font_ = io.Fonts->AddFontFromFileTTF(path, kAtlasFontPixels, &cfg);
-        if (font_) break;
+        for (float px : kAtlasFontPixels) {
+            ImFontConfig cfg;
+            cfg.OversampleH = px < 64.0f ? 2 : 1;
+            if (ImFont* f = io.Fonts->AddFontFromFileTTF(path, px, &cfg)) fonts_.push_back(f);
+        }
+        if (!fonts_.empty()) break;
     }
-    if (!font_) {
+    if (fonts_.empty()) {
         Log::warning("render: no TrueType font found; texts use the built-in bitmap font");
-        font_ = io.Fonts->AddFontDefault();
+        fonts_.push_back(io.Fonts->AddFontDefault());
     }
+}
+
+const ImFont* WidgetPainter::fontFor(float pixels) const {
+    for (const ImFont* f : fonts_)
+        if (f->FontSize >= pixels) return f;
+    return fonts_.back();
 }
 
 void WidgetPainter::paint(const WidgetLayer& layer, glm::vec2 screen, const glm::vec2* hover) const {
@@ -104,7 +113,8 @@ void WidgetPainter::paint(const WidgetLayer& layer, glm::vec2 screen, const glm:
             continue;
         }
         if (c.a <= 0.0f || it.fontSize <= 0.0f) continue;
-        auto lines = wrapLines(font_, it.fontSize, it.text, br.x - tl.x);
+        const ImFont* font = fontFor(it.fontSize);
+        auto lines = wrapLines(font, it.fontSize, it.text, br.x - tl.x);
         float lineH = it.fontSize;
         float y = (tl.y + br.y) * 0.5f - lineH * static_cast<float>(lines.size()) * 0.5f;
         for (std::string_view line : lines) {
@@ -113,11 +123,11 @@ void WidgetPainter::paint(const WidgetLayer& layer, glm::vec2 screen, const glm:
                 continue;
             }
             ImVec2 sz =
-                font_->CalcTextSizeA(it.fontSize, FLT_MAX, 0.0f, line.data(), line.data() + line.size());
+                font->CalcTextSizeA(it.fontSize, FLT_MAX, 0.0f, line.data(), line.data() + line.size());
             float x = it.alignment == 0   ? tl.x
                       : it.alignment == 2 ? br.x - sz.x
                                           : (tl.x + br.x - sz.x) * 0.5f;
-            dl->AddText(font_, it.fontSize, ImVec2(x, y), toImColor(c), line.data(),
+            dl->AddText(font, it.fontSize, ImVec2(x, y), toImColor(c), line.data(),
                         line.data() + line.size());
             y += lineH;
         }

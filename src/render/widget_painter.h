@@ -3,6 +3,7 @@
 // whose frame has begun.
 
 #include <glm/glm.hpp>
+#include <vector>
 
 struct ImFont;
 
@@ -20,7 +21,9 @@ class WidgetPainter {
     void paint(const WidgetLayer& layer, glm::vec2 screen, const glm::vec2* hover) const;
 
   private:
-    ImFont* font_ = nullptr;
+    const ImFont* fontFor(float pixels) const;
+
+    std::vector<ImFont*> fonts_;  // owned by ImGui's font atlas, smallest first
 };
 
 }  // namespace br

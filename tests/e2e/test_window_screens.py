@@ -1,9 +1,12 @@
 """backroad in a window under Xvfb (Mesa's software OpenGL): screenshots of the main menu and of the vehicle
 selection show their scenes (not blank, the Play button stands out from the background, the coin label's
-text is drawn), a click where a button is drawn works, and without a display the game says so and runs
-headless."""
+text is drawn); clicks where buttons are drawn take the game from the splash through the menu and the
+vehicle selection to the level panel, with sound coming out of the audio device; without a display the
+game says so and runs headless."""
 
+import array
 import json
+import math
 import os
 import shutil
 import struct
@@ -109,13 +112,15 @@ def window_env(tmp):
     return env
 
 
-def shoot(name, tmp, *args):
+def shoot(name, tmp, *args, env=None):
     """Runs the game in a window under Xvfb; returns (rows, layout, result)."""
     png = os.path.join(tmp, name + ".png")
     layout = os.path.join(tmp, name + ".json")
     cmd = ["xvfb-run", "-a", "-s", f"-screen 0 {WIDTH}x{HEIGHT}x24", BINARY, "--data-dir", os.path.join(tmp, "save"),
            *args, "--screenshot", png, "--layout", layout]
-    result = subprocess.run(cmd, capture_output=True, text=True, timeout=240, env=window_env(tmp))
+    run_env = window_env(tmp)
+    run_env.update(env or {})
+    result = subprocess.run(cmd, capture_output=True, text=True, timeout=240, env=run_env)
     check(result.returncode == 0, f"{name}: exit code {result.returncode}", result)
     check("[error]" not in result.stderr, f"{name}: errors in the log", result)
     width, height, rows = read_png(png)
@@ -167,6 +172,34 @@ def main():
 
         rows, layout, result = shoot("vehicle-selection", tmp, "--scene", "PlayerSelection", "--frames", "30")
         check_scene("vehicle selection", rows, layout, result)
+
+    with tempfile.TemporaryDirectory(prefix="backroad-flow-") as tmp:
+        # The player's way from the splash to the level panel, by clicks where the buttons are drawn;
+        # SDL's disk audio driver writes what the device plays to a file.
+        sound = os.path.join(tmp, "sound.raw")
+        rows, layout, result = shoot("level-panel", tmp, "--click", "CloseReawardPanel", "--click", "PlayBtn",
+                                     "--click", "PlayBtn", "--click", "playMode1", "--frames", "10",
+                                     env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": sound})
+        err = result.stderr
+        order = [err.find(f"scene loaded: {s}") for s in ("Splash (0)", "MainMenu (1)", "PlayerSelection (2)",
+                                                          "LevelSelection (3)")]
+        check(all(i >= 0 for i in order) and order == sorted(order), "the scenes did not follow each other", result)
+        check(err.count("window: clicking") == 4, "not every click was made", result)
+        check(widget(layout, "ModeSelection") is None, "the mode buttons are still up", result)
+        panel = [w for w in layout["widgets"] if w.get("text") == "MISSIONS"]
+        check(panel and widget(layout, "1") is not None, "no mission level panel with level 1", result)
+        level1 = region(rows, widget(layout, "1")["rect"])
+        check(distance(most_common(level1)[0], most_common([p for r in rows for p in r])[0]) > 60,
+              "level 1 does not stand out", result)
+        check("audio: " in err and "(disk)" in err, "the sound device did not open", result)
+        samples = array.array("f")
+        with open(sound, "rb") as f:
+            samples.frombytes(f.read())
+        seconds = len(samples) / 2 / 48000
+        check(seconds > 5, f"only {seconds:.1f} s of sound came out", result)
+        loud = math.sqrt(sum(x * x for x in samples) / len(samples))
+        check(loud > 0.01 and max(abs(x) for x in samples) <= 1.0, f"the sound is silent or clipped (rms {loud})",
+              result)
 
     with tempfile.TemporaryDirectory(prefix="backroad-nodisplay-") as tmp:
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}

@@ -110,6 +110,26 @@ TEST_F(SdlInputMap, MouseOnAButtonClicksItAndNeverReachesTheScene) {
     EXPECT_FALSE(Input::getMouseButton(0));
 }
 
+TEST_F(SdlInputMap, PressesOnImagesOfNoButtonReachInputForTheOnScreenPedals) {
+    auto* pedal = GameObject::create("gas");
+    auto* l = pedal->addComponent<RectLayout>();
+    l->anchor = {1, 0};
+    l->offset = {-80, 80};
+    l->size = {100, 100};  // centred on (1200, 80)
+    pedal->addComponent<Image>()->color = Color::gray();
+    layer.collect(screen);
+
+    mouse(1200, 640, true);
+    finger(SDL_FINGERDOWN, 4, 1200.0f / 1280.0f, 640.0f / 720.0f);
+    input.apply(screen);
+    EXPECT_TRUE(Input::getMouseButton(0));
+    EXPECT_EQ(Input::mousePosition(), glm::vec2(1200, 80));
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_NEAR(Input::getTouch(0).position.x, 1200.0f, 1e-3f);
+    EXPECT_NEAR(Input::getTouch(0).position.y, 80.0f, 1e-3f);
+    EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(SdlInputMap, MouseDragAndWheelSetTheGarageAxes) {
     SDL_Event m{};
     m.type = SDL_MOUSEMOTION;
@@ -174,6 +194,55 @@ TEST_F(SdlInputMap, TapWithinOneFrameBeginsAndThenEnds) {
     input.apply(screen);
     ASSERT_EQ(Input::touchCount(), 1);
     EXPECT_EQ(Input::getTouch(0).phase, TouchPhase::Ended);
+}
+
+// A virtual game controller (SDL's own, no hardware): its events go through SDL as a real pad's would.
+TEST_F(SdlInputMap, GameControllerSteersDrivesBrakesAndGoesBack) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                          SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr);
+    auto pump = [&] {
+        SDL_JoystickUpdate();
+        SDL_GameControllerUpdate();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) send(e);
+    };
+    pump();  // the controller arrives
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, -32767);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_B, 1);
+    pump();
+    input.apply(screen);
+    EXPECT_FLOAT_EQ(Input::getAxis("Horizontal"), -1.0f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Vertical"), 1.0f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Handbrake"), 1.0f);
+    EXPECT_TRUE(Input::getKey(KeyCode::LeftArrow));
+    EXPECT_TRUE(Input::getKey(KeyCode::UpArrow));
+    EXPECT_TRUE(Input::getKey(KeyCode::Escape));
+
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 3000);  // inside the dead zone
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_B, 0);
+    pump();
+    frame();
+    input.apply(screen);
+    EXPECT_FLOAT_EQ(Input::getAxis("Horizontal"), 0.0f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Vertical"), -1.0f);
+    EXPECT_TRUE(Input::getKey(KeyCode::DownArrow));
+    EXPECT_FALSE(Input::getKey(KeyCode::Escape));
+
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
+    pump();  // the controller leaves: nothing of it stays held
+    input.apply(screen);
+    EXPECT_FALSE(Input::getKey(KeyCode::DownArrow));
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    SDL_Quit();
 }
 
 }  // namespace

@@ -69,9 +69,12 @@ TEST_F(WidgetHits, TopmostWidgetTakesThePressAndPanelsShieldButtonsBehindThem) {
     pl->stretch = true;
     auto* img = panel->addComponent<Image>();
     img->color = Color{0, 0, 0, 0.6f};
-    clickAt({560, 360});
+    layer.collect(screen);
+    EXPECT_FALSE(layer.pointerDown(-1, {560, 360}));  // the panel's, so Input's; not the button's
+    layer.pointerUp(-1, {560, 360});
     EXPECT_TRUE(clicks.empty());
     EXPECT_TRUE(layer.covers({10, 10}));
+    EXPECT_EQ(layer.buttonAt({560, 360}), nullptr);
 
     img->color.a = 0.0f;  // an invisible image does not stop the pointer
     clickAt({560, 360});
