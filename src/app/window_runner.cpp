@@ -153,9 +153,13 @@ int runWindow(Runtime& runtime, const WindowOptions& options) {
 
     // The window draws in the frame's render phase: after late update and before the frame's destroys
     // and scene load, so what is drawn is what the game's code left this frame.
-    int hook = runtime.addHook(Phase::Render, [&] {
-        presenter.draw(window.size(), window.framebufferSize(), input.mousePosition());
-    });
+    struct HookGuard {
+        Runtime& runtime;
+        int id;
+        ~HookGuard() { runtime.removeHook(id); }  // before the presenter it draws with goes
+    } hook{runtime, runtime.addHook(Phase::Render, [&] {
+               presenter.draw(window.size(), window.framebufferSize(), input.mousePosition());
+           })};
     Log::info("window: playing at " + sizeText(window.size()) + (vsync ? " with vsync" : " without vsync"));
 
     /*
@@ -215,7 +219,6 @@ int runWindow(Runtime& runtime, const WindowOptions& options) {
             std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
                                                       std::chrono::duration<double>(1.0 / target)));
     }
-    runtime.removeHook(hook);
     return exitCode;
 }
 
