@@ -1,6 +1,6 @@
 #pragma once
-// The world fixture: a fresh runtime with an in-memory store, captured log and analytics, and helpers to advance
-// game time at 60 frames per second, find objects by name and click buttons.
+// The world fixture: a fresh runtime with an in-memory store, captured log and analytics, and helpers to
+// advance game time at 60 frames per second, find objects by name and click buttons.
 
 #include <gtest/gtest.h>
 
