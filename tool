@@ -7,6 +7,7 @@
 #   ./tool build [PRESET]   configure and build one preset (debug, release, asan, tsan, fuzz)
 #   ./tool ctest PRESET [CTEST ARGS]  build a preset and run its tests
 #   ./tool format [--check] format the C++ sources with clang-format (or only check them)
+#   ./tool threads          build under ThreadSanitizer only the tests with "Threads" suites, and run those
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -66,6 +67,17 @@ case "$cmd" in
     build release
     exec build/release/backroad_bench --benchmark_filter="${1:-.}"
     ;;
+  threads)
+    ensure_packages
+    [[ -f build/tsan/CMakeCache.txt ]] || cmake --preset tsan >&2
+    # Test executables are named after their folder: tests/platform/core -> test_platform_core.
+    mapfile -t dirs < <(grep -rlE 'TEST(_F|_P)?\(\w*Threads' tests --include='*_test.cpp' | xargs -r -n1 dirname | sort -u)
+    targets=()
+    for d in "${dirs[@]}"; do rel=${d#tests/}; targets+=("test_${rel//\//_}"); done
+    [[ ${#targets[@]} -gt 0 ]] || { echo "tool: no threaded tests found" >&2; exit 0; }
+    cmake --build --preset tsan -j "$jobs" --target "${targets[@]}" >&2
+    for t in "${targets[@]}"; do "build/tsan/$t" --gtest_filter='*Threads*'; done
+    ;;
   format)
     ensure_packages
     mapfile -t files < <(git ls-files '*.cpp' '*.h')
@@ -76,7 +88,7 @@ case "$cmd" in
     fi
     ;;
   *)
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
     [[ "$cmd" == help ]] || exit 2
     ;;
 esac
