@@ -1,10 +1,11 @@
 #include "scenes/gameplay_scene.h"
 
 #include "platform/core/scene.h"
+#include "scenes/free_drive_level.h"
 
 namespace br {
 
-// Empty for now: the build list already needs the scene at its index and under its name.
-void buildGameplayScene(Scene& /*scene*/) {}
+// Free driving until the mission controller and its scripts take the scene over.
+void buildGameplayScene(Scene& /*scene*/) { buildFreeDriveLevel(FreeDriveScene::Gameplay); }
 
 }  // namespace br

@@ -1,10 +1,11 @@
 #include "scenes/racing_scene.h"
 
 #include "platform/core/scene.h"
+#include "scenes/free_drive_level.h"
 
 namespace br {
 
-// Empty for now: the build list already needs the scene at its index and under its name.
-void buildRacingScene(Scene& /*scene*/) {}
+// Free driving until the race manager takes the scene over.
+void buildRacingScene(Scene& /*scene*/) { buildFreeDriveLevel(FreeDriveScene::Racing); }
 
 }  // namespace br

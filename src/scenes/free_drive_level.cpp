@@ -1,0 +1,374 @@
+#include "scenes/free_drive_level.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "audio/sound_manager.h"
+#include "audio/sound_objects.h"
+#include "frontend/scenes.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/time.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/ui/input.h"
+#include "platform/vehicles/car_camera.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/car_input.h"
+#include "platform/vehicles/engine_sound.h"
+#include "platform/vehicles/mobile_controller_setting.h"
+#include "platform/vehicles/vehicle_builder.h"
+#include "progress/keys.h"
+#include "progress/save_data.h"
+#include "scenes/ui_helpers.h"
+#include "scenes/vehicle_content.h"
+
+namespace br {
+namespace {
+
+using ui::at;
+
+// The stand's paints by list position, so the vehicle drives in the colour it was chosen in.
+constexpr Color kPaints[] = {{0.80f, 0.25f, 0.10f, 1.0f}, {0.15f, 0.40f, 0.75f, 1.0f},
+                             {0.20f, 0.55f, 0.25f, 1.0f}, {0.85f, 0.70f, 0.15f, 1.0f},
+                             {0.55f, 0.30f, 0.65f, 1.0f}, {0.85f, 0.85f, 0.88f, 1.0f},
+                             {0.20f, 0.20f, 0.22f, 1.0f}};
+
+constexpr float kRoadStart = -50.0f;
+constexpr int kRoadSegments = 30;  // 10 m each
+constexpr float kRoadWidth = 8.0f;
+constexpr glm::vec3 kSpawn{0.0f, 0.0f, -30.0f};
+
+using MaterialPtr = std::shared_ptr<Material>;
+
+MaterialPtr material(const char* name, Color c) { return std::make_shared<Material>(name, c); }
+
+/// A drawn shape at a world place, without a collider.
+GameObject* shape(const std::string& name, Primitive primitive, glm::vec3 position, glm::vec3 scale,
+                  const MaterialPtr& m, glm::vec3 euler = glm::vec3(0.0f), GameObject* parent = nullptr) {
+    GameObject* g = GameObject::create(name, parent);
+    g->transform().setPosition(position);
+    g->transform().setEulerAngles(euler);
+    g->transform().setLocalScale(scale);
+    auto* mesh = g->addComponent<MeshRenderer>();
+    mesh->primitive = primitive;
+    mesh->sharedMaterial = m;
+    return g;
+}
+
+/// A box drawn and collided at once (the unit collider scales with the object); `mass` > 0 makes it loose.
+GameObject* block(const std::string& name, glm::vec3 position, glm::vec3 size, const MaterialPtr& m,
+                  glm::vec3 euler = glm::vec3(0.0f), float mass = 0.0f) {
+    GameObject* g = shape(name, Primitive::Box, position, size, m, euler);
+    g->addComponent<BoxCollider>();
+    if (mass > 0.0f) g->addComponent<Rigidbody>()->setMass(mass);
+    return g;
+}
+
+Color groundColor(FreeDriveScene scene) {
+    if (scene == FreeDriveScene::Racing) {
+        switch (SaveData::Instance().ModeID()) {
+            case modes::kDesert:
+                return {0.78f, 0.66f, 0.42f, 1.0f};
+            case modes::kSnow:
+                return {0.88f, 0.91f, 0.95f, 1.0f};
+            default:
+                break;
+        }
+    }
+    return {0.30f, 0.45f, 0.22f, 1.0f};
+}
+
+// The road runs along +Z from behind the spawn point, with a dashed centre line. Planes only: the
+// ground under it carries the wheels.
+void buildRoad() {
+    auto asphalt = material("Road", {0.22f, 0.22f, 0.24f, 1.0f});
+    auto paint = material("RoadLine", {0.92f, 0.92f, 0.85f, 1.0f});
+    GameObject* road = GameObject::create("Road");
+    for (int i = 0; i < kRoadSegments; ++i) {
+        const float z = kRoadStart + 5.0f + 10.0f * static_cast<float>(i);
+        // Far enough above the ground that the depth test keeps them apart at a distance.
+        shape("RoadSegment" + std::to_string(i + 1), Primitive::Plane, {0.0f, 0.03f, z},
+              {kRoadWidth / 10.0f, 1.0f, 1.0f}, asphalt, glm::vec3(0.0f), road);
+        shape("RoadLine" + std::to_string(i + 1), Primitive::Plane, {0.0f, 0.06f, z}, {0.025f, 1.0f, 0.3f},
+              paint, glm::vec3(0.0f), road);
+    }
+}
+
+// Ramps, crates to knock over and a few trees beside the road.
+void buildProps(FreeDriveScene scene) {
+    auto concrete = material("Ramp", {0.62f, 0.62f, 0.60f, 1.0f});
+    auto wood = material("Crate", {0.60f, 0.40f, 0.20f, 1.0f});
+    auto bark = material("Bark", {0.35f, 0.24f, 0.14f, 1.0f});
+    auto leaves = material("Leaves", {0.16f, 0.38f, 0.16f, 1.0f});
+
+    // 15-degree ramps with their low edge at the ground: one on the road, a longer one beside it.
+    block("Ramp", {0.0f, 0.9f, 40.0f}, {8.0f, 1.0f, 12.0f}, concrete, {-15.0f, 0.0f, 0.0f});
+    block("Ramp2", {-30.0f, 1.3f, 30.0f}, {10.0f, 1.0f, 18.0f}, concrete, {-15.0f, 0.0f, 0.0f});
+
+    int crates = 0;
+    auto crate = [&](glm::vec3 at) {
+        block("Crate" + std::to_string(++crates), at, glm::vec3(1.0f), wood, glm::vec3(0.0f), 40.0f);
+    };
+    // A pyramid on the road past the ramp's landing, then a wall across it.
+    for (int row = 0; row < 4; ++row)
+        for (int i = 0; i < 4 - row; ++i)
+            crate({(static_cast<float>(i) - 0.5f * static_cast<float>(3 - row)) * 1.05f,
+                   0.5f + static_cast<float>(row), 100.0f});
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 6; ++i)
+            crate({(static_cast<float>(i) - 2.5f) * 1.05f, 0.5f + static_cast<float>(row), 160.0f});
+
+    if (scene == FreeDriveScene::Racing) {
+        // A start gate and a slalom of loose cones along the road.
+        auto gate = material("Gate", {0.85f, 0.85f, 0.88f, 1.0f});
+        auto cone = material("Cone", {0.95f, 0.45f, 0.10f, 1.0f});
+        block("GatePostL", {-5.5f, 2.5f, -15.0f}, {0.5f, 5.0f, 0.5f}, gate);
+        block("GatePostR", {5.5f, 2.5f, -15.0f}, {0.5f, 5.0f, 0.5f}, gate);
+        block("GateBanner", {0.0f, 5.4f, -15.0f}, {11.5f, 0.8f, 0.3f}, cone);
+        for (int i = 0; i < 6; ++i)
+            block("Cone" + std::to_string(i + 1),
+                  {i % 2 == 0 ? -2.0f : 2.0f, 0.4f, 60.0f + 6.0f * static_cast<float>(i)}, {0.5f, 0.8f, 0.5f},
+                  cone, glm::vec3(0.0f), 4.0f);
+    }
+
+    constexpr glm::vec2 kTrees[] = {{-12.0f, -10.0f}, {14.0f, 5.0f},  {-15.0f, 60.0f}, {16.0f, 80.0f},
+                                    {-13.0f, 120.0f}, {12.0f, 140.0f}, {30.0f, -20.0f}, {-40.0f, 90.0f}};
+    int trees = 0;
+    for (glm::vec2 t : kTrees) {
+        const std::string n = std::to_string(++trees);
+        block("Tree" + n, {t.x, 1.5f, t.y}, {0.5f, 3.0f, 0.5f}, bark)->getComponent<MeshRenderer>()->primitive =
+            Primitive::Cylinder;
+        shape("Crown" + n, Primitive::Sphere, {t.x, 4.2f, t.y}, glm::vec3(3.2f), leaves);
+    }
+}
+
+size_t chosenVehicle(const VehiclesContent& content) {
+    const int32_t chosen = SaveData::Instance().finalPlayer();
+    if (chosen >= 0 && static_cast<size_t>(chosen) < content.vehicles.size()) return static_cast<size_t>(chosen);
+    Log::error("free drive: chosen vehicle " + std::to_string(chosen) + " is not in the list of " +
+               std::to_string(content.vehicles.size()) + " vehicles; driving " + content.vehicles.front().name);
+    return 0;
+}
+
+// The chosen vehicle at the spawn point, painted and tuned as its entry says, with its engine sound.
+GameObject* buildPlayer(CarController*& car, EngineSound*& engine) {
+    const VehiclesContent& content = vehicleContent();
+    const size_t index = chosenVehicle(content);
+    const VehicleEntry& vehicle = content.vehicles[index];
+
+    GameObject* spawn = GameObject::create("SpawnPoint");
+    spawn->transform().setPosition(kSpawn);
+
+    SimpleVehicleSpec spec;
+    spec.name = vehicle.name;
+    spec.playerInput = true;
+    spec.bodyMaterial = std::make_shared<Material>(vehicle.name + "Paint", vehiclePaint(index));
+    GameObject* player = buildSimpleVehicle(spec, kSpawn + glm::vec3(0.0f, restingHeight(spec, 0.0f), 0.0f));
+    player->setTag("Player1");
+    // A drawn cab on the body, as on the stand; the body's collider is enough for bumps.
+    GameObject* cab = GameObject::create("Cab", player);
+    cab->transform().setLocalPosition({0.0f, spec.bodyHeight + 0.5f * spec.bodySize.y + 0.35f, 0.8f});
+    cab->transform().setLocalScale({spec.bodySize.x - 0.2f, 0.7f, 1.9f});
+    cab->addComponent<MeshRenderer>()->sharedMaterial = spec.bodyMaterial;
+
+    car = player->getComponent<CarController>();
+    applyVehicleStats(*car, vehicle);
+    engine = player->addComponent<EngineSound>();
+    return player;
+}
+
+/// An on-screen control: a translucent image that the car input reads presses on (no Button, so the
+/// window hands the presses to Input), with a caption.
+GameObject* control(const char* name, GameObject* parent, const ui::Place& place, const char* caption,
+                    Color color) {
+    GameObject* g = ui::panel(name, parent, place, color);
+    auto* t = ui::fullWidget("Caption", g)->addComponent<Text>();
+    t->setText(caption);
+    t->fontSize = 24.0f;
+    return g;
+}
+
+void buildControls(CarInput& input, GameObject* hud) {
+    GameObject* controls = ui::fullWidget("MobileControls", hud);
+    constexpr Color kSteer{0.0f, 0.0f, 0.0f, 0.40f};
+    input.gasButton = control("gasButton", controls, at({1.0f, 0.0f}, {-90.0f, 110.0f}, {130.0f, 170.0f}), "GAS",
+                              {0.20f, 0.65f, 0.30f, 0.60f});
+    input.brakeButton = control("brakeButton", controls, at({1.0f, 0.0f}, {-240.0f, 85.0f}, {130.0f, 120.0f}),
+                                "BRAKE", {0.80f, 0.20f, 0.20f, 0.60f});
+    input.handbrakeButton = control("handbrakeButton", controls,
+                                    at({1.0f, 0.0f}, {-240.0f, 215.0f}, {130.0f, 90.0f}), "HAND\nBRAKE",
+                                    {0.90f, 0.60f, 0.10f, 0.60f});
+    GameObject* left = control("leftButton", controls, at({0.0f, 0.0f}, {90.0f, 100.0f}, {140.0f, 140.0f}), "<", kSteer);
+    GameObject* right =
+        control("rightButton", controls, at({0.0f, 0.0f}, {250.0f, 100.0f}, {140.0f, 140.0f}), ">", kSteer);
+    GameObject* wheel =
+        control("steeringWheel", controls, at({0.0f, 0.0f}, {170.0f, 150.0f}, {240.0f, 240.0f}), "WHEEL", kSteer);
+    input.leftButton = left;
+    input.rightButton = right;
+    input.steeringWheel = wheel;
+    // The car input keeps these in step with the scheme from its first update; set them now so no frame
+    // shows the steering buttons and the wheel on top of each other.
+    const MobileController scheme = MobileControllerSetting::current();
+    left->setActive(scheme == MobileController::TouchScreen);
+    right->setActive(scheme == MobileController::TouchScreen);
+    wheel->setActive(scheme == MobileController::SteeringWheel);
+}
+
+void buildHud(FreeDriveLevel& level, FreeDriveScene scene, CarInput* input) {
+    constexpr Color kShade{0.0f, 0.0f, 0.0f, 0.45f};
+    GameObject* hud = ui::fullWidget("HUD", nullptr);
+
+    GameObject* levelPanel = ui::panel("LevelPanel", hud, at({0.0f, 1.0f}, {220.0f, -40.0f}, {400.0f, 52.0f}), kShade);
+    auto* caption = ui::fullWidget("LevelText", levelPanel)->addComponent<Text>();
+    caption->setText(freeDriveLabel(scene));
+    caption->fontSize = 28.0f;
+    // Shaded like the level caption: the sky behind it is too light for plain white text.
+    GameObject* hintPanel = ui::panel("HintPanel", hud, at({0.5f, 1.0f}, {0.0f, -40.0f}, {420.0f, 52.0f}), kShade);
+    auto* hint = ui::fullWidget("Hint", hintPanel)->addComponent<Text>();
+    hint->setText("W/S drive, A/D steer, Space handbrake, Esc menu");
+    hint->fontSize = 16.0f;
+    ui::bind(ui::button("MenuBtn", hud, at({1.0f, 1.0f}, {-100.0f, -40.0f}, {160.0f, 56.0f}), "Menu"), &level,
+             &FreeDriveLevel::MenuBtn);
+
+    GameObject* speedPanel = ui::panel("SpeedPanel", hud, at({0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 80.0f}), kShade);
+    auto* speed = ui::fullWidget("SpeedText", speedPanel)->addComponent<Text>();
+    speed->setText("0 km/h");
+    speed->fontSize = 40.0f;
+    level.speedText = speed;
+
+    if (input) buildControls(*input, hud);
+    // Last, so it draws over the whole HUD.
+    level.LoadingBackModeSeletion =
+        ui::loadingScreen("LoadingBackModeSeletion", hud, std::string(sceneName(Scenes::LevelSelection)));
+}
+
+}  // namespace
+
+Color vehiclePaint(size_t index) { return kPaints[index % std::size(kPaints)]; }
+
+void applyVehicleStats(CarController& car, const VehicleEntry& vehicle) {
+    auto share = [](int stat) { return static_cast<float>(std::clamp(stat, 0, 100)) / 100.0f; };
+    car.maxSpeed = 60.0f + 100.0f * share(vehicle.speed);                   // 60 .. 160 km/h
+    car.maxMotorForce = 9000.0f * (0.6f + 0.8f * share(vehicle.acceleration));  // 5400 .. 12600 N
+    car.steerSpeed = 2.0f + 2.0f * share(vehicle.handling);                 // 2 .. 4 locks a second
+}
+
+std::string freeDriveLabel(FreeDriveScene scene) {
+    const SaveData& save = SaveData::Instance();
+    auto numbered = [](const char* what, int32_t index) {
+        return std::string(what) + " " + std::to_string(static_cast<int64_t>(std::max(index, 0)) + 1) +
+               " - free drive";
+    };
+    const int32_t mode = save.ModeID();
+    if (scene == FreeDriveScene::Racing) {
+        switch (mode) {
+            case modes::kDesert:
+                return numbered("Desert level", save.CurrentLevelDesert);
+            case modes::kSnow:
+                return numbered("Snow level", save.CurrentLevelSnow);
+            default:
+                return numbered("Race level", save.RacingTrakCurrentLevel);
+        }
+    }
+    switch (mode) {
+        case modes::kFree:
+            return "Free drive";
+        case modes::kThird:
+            return "Free start 1 - free drive";
+        case modes::kFourth:
+            return "Free start 2 - free drive";
+        default:
+            return numbered("Level", save.CurrentLevel);
+    }
+}
+
+void FreeDriveLevel::start() {
+    // Whatever screen came before may have stopped time.
+    Time::setTimeScale(1.0f);
+    playMusic();
+}
+
+void FreeDriveLevel::playMusic() {
+    SoundManager* sm = SoundManager::instance();
+    if (!sm) return;
+    if (!raceMusic) {
+        sm->playGamePlaySound();
+        return;
+    }
+    // The race holder switches on alone: the menu and mission music must not play under it.
+    for (const Handle<GameObject>* h : {&sm->mainMenuSound, &sm->gamePlaySound})
+        if (GameObject* g = h->get()) g->setActive(false);
+    sm->playGamePlaySoundTrak();
+}
+
+void FreeDriveLevel::MenuBtn() {
+    GameObject* loading = LoadingBackModeSeletion.get();
+    if (!loading) {
+        Log::warning("FreeDriveLevel.MenuBtn: no loading screen to open");
+        return;
+    }
+    if (loading->activeSelf()) return;  // already on its way
+    SoundManager::playButtonClick();
+    Time::setTimeScale(1.0f);
+    // Let go of the pedals: nothing drives behind the loading screen.
+    if (CarController* c = car.get())
+        if (auto* input = c->getComponent<CarInput>()) input->setEnabled(false);
+    if (SoundManager* sm = SoundManager::instance()) sm->playMainMenuSound();
+    loading->setActive(true);
+}
+
+void FreeDriveLevel::update() {
+    if (Input::getKeyDown(KeyCode::Escape)) MenuBtn();
+    CarController* c = car.get();
+    if (!c) return;
+    const float kmh = std::abs(c->forwardSpeed()) * 3.6f;
+    if (Text* t = speedText.get())
+        t->setText(std::to_string(std::isfinite(kmh) ? std::lround(kmh) : 0L) + " km/h");
+    if (EngineSound* e = engineSound.get()) {
+        const float rpm = std::abs(c->carRpm()) * 1000.0f;
+        const float idle = std::isfinite(e->idleRpm) ? std::max(0.0f, e->idleRpm) : 0.0f;
+        e->engineRpm = std::isfinite(rpm) ? std::clamp(rpm, idle, std::max(idle, maxEngineRpm)) : idle;
+    }
+}
+
+void buildFreeDriveLevel(FreeDriveScene scene) {
+    createSoundObject(true);
+
+    // Wide enough that its edge lies beyond the camera's far plane.
+    shape("Ground", Primitive::Box, {0.0f, -0.5f, 0.0f}, {2400.0f, 1.0f, 2400.0f},
+          material("Ground", groundColor(scene)))
+        ->addComponent<BoxCollider>();
+    buildRoad();
+    buildProps(scene);
+
+    CarController* car = nullptr;
+    EngineSound* engine = nullptr;
+    GameObject* player = buildPlayer(car, engine);
+
+    GameObject* cam = GameObject::create("Main Camera");
+    cam->addComponent<Camera>()->backgroundColor = Color{0.50f, 0.68f, 0.86f, 1.0f};
+    auto* follow = cam->addComponent<CarCamera>();
+    follow->target = player;
+    // A little higher and further back than the package's default, so the road ahead shows over the body.
+    follow->distance = 10.5f;
+    follow->height = 4.2f;
+    GameObject* sun = GameObject::create("Sun");
+    sun->transform().setEulerAngles({50.0f, -30.0f, 0.0f});
+    sun->addComponent<Light>();
+
+    auto* level = GameObject::create("FreeDriveLevel")->addComponent<FreeDriveLevel>();
+    level->car = car;
+    level->engineSound = engine;
+    level->raceMusic = scene == FreeDriveScene::Racing;
+    buildHud(*level, scene, player->getComponent<CarInput>());
+}
+
+}  // namespace br

@@ -1,0 +1,67 @@
+#pragma once
+// A drivable level for the gameplay and race scenes while their level controllers do not exist yet: the
+// chosen vehicle on an open field with a road, ramps and boxes to knock over, its follow camera and engine
+// sound, the on-screen controls of the chosen scheme, a HUD with the level and the speed, and a way back
+// to the level selection. It pays nothing and opens nothing: no progress key is written here.
+
+#include <cstddef>
+#include <string>
+
+#include "platform/core/color.h"
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+
+namespace br {
+
+class CarController;
+class EngineSound;
+class GameObject;
+class Text;
+struct VehicleEntry;
+
+/// The scene the level stands in: it picks the level index, the label, the music and the ground.
+enum class FreeDriveScene { Gameplay, Racing };
+
+/// The body colour of the vehicle at `index` of the vehicle list, as the vehicle stand paints it
+/// (the list wraps).
+Color vehiclePaint(size_t index);
+
+/// Sets the drive of `car` from the vehicle's stats (0..100): top speed from speed, drive force from
+/// acceleration, steering rate from handling. Out-of-range stats are clamped.
+void applyVehicleStats(CarController& car, const VehicleEntry& vehicle);
+
+/// The HUD caption of the level about to be played, from the chosen mode and that mode's level index,
+/// e.g. "Level 3 - free drive".
+std::string freeDriveLabel(FreeDriveScene scene);
+
+/// The level's own behaviour: speed readout, engine sound, music, and the way back to the menus.
+class FreeDriveLevel : public Component {
+  public:
+    /// The player's vehicle.
+    Handle<CarController> car;
+    Handle<EngineSound> engineSound;
+    /// Shows the speed as "<km/h> km/h".
+    Handle<Text> speedText;
+    /// The loading screen back to the level selection.
+    Handle<GameObject> LoadingBackModeSeletion;
+    /// Plays the race music instead of the mission music.
+    bool raceMusic = false;
+    /// The engine sound follows the driven wheels' spin (revolutions per second x 1000), from idle up to
+    /// this limit (rpm).
+    float maxEngineRpm = 6000.0f;
+
+    /// Opens the loading screen back to the level selection, with time running. Escape does the same.
+    void MenuBtn();
+
+    void start() override;
+    void update() override;
+
+  private:
+    void playMusic();
+};
+
+/// Builds the level into the scene being built. Reads the chosen vehicle and mode from the progress
+/// store; a vehicle index outside the list logs an error and the first vehicle is used.
+void buildFreeDriveLevel(FreeDriveScene scene);
+
+}  // namespace br

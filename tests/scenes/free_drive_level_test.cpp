@@ -1,0 +1,325 @@
+// The free-drive level of the gameplay and race scenes: the chosen vehicle, driving and its speed on the
+// HUD, the music, the way back to the level selection, the layout of every control scheme, and that
+// nothing there touches progress.
+#include "scenes/free_drive_level.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "audio/sound_manager.h"
+#include "platform/core/time.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/ui/input.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/car_input.h"
+#include "platform/vehicles/engine_sound.h"
+#include "platform/vehicles/mobile_controller_setting.h"
+#include "progress/keys.h"
+#include "progress/save_data.h"
+#include "scenes/build_list.h"
+#include "scenes/ui_helpers.h"
+#include "scenes/vehicle_content.h"
+#include "support/world.h"
+
+namespace br {
+namespace {
+
+class FreeDrive : public test::World {
+  protected:
+    FreeDrive() { registerScenes(rt().scenes()); }
+    GameObject* player() { return GameObject::findWithTag("Player1"); }
+    CarController* car() {
+        GameObject* p = player();
+        return p ? p->getComponent<CarController>() : nullptr;
+    }
+    static Color bodyColor(GameObject* vehicle) {
+        for (const auto& child : vehicle->children())
+            if (child->name() == "Body") return child->getComponent<MeshRenderer>()->drawColor();
+        return Color{};
+    }
+};
+
+struct VehicleCase {
+    const char* name;
+    int32_t finalPlayer;
+    size_t expected;
+    bool error;
+};
+
+class ChosenVehicle : public FreeDrive, public ::testing::WithParamInterface<VehicleCase> {};
+
+TEST_P(ChosenVehicle, StandsAtTheSpawnPointInItsPaint) {
+    const auto& vehicles = vehicleContent().vehicles;
+    ASSERT_GT(vehicles.size(), GetParam().expected);
+    SaveData::Instance().setFinalPlayer(GetParam().finalPlayer);
+    loadNow("Gameplay");
+    seconds(1.0);
+
+    GameObject* p = player();
+    ASSERT_NE(p, nullptr);
+    const VehicleEntry& v = vehicles[GetParam().expected];
+    EXPECT_EQ(p->name(), v.name);
+    const Color paint = vehiclePaint(GetParam().expected);
+    const Color drawn = bodyColor(p);
+    EXPECT_EQ(drawn.r, paint.r);
+    EXPECT_EQ(drawn.g, paint.g);
+    EXPECT_EQ(drawn.b, paint.b);
+    EXPECT_FLOAT_EQ(car()->maxSpeed, 60.0f + static_cast<float>(v.speed));
+    glm::vec3 spawn = find("SpawnPoint")->transform().position();
+    EXPECT_LT(glm::distance(glm::vec2(p->transform().position().x, p->transform().position().z),
+                            glm::vec2(spawn.x, spawn.z)),
+              0.5f);
+    EXPECT_GT(p->transform().up().y, 0.99f) << "on its wheels";
+    EXPECT_EQ(log.contains(LogLevel::Error, "is not in the list"), GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vehicles, ChosenVehicle,
+                         ::testing::Values(VehicleCase{"First", 0, 0, false}, VehicleCase{"Fourth", 3, 3, false},
+                                           VehicleCase{"Last", 6, 6, false}, VehicleCase{"PastTheList", 99, 0, true},
+                                           VehicleCase{"Negative", -1, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct StatsCase {
+    const char* name;
+    int speed, acceleration, handling;
+    float maxSpeed, motorForce, steerSpeed;
+};
+
+class VehicleStats : public FreeDrive, public ::testing::WithParamInterface<StatsCase> {};
+
+TEST_P(VehicleStats, SetTheDrive) {
+    auto* c = GameObject::create("car")->addComponent<CarController>();
+    VehicleEntry v;
+    v.speed = GetParam().speed;
+    v.acceleration = GetParam().acceleration;
+    v.handling = GetParam().handling;
+    applyVehicleStats(*c, v);
+    EXPECT_FLOAT_EQ(c->maxSpeed, GetParam().maxSpeed);
+    EXPECT_FLOAT_EQ(c->maxMotorForce, GetParam().motorForce);
+    EXPECT_FLOAT_EQ(c->steerSpeed, GetParam().steerSpeed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stats, VehicleStats,
+                         ::testing::Values(StatsCase{"Lowest", 0, 0, 0, 60.0f, 5400.0f, 2.0f},
+                                           StatsCase{"Middle", 50, 50, 50, 110.0f, 9000.0f, 3.0f},
+                                           StatsCase{"Highest", 100, 100, 100, 160.0f, 12600.0f, 4.0f},
+                                           StatsCase{"ClampedAbove", 250, 900, 101, 160.0f, 12600.0f, 4.0f},
+                                           StatsCase{"ClampedBelow", -5, -50, -1, 60.0f, 5400.0f, 2.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FreeDrive, ThrottleDrivesForwardAndTheHudShowsTheSpeedAndRevsTheEngine) {
+    loadNow("Gameplay");
+    seconds(1.0);
+    ASSERT_NE(car(), nullptr);
+    EXPECT_EQ(textOf("SpeedText"), "0 km/h");
+    auto* engine = player()->getComponent<EngineSound>();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_FLOAT_EQ(engine->engineRpm, engine->idleRpm);
+
+    const float z0 = player()->transform().position().z;
+    Input::setKey(KeyCode::W, true);
+    seconds(3.0);
+    EXPECT_GT(player()->transform().position().z, z0 + 10.0f);
+    const float kmh = car()->forwardSpeed() * 3.6f;
+    EXPECT_GT(kmh, 20.0f);
+    EXPECT_EQ(textOf("SpeedText"), std::to_string(std::lround(kmh)) + " km/h");
+    EXPECT_GT(engine->engineRpm, engine->idleRpm);
+    EXPECT_LE(engine->engineRpm, find("FreeDriveLevel")->getComponent<FreeDriveLevel>()->maxEngineRpm);
+}
+
+struct LevelCase {
+    const char* name;
+    const char* scene;
+    int32_t mode;
+    int32_t SaveData::*index;  // null: none to set
+    int32_t value;
+    const char* label;
+    const char* music;
+};
+
+class LevelLabel : public FreeDrive, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(LevelLabel, NamesTheLevelAndPlaysItsMusicAlone) {
+    // The menu's sound object, kept across loads and playing the menu music, as after the menus.
+    loadNow("MainMenu");
+    frames(1);
+    ASSERT_TRUE(isActive("mainMenuSound"));
+
+    const LevelCase& c = GetParam();
+    SaveData& save = SaveData::Instance();
+    save.setModeID(c.mode);
+    if (c.index) save.*c.index = c.value;
+    loadNow(c.scene);
+    frames(1);
+    EXPECT_EQ(textOf("LevelText"), c.label);
+    for (const char* holder : {"mainMenuSound", "gamePlaySound", "gamePlaySoundTrak"})
+        EXPECT_EQ(isActive(holder), std::string(holder) == c.music) << holder;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LevelLabel,
+    ::testing::Values(
+        LevelCase{"Mission", "Gameplay", modes::kMain, &SaveData::CurrentLevel, 2, "Level 3 - free drive",
+                  "gamePlaySound"},
+        LevelCase{"FreeMode", "Gameplay", modes::kFree, nullptr, 0, "Free drive", "gamePlaySound"},
+        LevelCase{"FourthMode", "Gameplay", modes::kFourth, nullptr, 0, "Free start 2 - free drive",
+                  "gamePlaySound"},
+        LevelCase{"Race", "Racing", modes::kRace, &SaveData::RacingTrakCurrentLevel, 1,
+                  "Race level 2 - free drive", "gamePlaySoundTrak"},
+        LevelCase{"Desert", "Racing", modes::kDesert, &SaveData::CurrentLevelDesert, 0,
+                  "Desert level 1 - free drive", "gamePlaySoundTrak"},
+        LevelCase{"Snow", "Racing", modes::kSnow, &SaveData::CurrentLevelSnow, 4, "Snow level 5 - free drive",
+                  "gamePlaySoundTrak"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BackCase {
+    const char* name;
+    const char* scene;
+    bool escape;
+};
+
+class BackToLevels : public FreeDrive, public ::testing::WithParamInterface<BackCase> {};
+
+TEST_P(BackToLevels, OpensTheLoadingScreenWithTimeRunningAndReachesTheLevelSelection) {
+    loadNow(GetParam().scene);
+    frames(1);
+    Time::setTimeScale(0.0f);  // as a pause panel would leave it
+    if (GetParam().escape) {
+        Input::setKey(KeyCode::Escape, true);
+        frames(1);
+        Input::setKey(KeyCode::Escape, false);
+    } else {
+        ASSERT_TRUE(click("MenuBtn"));
+    }
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_TRUE(isActive("LoadingBackModeSeletion"));
+    EXPECT_TRUE(isActive("mainMenuSound"));
+    EXPECT_FALSE(player()->getComponent<CarInput>()->enabled()) << "nothing drives behind the loading screen";
+
+    seconds(4.9);
+    EXPECT_EQ(activeScene(), GetParam().scene);
+    seconds(0.2);
+    EXPECT_EQ(activeScene(), "LevelSelection");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BackToLevels,
+                         ::testing::Values(BackCase{"MenuButton", "Gameplay", false},
+                                           BackCase{"Escape", "Gameplay", true},
+                                           BackCase{"RaceMenuButton", "Racing", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SchemeCase {
+    const char* name;
+    MobileController scheme;
+    bool buttons, wheel;
+};
+
+class ControlLayout : public FreeDrive, public ::testing::WithParamInterface<SchemeCase> {};
+
+TEST_P(ControlLayout, ShowsTheSchemesControlsAndNothingOverlaps) {
+    MobileControllerSetting::set(GetParam().scheme);
+    loadNow("Gameplay");
+    EXPECT_EQ(isActive("leftButton"), GetParam().buttons) << "before the first frame too";
+    frames(1);
+    for (const std::string& problem : ui::layoutProblems(find("HUD"))) ADD_FAILURE() << problem;
+    for (const char* pedal : {"gasButton", "brakeButton", "handbrakeButton"}) EXPECT_TRUE(isActive(pedal));
+    EXPECT_EQ(isActive("leftButton"), GetParam().buttons);
+    EXPECT_EQ(isActive("rightButton"), GetParam().buttons);
+    EXPECT_EQ(isActive("steeringWheel"), GetParam().wheel);
+
+    // The loading screen covers it all without breaking the layout.
+    ASSERT_TRUE(click("MenuBtn"));
+    for (const std::string& problem : ui::layoutProblems(find("HUD"))) ADD_FAILURE() << problem;
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ControlLayout,
+                         ::testing::Values(SchemeCase{"TouchScreen", MobileController::TouchScreen, true, false},
+                                           SchemeCase{"Gyro", MobileController::Gyro, false, false},
+                                           SchemeCase{"SteeringWheel", MobileController::SteeringWheel, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FreeDrive, OnScreenGasPedalDrivesTheTruck) {
+    loadNow("Gameplay");
+    seconds(1.0);
+    const RectLayout::Rect r =
+        find("gasButton")->getComponent<RectLayout>()->screenRect(Input::screenSize());
+    Touch t;
+    t.fingerId = 0;
+    t.position = r.center();
+    t.phase = TouchPhase::Stationary;
+    Input::setTouches({t});
+    seconds(2.0);
+    EXPECT_GT(car()->forwardSpeed() * 3.6f, 10.0f);
+}
+
+class NoProgress : public FreeDrive, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NoProgress, DrivingIntoTheCratesAndLeavingWritesNoProgressKey) {
+    SaveData& save = SaveData::Instance();
+    save.setCoins(500);
+    save.setLevel(2);
+    loadNow(GetParam());
+    GameObject* top = find("Crate10");  // the top of the pyramid on the road
+    ASSERT_NE(top, nullptr);
+    const glm::vec3 stacked = top->transform().position();
+    Input::setKey(KeyCode::W, true);
+    seconds(10.0);  // over the ramp and into the crates
+    Input::setKey(KeyCode::W, false);
+    EXPECT_GT(glm::distance(top->transform().position(), stacked), 1.0f) << "knocked over";
+    ASSERT_TRUE(click("MenuBtn"));
+    seconds(4.9);
+    ASSERT_EQ(activeScene(), GetParam());
+
+    EXPECT_EQ(save.Coins(), 500);
+    EXPECT_EQ(save.Level(), 2);
+    std::vector<std::string> untouched = {std::string(keys::gems.name),        std::string(keys::levelRacing.name),
+                                          std::string(keys::levelDesert.name), std::string(keys::levelSnow.name),
+                                          std::string(keys::unlockMode3.name), std::string(keys::unlockMode4.name),
+                                          std::string(keys::rewardPanel.name)};
+    for (int32_t i = 0; i < 20; ++i) untouched.push_back(keys::levelId(i));
+    for (size_t i = 0; i < vehicleContent().vehicles.size(); ++i) {
+        untouched.push_back(keys::unlockedPlayer(vehicleContent().vehicles[i].playerID));
+        untouched.push_back(keys::allPlayers(static_cast<int32_t>(i)));
+    }
+    for (const std::string& key : untouched) EXPECT_FALSE(prefs().hasKey(key)) << key;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, NoProgress, ::testing::Values("Gameplay", "Racing"));
+
+struct FlowCase {
+    const char* name;
+    const char* mode;
+    const char* levelButton;  // path of the level button "1" of the mode's panel
+    const char* scene;
+    const char* label;
+};
+
+class FromTheLevelPanel : public FreeDrive, public ::testing::WithParamInterface<FlowCase> {};
+
+TEST_P(FromTheLevelPanel, LevelOneOpensTheDrivableScene) {
+    loadNow("LevelSelection");
+    frames(1);
+    ASSERT_TRUE(click(GetParam().mode));
+    GameObject* one = GameObject::find(GetParam().levelButton);
+    ASSERT_NE(one, nullptr);
+    ASSERT_TRUE(one->getComponent<Button>()->click());
+    seconds(5.1);
+    ASSERT_EQ(activeScene(), GetParam().scene);
+    frames(1);
+    EXPECT_NE(car(), nullptr);
+    EXPECT_EQ(textOf("LevelText"), GetParam().label);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FromTheLevelPanel,
+    ::testing::Values(FlowCase{"Mission", "playMode1", "LevelSelection/LevelSelections/LevelsPanel/1", "Gameplay",
+                               "Level 1 - free drive"},
+                      FlowCase{"Race", "playMode5", "LevelSelection/LevelSelectionRacing/LevelsPanelRaceing/1",
+                               "Racing", "Race level 1 - free drive"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace br
