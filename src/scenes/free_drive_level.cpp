@@ -36,11 +36,6 @@ namespace {
 using ui::at;
 
 // The stand's paints by list position, so the vehicle drives in the colour it was chosen in.
-constexpr Color kPaints[] = {{0.80f, 0.25f, 0.10f, 1.0f}, {0.15f, 0.40f, 0.75f, 1.0f},
-                             {0.20f, 0.55f, 0.25f, 1.0f}, {0.85f, 0.70f, 0.15f, 1.0f},
-                             {0.55f, 0.30f, 0.65f, 1.0f}, {0.85f, 0.85f, 0.88f, 1.0f},
-                             {0.20f, 0.20f, 0.22f, 1.0f}};
-
 constexpr float kRoadStart = -50.0f;
 constexpr int kRoadSegments = 30;  // 10 m each
 constexpr float kRoadWidth = 8.0f;
@@ -139,22 +134,25 @@ void buildProps(FreeDriveScene scene) {
                   cone, glm::vec3(0.0f), 4.0f);
     }
 
-    constexpr glm::vec2 kTrees[] = {{-12.0f, -10.0f}, {14.0f, 5.0f},  {-15.0f, 60.0f}, {16.0f, 80.0f},
+    constexpr glm::vec2 kTrees[] = {{-12.0f, -10.0f}, {14.0f, 5.0f},   {-15.0f, 60.0f}, {16.0f, 80.0f},
                                     {-13.0f, 120.0f}, {12.0f, 140.0f}, {30.0f, -20.0f}, {-40.0f, 90.0f}};
     int trees = 0;
     for (glm::vec2 t : kTrees) {
         const std::string n = std::to_string(++trees);
-        block("Tree" + n, {t.x, 1.5f, t.y}, {0.5f, 3.0f, 0.5f}, bark)->getComponent<MeshRenderer>()->primitive =
-            Primitive::Cylinder;
+        block("Tree" + n, {t.x, 1.5f, t.y}, {0.5f, 3.0f, 0.5f}, bark)
+            ->getComponent<MeshRenderer>()
+            ->primitive = Primitive::Cylinder;
         shape("Crown" + n, Primitive::Sphere, {t.x, 4.2f, t.y}, glm::vec3(3.2f), leaves);
     }
 }
 
 size_t chosenVehicle(const VehiclesContent& content) {
     const int32_t chosen = SaveData::Instance().finalPlayer();
-    if (chosen >= 0 && static_cast<size_t>(chosen) < content.vehicles.size()) return static_cast<size_t>(chosen);
+    if (chosen >= 0 && static_cast<size_t>(chosen) < content.vehicles.size())
+        return static_cast<size_t>(chosen);
     Log::error("free drive: chosen vehicle " + std::to_string(chosen) + " is not in the list of " +
-               std::to_string(content.vehicles.size()) + " vehicles; driving " + content.vehicles.front().name);
+               std::to_string(content.vehicles.size()) + " vehicles; driving " +
+               content.vehicles.front().name);
     return 0;
 }
 
@@ -199,18 +197,19 @@ GameObject* control(const char* name, GameObject* parent, const ui::Place& place
 void buildControls(CarInput& input, GameObject* hud) {
     GameObject* controls = ui::fullWidget("MobileControls", hud);
     constexpr Color kSteer{0.0f, 0.0f, 0.0f, 0.40f};
-    input.gasButton = control("gasButton", controls, at({1.0f, 0.0f}, {-90.0f, 110.0f}, {130.0f, 170.0f}), "GAS",
-                              {0.20f, 0.65f, 0.30f, 0.60f});
+    input.gasButton = control("gasButton", controls, at({1.0f, 0.0f}, {-90.0f, 110.0f}, {130.0f, 170.0f}),
+                              "GAS", {0.20f, 0.65f, 0.30f, 0.60f});
     input.brakeButton = control("brakeButton", controls, at({1.0f, 0.0f}, {-240.0f, 85.0f}, {130.0f, 120.0f}),
                                 "BRAKE", {0.80f, 0.20f, 0.20f, 0.60f});
-    input.handbrakeButton = control("handbrakeButton", controls,
-                                    at({1.0f, 0.0f}, {-240.0f, 215.0f}, {130.0f, 90.0f}), "HAND\nBRAKE",
-                                    {0.90f, 0.60f, 0.10f, 0.60f});
-    GameObject* left = control("leftButton", controls, at({0.0f, 0.0f}, {90.0f, 100.0f}, {140.0f, 140.0f}), "<", kSteer);
+    input.handbrakeButton =
+        control("handbrakeButton", controls, at({1.0f, 0.0f}, {-240.0f, 215.0f}, {130.0f, 90.0f}),
+                "HAND\nBRAKE", {0.90f, 0.60f, 0.10f, 0.60f});
+    GameObject* left =
+        control("leftButton", controls, at({0.0f, 0.0f}, {90.0f, 100.0f}, {140.0f, 140.0f}), "<", kSteer);
     GameObject* right =
         control("rightButton", controls, at({0.0f, 0.0f}, {250.0f, 100.0f}, {140.0f, 140.0f}), ">", kSteer);
-    GameObject* wheel =
-        control("steeringWheel", controls, at({0.0f, 0.0f}, {170.0f, 150.0f}, {240.0f, 240.0f}), "WHEEL", kSteer);
+    GameObject* wheel = control("steeringWheel", controls,
+                                at({0.0f, 0.0f}, {170.0f, 150.0f}, {240.0f, 240.0f}), "WHEEL", kSteer);
     input.leftButton = left;
     input.rightButton = right;
     input.steeringWheel = wheel;
@@ -226,19 +225,22 @@ void buildHud(FreeDriveLevel& level, FreeDriveScene scene, CarInput* input) {
     constexpr Color kShade{0.0f, 0.0f, 0.0f, 0.45f};
     GameObject* hud = ui::fullWidget("HUD", nullptr);
 
-    GameObject* levelPanel = ui::panel("LevelPanel", hud, at({0.0f, 1.0f}, {220.0f, -40.0f}, {400.0f, 52.0f}), kShade);
+    GameObject* levelPanel =
+        ui::panel("LevelPanel", hud, at({0.0f, 1.0f}, {220.0f, -40.0f}, {400.0f, 52.0f}), kShade);
     auto* caption = ui::fullWidget("LevelText", levelPanel)->addComponent<Text>();
     caption->setText(freeDriveLabel(scene));
     caption->fontSize = 28.0f;
     // Shaded like the level caption: the sky behind it is too light for plain white text.
-    GameObject* hintPanel = ui::panel("HintPanel", hud, at({0.5f, 1.0f}, {0.0f, -40.0f}, {420.0f, 52.0f}), kShade);
+    GameObject* hintPanel =
+        ui::panel("HintPanel", hud, at({0.5f, 1.0f}, {0.0f, -40.0f}, {420.0f, 52.0f}), kShade);
     auto* hint = ui::fullWidget("Hint", hintPanel)->addComponent<Text>();
     hint->setText("W/S drive, A/D steer, Space handbrake, Esc menu");
     hint->fontSize = 16.0f;
     ui::bind(ui::button("MenuBtn", hud, at({1.0f, 1.0f}, {-100.0f, -40.0f}, {160.0f, 56.0f}), "Menu"), &level,
              &FreeDriveLevel::MenuBtn);
 
-    GameObject* speedPanel = ui::panel("SpeedPanel", hud, at({0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 80.0f}), kShade);
+    GameObject* speedPanel =
+        ui::panel("SpeedPanel", hud, at({0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 80.0f}), kShade);
     auto* speed = ui::fullWidget("SpeedText", speedPanel)->addComponent<Text>();
     speed->setText("0 km/h");
     speed->fontSize = 40.0f;
@@ -252,13 +254,11 @@ void buildHud(FreeDriveLevel& level, FreeDriveScene scene, CarInput* input) {
 
 }  // namespace
 
-Color vehiclePaint(size_t index) { return kPaints[index % std::size(kPaints)]; }
-
 void applyVehicleStats(CarController& car, const VehicleEntry& vehicle) {
     auto share = [](int stat) { return static_cast<float>(std::clamp(stat, 0, 100)) / 100.0f; };
-    car.maxSpeed = 60.0f + 100.0f * share(vehicle.speed);                   // 60 .. 160 km/h
+    car.maxSpeed = 60.0f + 100.0f * share(vehicle.speed);                       // 60 .. 160 km/h
     car.maxMotorForce = 9000.0f * (0.6f + 0.8f * share(vehicle.acceleration));  // 5400 .. 12600 N
-    car.steerSpeed = 2.0f + 2.0f * share(vehicle.handling);                 // 2 .. 4 locks a second
+    car.steerSpeed = 2.0f + 2.0f * share(vehicle.handling);                     // 2 .. 4 locks a second
 }
 
 std::string freeDriveLabel(FreeDriveScene scene) {

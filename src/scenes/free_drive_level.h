@@ -11,6 +11,8 @@
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 
+#include "scenes/vehicle_content.h"
+
 namespace br {
 
 class CarController;
@@ -21,10 +23,6 @@ struct VehicleEntry;
 
 /// The scene the level stands in: it picks the level index, the label, the music and the ground.
 enum class FreeDriveScene { Gameplay, Racing };
-
-/// The body colour of the vehicle at `index` of the vehicle list, as the vehicle stand paints it
-/// (the list wraps).
-Color vehiclePaint(size_t index);
 
 /// Sets the drive of `car` from the vehicle's stats (0..100): top speed from speed, drive force from
 /// acceleration, steering rate from handling. Out-of-range stats are clamped.

@@ -37,12 +37,6 @@ PlayerAttributes attributesOf(const VehicleEntry& v) {
     return p;
 }
 
-// Body colours of the stand's models, by position in the list.
-constexpr Color kPaints[] = {{0.80f, 0.25f, 0.10f, 1.0f}, {0.15f, 0.40f, 0.75f, 1.0f},
-                             {0.20f, 0.55f, 0.25f, 1.0f}, {0.85f, 0.70f, 0.15f, 1.0f},
-                             {0.55f, 0.30f, 0.65f, 1.0f}, {0.85f, 0.85f, 0.88f, 1.0f},
-                             {0.20f, 0.20f, 0.22f, 1.0f}};
-
 GameObject* part(const char* name, GameObject* parent, Primitive shape, const std::shared_ptr<Material>& m,
                  glm::vec3 position, glm::vec3 scale, glm::vec3 euler = glm::vec3(0.0f)) {
     GameObject* g = GameObject::create(name, parent);
@@ -59,7 +53,7 @@ GameObject* standModel(const std::string& name, GameObject* stand, size_t positi
                        const std::shared_ptr<Material>& tyres) {
     GameObject* model = GameObject::create(name, stand);
     model->transform().setLocalEulerAngles({0.0f, -30.0f, 0.0f});
-    auto paint = std::make_shared<Material>(name + "Paint", kPaints[position % std::size(kPaints)]);
+    auto paint = std::make_shared<Material>(name + "Paint", vehiclePaint(position));
     part("Body", model, Primitive::Box, paint, {0.0f, 0.9f, 0.0f}, {2.1f, 0.8f, 4.8f});
     part("Cab", model, Primitive::Box, paint, {0.0f, 1.65f, 0.6f}, {1.9f, 0.75f, 1.9f});
     for (float x : {-1.0f, 1.0f})

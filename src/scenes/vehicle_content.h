@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/color.h"
 #include "scenes/content.h"
 
 namespace br {
@@ -51,5 +52,9 @@ void loadVehicleContent(const std::string& dir);
 /// The loaded list. When start-up did not load the content (tests), every content file is loaded now
 /// (see gameContent()); if that fails the error is logged and the built-in fallback is used.
 const VehiclesContent& vehicleContent();
+
+/// The body colour of the vehicle at `index` of the vehicle list (the list wraps); the stand and the
+/// levels paint a vehicle alike.
+Color vehiclePaint(size_t index);
 
 }  // namespace br
