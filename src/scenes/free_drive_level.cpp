@@ -165,17 +165,17 @@ GameObject* buildPlayer(CarController*& car, EngineSound*& engine) {
     GameObject* spawn = GameObject::create("SpawnPoint");
     spawn->transform().setPosition(kSpawn);
 
-    SimpleVehicleSpec spec;
-    spec.name = vehicle.name;
-    spec.playerInput = true;
-    spec.bodyMaterial = std::make_shared<Material>(vehicle.name + "Paint", vehiclePaint(index));
-    GameObject* player = buildSimpleVehicle(spec, kSpawn + glm::vec3(0.0f, restingHeight(spec, 0.0f), 0.0f));
+    SimpleVehicleSpec model;
+    model.name = vehicle.name;
+    model.playerInput = true;
+    model.bodyMaterial = std::make_shared<Material>(vehicle.name + "Paint", vehiclePaint(index));
+    GameObject* player = buildSimpleVehicle(model, kSpawn + glm::vec3(0.0f, restingHeight(model, 0.0f), 0.0f));
     player->setTag("Player1");
     // A drawn cab on the body, as on the stand; the body's collider is enough for bumps.
     GameObject* cab = GameObject::create("Cab", player);
-    cab->transform().setLocalPosition({0.0f, spec.bodyHeight + 0.5f * spec.bodySize.y + 0.35f, 0.8f});
-    cab->transform().setLocalScale({spec.bodySize.x - 0.2f, 0.7f, 1.9f});
-    cab->addComponent<MeshRenderer>()->sharedMaterial = spec.bodyMaterial;
+    cab->transform().setLocalPosition({0.0f, model.bodyHeight + 0.5f * model.bodySize.y + 0.35f, 0.8f});
+    cab->transform().setLocalScale({model.bodySize.x - 0.2f, 0.7f, 1.9f});
+    cab->addComponent<MeshRenderer>()->sharedMaterial = model.bodyMaterial;
 
     car = player->getComponent<CarController>();
     applyVehicleStats(*car, vehicle);

@@ -18,8 +18,8 @@ inline GameObject* flatGround() {
 }
 
 /// The truck on the ground at the origin, facing +Z.
-inline CarController* standingTruck(const SimpleVehicleSpec& spec = {}) {
-    GameObject* truck = buildSimpleVehicle(spec, {0.0f, restingHeight(spec, 0.0f), 0.0f});
+inline CarController* standingTruck(const SimpleVehicleSpec& model = {}) {
+    GameObject* truck = buildSimpleVehicle(model, {0.0f, restingHeight(model, 0.0f), 0.0f});
     return truck->getComponent<CarController>();
 }
 
