@@ -4,7 +4,7 @@
 #   ./tool test             build (debug) and run every test
 #   ./tool run ARGS...      build if needed and run the backroad binary with ARGS (build output on stderr)
 #   ./tool bench [FILTER]   build the release preset and run the benchmarks matching FILTER
-#   ./tool build [PRESET]   configure and build one preset (debug, release, asan, tsan, fuzz)
+#   ./tool build [PRESET [TARGET...]]  configure and build a preset (debug, release, asan, tsan, fuzz)
 #   ./tool ctest PRESET [CTEST ARGS]  build a preset and run its tests
 #   ./tool format [--check] format the C++ sources with clang-format (or only check them)
 #   ./tool threads          build under ThreadSanitizer only the tests with "Threads" suites, and run those
@@ -32,19 +32,21 @@ ensure_packages() {
 }
 
 build() {
-  local preset=$1
+  local preset=$1; shift
   ensure_packages
   if [[ ! -f "build/$preset/CMakeCache.txt" ]]; then
     cmake --preset "$preset" >&2
   fi
-  cmake --build --preset "$preset" -j "$jobs" >&2
+  local targets=()
+  [[ $# -gt 0 ]] && targets=(--target "$@")
+  cmake --build --preset "$preset" -j "$jobs" "${targets[@]}" >&2
 }
 
 cmd=${1:-help}
 [[ $# -gt 0 ]] && shift
 case "$cmd" in
   build)
-    build "${1:-debug}"
+    build "${1:-debug}" "${@:2}"
     ;;
   test)
     build debug
