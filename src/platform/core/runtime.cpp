@@ -58,6 +58,8 @@ Runtime* Runtime::currentOrNull() { return g_current; }
 void Runtime::tick(double realSeconds) {
     TimeState& t = time_;
     ++t.frameCount;
+    // A NaN frame time would poison every clock and the accumulator for good: count it as no time.
+    if (std::isnan(realSeconds)) realSeconds = 0.0;
     double real = std::clamp(realSeconds, 0.0, static_cast<double>(t.maximumDeltaTime));
     t.unscaledDeltaTime = static_cast<float>(real);
     t.unscaledTime += real;
@@ -317,9 +319,15 @@ void Runtime::removeHook(int id) {
 }
 
 void Runtime::runHooks(Phase phase) {
-    for (size_t i = 0; i < hooks_.size(); ++i) {
-        if (hooks_[i].phase != phase) continue;
-        auto fn = hooks_[i].fn;
+    // Hooks may add or remove hooks (themselves included): walk the ids of this phase as they were, and
+    // skip those removed meanwhile.
+    std::vector<int> ids;
+    for (auto& h : hooks_)
+        if (h.phase == phase) ids.push_back(h.id);
+    for (int id : ids) {
+        auto it = std::find_if(hooks_.begin(), hooks_.end(), [id](const HookEntry& h) { return h.id == id; });
+        if (it == hooks_.end()) continue;
+        auto fn = it->fn;  // the call may remove this entry
         fn();
     }
 }
