@@ -87,7 +87,13 @@ void GameObject::syncActivation() {
     }
     // Hooks may add components or children: index, and re-read the size every step.
     for (size_t i = 0; i < components_.size(); ++i) syncComponent(components_[i].get());
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->syncActivation();
+    // A child's hook may move a child elsewhere, which shifts the list: walk a copy, and skip children
+    // that have left.
+    std::vector<Handle<GameObject>> kids;
+    kids.reserve(children_.size());
+    for (auto& ch : children_) kids.emplace_back(ch.get());
+    for (auto& h : kids)
+        if (GameObject* ch = h.get(); ch && ch->parent_ == this) ch->syncActivation();
 }
 
 void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {

@@ -84,6 +84,26 @@ TEST_F(Lifecycle, EnableAndDisableFireOnEveryTransitionIncludingParents) {
     EXPECT_EQ(journal, (std::vector<std::string>{"c:disable", "c:enable", "c:disable", "c:enable"}));
 }
 
+// Moves its own object to the root when it is disabled, so the parent's list shifts under the walk.
+class LeavesOnDisable : public Component {
+  public:
+    void onDisable() override { gameObject()->setParent(nullptr); }
+};
+
+TEST_F(Lifecycle, AChildLeavingDuringDeactivationDoesNotHideItsSiblingFromTheWalk) {
+    auto* parent = GameObject::create("parent");
+    GameObject::create("leaver", parent)->addComponent<LeavesOnDisable>();
+    auto* sibling = GameObject::create("sibling", parent);
+    auto* rec = sibling->addComponent<Recorder>("s");
+    frames(1);
+    journal.clear();
+
+    parent->setActive(false);
+    EXPECT_FALSE(sibling->activeInHierarchy());
+    EXPECT_FALSE(rec->isActiveAndEnabled());
+    EXPECT_EQ(journal, (std::vector<std::string>{"s:disable"}));
+}
+
 TEST_F(Lifecycle, ObjectCreatedInactiveIsAwakenedOnlyWhenFirstActivated) {
     auto* g = GameObject::create("g");
     g->setActive(false);
