@@ -74,8 +74,10 @@ void SceneManager::performPendingLoad() {
     if (builder) builder(*active_);
     building_ = nullptr;
     // Awake may move a root to the persistent set (or destroy it), which shifts the list: walk a copy.
+    // The persistent set is walked too, for roots the builder made persistent (syncing the others is a
+    // no-op).
     std::vector<Handle<GameObject>> built;
-    for (auto& r : active_->roots_) built.emplace_back(r.get());
+    for (GameObject* r : allRoots()) built.emplace_back(r);
     for (const auto& root : built)
         if (GameObject* g = root.get()) g->syncActivation();
     auto callbacks = sceneLoaded;

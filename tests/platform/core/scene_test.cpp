@@ -60,6 +60,26 @@ TEST_F(Scenes, UnknownNameOrIndexLogsAnErrorAndLoadsNothing) {
     }
 }
 
+TEST_F(Scenes, AnObjectMadePersistentByTheBuilderIsAwakenedAndStarted) {
+    struct Starts : Component {
+        bool awakened = false, started = false;
+        void awake() override { awakened = true; }
+        void start() override { started = true; }
+    };
+    addScene("WithKeeper", [](Scene&) {
+        auto* keeper = GameObject::create("keeper");
+        keeper->addComponent<Starts>();
+        keeper->dontDestroyOnLoad();
+    });
+    loadNow("WithKeeper");
+    frames(1);
+    GameObject* keeper = findAnyByName("keeper");
+    ASSERT_NE(keeper, nullptr);
+    EXPECT_TRUE(keeper->activeInHierarchy());
+    EXPECT_TRUE(keeper->getComponent<Starts>()->awakened);
+    EXPECT_TRUE(keeper->getComponent<Starts>()->started);
+}
+
 struct Listener {
     std::vector<std::string>* out;
     void a() { out->push_back("a"); }
