@@ -259,7 +259,8 @@ void Runtime::runRoutines() {
         if (!routineReady(inner.promise().wait)) continue;
         inner.promise().wait = {};
         inner.resume();  // may start routines: routines_ may grow, so index again below
-        if (routines_[i].handle.done()) {
+        // The routine may have been stopped (and uncounted) while it ran: count its end only once.
+        if (routines_[i].handle.done() && !routines_[i].dead) {
             routines_[i].dead = true;
             if (Component* c = routines_[i].owner.get()) --c->state().routines;
         }

@@ -108,6 +108,36 @@ TEST_F(Routines, StopRoutineEndsOnlyThatOne) {
     EXPECT_EQ(w->steps, 2);
 }
 
+// A routine that stops every routine of its owner and then ends on its own.
+class SelfStopper : public Component {
+  public:
+    int ticks = 0;
+    Routine stopAllThenEnd() {
+        co_await nextFrame();
+        stopAllRoutines();
+    }
+    Routine count() {
+        for (;;) {
+            co_await nextFrame();
+            ++ticks;
+        }
+    }
+};
+
+TEST_F(Routines, StopAllStillWorksAfterARoutineStoppedAllAndEnded) {
+    auto* s = GameObject::create("s")->addComponent<SelfStopper>();
+    s->startRoutine(s->stopAllThenEnd());
+    frames(2);
+    s->startRoutine(s->count());
+    frames(2);
+    ASSERT_GT(s->ticks, 0);
+    s->stopAllRoutines();
+    int before = s->ticks;
+    frames(3);
+    EXPECT_EQ(s->ticks, before);
+    EXPECT_EQ(rt().routineCount(), 0u);
+}
+
 TEST_F(Routines, InvokeAndRepeatingCallsRunOnGameTime) {
     auto* w = make();
     int once = 0, repeated = 0;
