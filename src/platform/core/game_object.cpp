@@ -148,8 +148,13 @@ void GameObject::dontDestroyOnLoad() {
 void GameObject::teardown() {
     Runtime& rt = Runtime::current();
     destroyRequested_ = true;
-    // Children first; hooks may add to the lists, so index.
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->teardown();
+    // Children first; hooks may add to the lists, so index. A child's hook may also move the child away,
+    // which shifts the next one into its place.
+    for (size_t i = 0; i < children_.size();) {
+        GameObject* ch = children_[i].get();
+        ch->teardown();
+        if (i < children_.size() && children_[i].get() == ch) ++i;
+    }
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         rt.stopRoutinesOf(c);

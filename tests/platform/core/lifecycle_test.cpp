@@ -104,6 +104,18 @@ TEST_F(Lifecycle, AChildLeavingDuringDeactivationDoesNotHideItsSiblingFromTheWal
     EXPECT_EQ(journal, (std::vector<std::string>{"s:disable"}));
 }
 
+TEST_F(Lifecycle, AChildLeavingDuringDestructionDoesNotHideItsSiblingFromTheWalk) {
+    auto* parent = GameObject::create("parent");
+    GameObject::create("leaver", parent)->addComponent<LeavesOnDisable>();
+    GameObject::create("sibling", parent)->addComponent<Recorder>("s");
+    frames(1);
+    journal.clear();
+
+    destroy(parent);
+    frames(1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"s:disable", "s:destroy"}));
+}
+
 TEST_F(Lifecycle, ObjectCreatedInactiveIsAwakenedOnlyWhenFirstActivated) {
     auto* g = GameObject::create("g");
     g->setActive(false);
