@@ -216,16 +216,53 @@ void PlayerSelection::buyWithWatchVideo() {
     if (PlayerAttributes* p = shown("buyWithWatchVideo")) markOwned(*p);
 }
 
+// Rewards pay for the vehicle the video was asked for: by the time an ad ends, the player may have
+// browsed on to another vehicle, or left the screen.
 void PlayerSelection::watchVideoUnlock() {
     playBtnSound();
-    if (AdsHandler* ads = findAdsHandler())
-        ads->ShowRewardedAdsBoth(AdsHandler::callback(this, &PlayerSelection::buyWithWatchVideo));
+    AdsHandler* ads = findAdsHandler();
+    if (!ads) return;
+    const PlayerAttributes* p = shown("watchVideoUnlock");
+    if (!p) return;
+    ads->ShowRewardedAdsBoth(
+        [self = Handle<PlayerSelection>(this), position = current, playerID = p->playerID] {
+            if (PlayerSelection* s = self.get()) {
+                s->rewardUnlock(position);
+            } else if (Runtime::currentOrNull()) {
+                // The unlock was earned by the finished video: keep it for the next visit.
+                store().setString(keys::unlockedPlayer(playerID), keys::kPurchased);
+            }
+        });
 }
 
 void PlayerSelection::WatchVideoTryPlayer() {
     playBtnSound();
-    if (AdsHandler* ads = findAdsHandler())
-        ads->ShowRewardedAdsBoth(AdsHandler::callback(this, &PlayerSelection::TryPlayer1));
+    AdsHandler* ads = findAdsHandler();
+    if (!ads) return;
+    ads->ShowRewardedAdsBoth([self = Handle<PlayerSelection>(this), position = current] {
+        if (PlayerSelection* s = self.get()) s->rewardTry(position);
+    });
+}
+
+void PlayerSelection::rewardUnlock(int32_t position) {
+    if (position == current) {
+        buyWithWatchVideo();
+        return;
+    }
+    if (position < 0 || position >= static_cast<int32_t>(Players.size())) return;
+    PlayerAttributes& p = Players[static_cast<size_t>(position)];
+    store().setString(keys::unlockedPlayer(p.playerID), keys::kPurchased);
+    p.Locked = false;
+}
+
+void PlayerSelection::rewardTry(int32_t position) {
+    if (position == current) {
+        TryPlayer1();
+        return;
+    }
+    // Shown by TryPlayer when the player browses back to it.
+    if (position >= 0 && position < static_cast<int32_t>(Players.size()))
+        store().setInt(keys::allPlayers(position), keys::kTryGranted);
 }
 
 void PlayerSelection::TryPlayer1() {

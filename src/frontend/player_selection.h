@@ -114,10 +114,12 @@ class PlayerSelection : public Component {
     void buyPlayer();
     /// Marks the shown vehicle owned (the reward of the watch-video unlock; shows no ad itself).
     void buyWithWatchVideo();
-    /// Watch-video unlock button: asks the ad manager, when there is one, for a rewarded ad that pays
-    /// buyWithWatchVideo.
+    /// Watch-video unlock button: asks the ad manager, when there is one, for a rewarded ad whose reward
+    /// unlocks the vehicle shown now (buyWithWatchVideo while it is still shown), also after the screen
+    /// has gone.
     void watchVideoUnlock();
-    /// Try button: asks the ad manager, when there is one, for a rewarded ad that pays TryPlayer1.
+    /// Try button: asks the ad manager, when there is one, for a rewarded ad whose reward grants the try
+    /// of the vehicle shown now (TryPlayer1 while it is still shown).
     void WatchVideoTryPlayer();
     /// Reward of the try: stores a pending try for the shown position and shows it.
     void TryPlayer1();
@@ -144,6 +146,9 @@ class PlayerSelection : public Component {
     bool tryPending() const;
     void markOwned(PlayerAttributes& p);
     void chooseAndGoBack(const char* caller);
+    /// Rewards of a video asked for at `position`, which need not be the shown one any more.
+    void rewardUnlock(int32_t position);
+    void rewardTry(int32_t position);
 };
 
 }  // namespace br

@@ -324,6 +324,44 @@ TEST_F(Selection, RewardedButtonsPayOnlyThroughTheirRewardAndNeedAnAdManager) {
     EXPECT_FALSE(prefs().hasKey(keys::allPlayers(1)));
 }
 
+TEST_F(Selection, RewardGoesToTheVehicleTheVideoWasWatchedForAfterBrowsingOn) {
+    test::RecordingAds* ads = addAds();
+    ads->rewardAtOnce = false;
+    open();
+
+    // Unlock of the watch-video vehicle; the player has moved on to a 5000-coin one when it pays.
+    browseTo(3);
+    ASSERT_TRUE(click("buywithWatchVideo"));
+    browseTo(1);
+    ASSERT_TRUE(ads->pendingReward);
+    ads->pendingReward();
+    EXPECT_EQ(owned(3), "Purchased");
+    EXPECT_EQ(owned(1), "");
+    EXPECT_TRUE(sel()->Players[1].Locked);
+    EXPECT_TRUE(isActive("BuyButton"));
+    EXPECT_FALSE(isActive("PlayBtn"));
+
+    // Try of vehicle 1; the player has moved on to vehicle 4 when it pays.
+    ASSERT_TRUE(click("WatchVideoForTry"));
+    browseTo(4);
+    ads->pendingReward();
+    EXPECT_EQ(prefs().getInt(keys::allPlayers(1)), 1);
+    EXPECT_FALSE(prefs().hasKey(keys::allPlayers(4)));
+    EXPECT_TRUE(isActive("BuyButton"));
+    EXPECT_FALSE(isActive("PlayBtn"));
+    browseTo(1);
+    EXPECT_TRUE(isActive("PlayBtn"));
+
+    // An unlock earned by a finished video is kept even when the screen has gone meanwhile.
+    prefs().setString(keys::unlockedPlayer(3), "");
+    open();
+    browseTo(3);
+    ASSERT_TRUE(click("buywithWatchVideo"));
+    loadNow("Other");
+    ads->pendingReward();
+    EXPECT_EQ(owned(3), "Purchased");
+}
+
 TEST_F(Selection, BrowsingStopsAtTheEndsAndABadStartPositionFallsBackToTheFirst) {
     startAt = 9;
     open();
