@@ -169,7 +169,8 @@ GameObject* buildPlayer(CarController*& car, EngineSound*& engine) {
     model.name = vehicle.name;
     model.playerInput = true;
     model.bodyMaterial = std::make_shared<Material>(vehicle.name + "Paint", vehiclePaint(index));
-    GameObject* player = buildSimpleVehicle(model, kSpawn + glm::vec3(0.0f, restingHeight(model, 0.0f), 0.0f));
+    GameObject* player =
+        buildSimpleVehicle(model, kSpawn + glm::vec3(0.0f, restingHeight(model, 0.0f), 0.0f));
     player->setTag("Player1");
     // A drawn cab on the body, as on the stand; the body's collider is enough for bumps.
     GameObject* cab = GameObject::create("Cab", player);

@@ -77,8 +77,10 @@ TEST_P(ChosenVehicle, StandsAtTheSpawnPointInItsPaint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Vehicles, ChosenVehicle,
-                         ::testing::Values(VehicleCase{"First", 0, 0, false}, VehicleCase{"Fourth", 3, 3, false},
-                                           VehicleCase{"Last", 6, 6, false}, VehicleCase{"PastTheList", 99, 0, true},
+                         ::testing::Values(VehicleCase{"First", 0, 0, false},
+                                           VehicleCase{"Fourth", 3, 3, false},
+                                           VehicleCase{"Last", 6, 6, false},
+                                           VehicleCase{"PastTheList", 99, 0, true},
                                            VehicleCase{"Negative", -1, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -161,18 +163,18 @@ TEST_P(LevelLabel, NamesTheLevelAndPlaysItsMusicAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, LevelLabel,
-    ::testing::Values(
-        LevelCase{"Mission", "Gameplay", modes::kMain, &SaveData::CurrentLevel, 2, "Level 3 - free drive",
-                  "gamePlaySound"},
-        LevelCase{"FreeMode", "Gameplay", modes::kFree, nullptr, 0, "Free drive", "gamePlaySound"},
-        LevelCase{"FourthMode", "Gameplay", modes::kFourth, nullptr, 0, "Free start 2 - free drive",
-                  "gamePlaySound"},
-        LevelCase{"Race", "Racing", modes::kRace, &SaveData::RacingTrakCurrentLevel, 1,
-                  "Race level 2 - free drive", "gamePlaySoundTrak"},
-        LevelCase{"Desert", "Racing", modes::kDesert, &SaveData::CurrentLevelDesert, 0,
-                  "Desert level 1 - free drive", "gamePlaySoundTrak"},
-        LevelCase{"Snow", "Racing", modes::kSnow, &SaveData::CurrentLevelSnow, 4, "Snow level 5 - free drive",
-                  "gamePlaySoundTrak"}),
+    ::testing::Values(LevelCase{"Mission", "Gameplay", modes::kMain, &SaveData::CurrentLevel, 2,
+                                "Level 3 - free drive", "gamePlaySound"},
+                      LevelCase{"FreeMode", "Gameplay", modes::kFree, nullptr, 0, "Free drive",
+                                "gamePlaySound"},
+                      LevelCase{"FourthMode", "Gameplay", modes::kFourth, nullptr, 0,
+                                "Free start 2 - free drive", "gamePlaySound"},
+                      LevelCase{"Race", "Racing", modes::kRace, &SaveData::RacingTrakCurrentLevel, 1,
+                                "Race level 2 - free drive", "gamePlaySoundTrak"},
+                      LevelCase{"Desert", "Racing", modes::kDesert, &SaveData::CurrentLevelDesert, 0,
+                                "Desert level 1 - free drive", "gamePlaySoundTrak"},
+                      LevelCase{"Snow", "Racing", modes::kSnow, &SaveData::CurrentLevelSnow, 4,
+                                "Snow level 5 - free drive", "gamePlaySoundTrak"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BackCase {
@@ -235,17 +237,17 @@ TEST_P(ControlLayout, ShowsTheSchemesControlsAndNothingOverlaps) {
     for (const std::string& problem : ui::layoutProblems(find("HUD"))) ADD_FAILURE() << problem;
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, ControlLayout,
-                         ::testing::Values(SchemeCase{"TouchScreen", MobileController::TouchScreen, true, false},
-                                           SchemeCase{"Gyro", MobileController::Gyro, false, false},
-                                           SchemeCase{"SteeringWheel", MobileController::SteeringWheel, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, ControlLayout,
+    ::testing::Values(SchemeCase{"TouchScreen", MobileController::TouchScreen, true, false},
+                      SchemeCase{"Gyro", MobileController::Gyro, false, false},
+                      SchemeCase{"SteeringWheel", MobileController::SteeringWheel, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FreeDrive, OnScreenGasPedalDrivesTheTruck) {
     loadNow("Gameplay");
     seconds(1.0);
-    const RectLayout::Rect r =
-        find("gasButton")->getComponent<RectLayout>()->screenRect(Input::screenSize());
+    const RectLayout::Rect r = find("gasButton")->getComponent<RectLayout>()->screenRect(Input::screenSize());
     Touch t;
     t.fingerId = 0;
     t.position = r.center();
@@ -275,10 +277,11 @@ TEST_P(NoProgress, DrivingIntoTheCratesAndLeavingWritesNoProgressKey) {
 
     EXPECT_EQ(save.Coins(), 500);
     EXPECT_EQ(save.Level(), 2);
-    std::vector<std::string> untouched = {std::string(keys::gems.name),        std::string(keys::levelRacing.name),
-                                          std::string(keys::levelDesert.name), std::string(keys::levelSnow.name),
-                                          std::string(keys::unlockMode3.name), std::string(keys::unlockMode4.name),
-                                          std::string(keys::rewardPanel.name)};
+    std::vector<std::string> untouched = {
+        std::string(keys::gems.name),        std::string(keys::levelRacing.name),
+        std::string(keys::levelDesert.name), std::string(keys::levelSnow.name),
+        std::string(keys::unlockMode3.name), std::string(keys::unlockMode4.name),
+        std::string(keys::rewardPanel.name)};
     for (int32_t i = 0; i < 20; ++i) untouched.push_back(keys::levelId(i));
     for (size_t i = 0; i < vehicleContent().vehicles.size(); ++i) {
         untouched.push_back(keys::unlockedPlayer(vehicleContent().vehicles[i].playerID));
@@ -315,10 +318,11 @@ TEST_P(FromTheLevelPanel, LevelOneOpensTheDrivableScene) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, FromTheLevelPanel,
-    ::testing::Values(FlowCase{"Mission", "playMode1", "LevelSelection/LevelSelections/LevelsPanel/1", "Gameplay",
-                               "Level 1 - free drive"},
-                      FlowCase{"Race", "playMode5", "LevelSelection/LevelSelectionRacing/LevelsPanelRaceing/1",
-                               "Racing", "Race level 1 - free drive"}),
+    ::testing::Values(FlowCase{"Mission", "playMode1", "LevelSelection/LevelSelections/LevelsPanel/1",
+                               "Gameplay", "Level 1 - free drive"},
+                      FlowCase{"Race", "playMode5",
+                               "LevelSelection/LevelSelectionRacing/LevelsPanelRaceing/1", "Racing",
+                               "Race level 1 - free drive"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
