@@ -1,5 +1,7 @@
 #include "platform/core/transform.h"
 
+#include <cmath>
+
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -22,7 +24,22 @@ glm::vec3 Transform::position() const {
 
 void Transform::setPosition(const glm::vec3& pos) {
     Transform* p = parent();
-    localPosition_ = p ? glm::vec3(p->worldToLocalMatrix() * glm::vec4(pos, 1.0f)) : pos;
+    if (!p) {
+        localPosition_ = pos;
+        return;
+    }
+    glm::mat4 m = p->localToWorldMatrix();
+    float det = glm::determinant(m);
+    if (det != 0.0f && std::isfinite(det)) {
+        localPosition_ = glm::vec3(glm::inverse(m) * glm::vec4(pos, 1.0f));
+        return;
+    }
+    // A parent scaled to zero has no inverse (it would write NaN that outlives the scale): along a
+    // collapsed axis every local offset lands on the same point, so take 0 there.
+    glm::vec3 s = p->lossyScale();
+    glm::vec3 local = glm::inverse(p->rotation()) * (pos - p->position());
+    for (int i = 0; i < 3; ++i) local[i] = s[i] != 0.0f ? local[i] / s[i] : 0.0f;
+    localPosition_ = local;
 }
 
 glm::quat Transform::rotation() const {
