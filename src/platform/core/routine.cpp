@@ -1,5 +1,6 @@
 #include "platform/core/routine.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/core/log.h"
@@ -19,9 +20,13 @@ void WaitAwaiter::await_suspend(Routine::Handle h) {
     h.promise().wait = std::move(wait);
 }
 
-WaitAwaiter wait(double seconds) { return {RoutineWait{RoutineWait::Kind::Seconds, 0, 0.0, seconds, {}}}; }
+// A NaN length (bad data) would never compare as reached and hold the routine for good: treat it as 0,
+// as invoke does.
+WaitAwaiter wait(double seconds) {
+    return {RoutineWait{RoutineWait::Kind::Seconds, 0, 0.0, std::isnan(seconds) ? 0.0 : seconds, {}}};
+}
 WaitAwaiter waitRealtime(double seconds) {
-    return {RoutineWait{RoutineWait::Kind::Realtime, 0, 0.0, seconds, {}}};
+    return {RoutineWait{RoutineWait::Kind::Realtime, 0, 0.0, std::isnan(seconds) ? 0.0 : seconds, {}}};
 }
 WaitAwaiter nextFrame() { return {RoutineWait{RoutineWait::Kind::Frame, 0, 0.0, 0.0, {}}}; }
 WaitAwaiter waitUntil(std::function<bool()> condition) {

@@ -1,6 +1,8 @@
 // Routines, delayed and repeated calls on game time.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/world.h"
 
 namespace br {
@@ -46,6 +48,20 @@ TEST_F(Routines, OneSecondWaitAt60FpsCompletesOnThe60thFrame) {
     EXPECT_EQ(w->doneOnFrame, -1);
     frames(1);
     EXPECT_EQ(w->doneOnFrame, startFrame + 60);
+}
+
+TEST_F(Routines, AWaitOfNaNSecondsEndsOnTheNextFrameLikeAnInvokeOfNaN) {
+    struct NaNWaiter : Component {
+        bool done = false;
+        Routine run() {
+            co_await wait(std::nan(""));
+            done = true;
+        }
+    };
+    auto* w = GameObject::create("n")->addComponent<NaNWaiter>();
+    w->startRoutine(w->run());
+    frames(2);
+    EXPECT_TRUE(w->done);
 }
 
 TEST_F(Routines, WaitHaltsAtTimeScaleZeroAndResumesAfter) {
