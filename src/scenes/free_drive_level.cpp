@@ -11,6 +11,7 @@
 #include "frontend/scenes.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -294,6 +295,8 @@ std::string freeDriveLabel(FreeDriveScene scene) {
 void FreeDriveLevel::start() {
     // Whatever screen came before may have stopped time.
     Time::setTimeScale(1.0f);
+    // The try is keyed by the vehicle's position on the selection screen, which is what was chosen.
+    if (usesUpTry) Runtime::current().prefs().setInt(keys::allPlayers(SaveData::Instance().finalPlayer()), 0);
     playMusic();
 }
 
@@ -369,6 +372,7 @@ void buildFreeDriveLevel(FreeDriveScene scene) {
     level->car = car;
     level->engineSound = engine;
     level->raceMusic = scene == FreeDriveScene::Racing;
+    level->usesUpTry = scene == FreeDriveScene::Gameplay;
     buildHud(*level, scene, player->getComponent<CarInput>());
 }
 

@@ -44,6 +44,8 @@ class FreeDriveLevel : public Component {
     Handle<GameObject> LoadingBackModeSeletion;
     /// Plays the race music instead of the mission music.
     bool raceMusic = false;
+    /// A mission level uses up a vehicle try bought with a rewarded video: the try lasts one level.
+    bool usesUpTry = false;
     /// The engine sound follows the driven wheels' spin (revolutions per second x 1000), from idle up to
     /// this limit (rpm).
     float maxEngineRpm = 6000.0f;

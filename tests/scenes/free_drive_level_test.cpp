@@ -285,9 +285,23 @@ TEST_P(NoProgress, DrivingIntoTheCratesAndLeavingWritesNoProgressKey) {
     for (int32_t i = 0; i < 20; ++i) untouched.push_back(keys::levelId(i));
     for (size_t i = 0; i < vehicleContent().vehicles.size(); ++i) {
         untouched.push_back(keys::unlockedPlayer(vehicleContent().vehicles[i].playerID));
-        untouched.push_back(keys::allPlayers(static_cast<int32_t>(i)));
+        // A mission level uses up the try of the vehicle driven (position 0 here); nothing else.
+        if (std::string(GetParam()) == "Racing" || i != 0)
+            untouched.push_back(keys::allPlayers(static_cast<int32_t>(i)));
     }
     for (const std::string& key : untouched) EXPECT_FALSE(prefs().hasKey(key)) << key;
+}
+
+TEST_F(FreeDrive, AMissionLevelUsesUpTheTryOfTheChosenVehicleAndARaceDoesNot) {
+    for (const char* scene : {"Racing", "Gameplay"}) {
+        SaveData::Instance().setFinalPlayer(3);
+        prefs().setInt(keys::allPlayers(3), 1);
+        prefs().setInt(keys::allPlayers(2), 1);
+        loadNow(scene);
+        frames(1);
+        EXPECT_EQ(prefs().getInt(keys::allPlayers(3)), std::string(scene) == "Gameplay" ? 0 : 1) << scene;
+        EXPECT_EQ(prefs().getInt(keys::allPlayers(2)), 1) << "another vehicle's try stays, " << scene;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, NoProgress, ::testing::Values("Gameplay", "Racing"));
