@@ -66,6 +66,9 @@ class Collider : public Component {
     std::unique_ptr<btCollisionObject> object_;
     glm::vec3 syncedPosition_{0.0f};
     glm::quat syncedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    // As a part of a body's compound: its pose relative to the body's transform when the compound was built.
+    glm::vec3 inBodyPosition_{0.0f};
+    glm::quat inBodyRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 class BoxCollider : public Collider {

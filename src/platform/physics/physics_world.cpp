@@ -46,6 +46,14 @@ btTransform colliderPose(const Collider* c) {
 
 glm::vec3 absScale(const Transform& t) { return glm::abs(t.lossyScale()); }
 
+// A collider's pose relative to its body's transform (the centre of mass left out).
+void poseInBody(const Collider* c, const Rigidbody* b, glm::vec3& p, glm::quat& q) {
+    const Transform& bt = b->transform();
+    glm::quat inv = glm::inverse(bt.rotation());
+    p = inv * (c->transform().position() - bt.position());
+    q = inv * c->transform().rotation();
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -247,6 +255,7 @@ void PhysicsWorld::rebuildCompound(Rigidbody* b) {
         if (!c->placed_ || c->standalone_ || c->attached_ != b) continue;
         std::unique_ptr<btCollisionShape> shape = c->makeShape(absScale(c->transform()));
         compound->addChildShape(toBody * colliderPose(c), shape.get());
+        poseInBody(c, b, c->inBodyPosition_, c->inBodyRotation_);
         shapes.push_back(std::move(shape));
         children.emplace_back(c);
     }
@@ -309,6 +318,32 @@ void PhysicsWorld::syncBodyNow(Rigidbody* b) {
     if (!b->kinematic_) {
         b->body_->setInterpolationWorldTransform(pose);
         b->body_->activate(true);
+    }
+}
+
+void PhysicsWorld::followHierarchy() {
+    // Game code may re-parent a collider (under a body, or away from one) or move a part on its body;
+    // nothing tells the world, so look before each step and query.
+    constexpr float kMoved = 1e-3f;   // metres; well above float noise at a kilometre from the origin
+    constexpr float kTurned = 1e-6f;  // 1 - |cos(half angle)|: about 0.16 degrees
+    for (Collider* c : colliders_) {
+        if (!c->placed_ || c->dirty_) continue;
+        Rigidbody* b = c->attached_.get();
+        if (liveBodyFor(c) != b) {
+            c->dirty_ = true;
+            dirty_ = true;
+            continue;
+        }
+        if (c->standalone_ || !b || b->shapeDirty_) continue;
+        glm::vec3 p;
+        glm::quat q;
+        poseInBody(c, b, p, q);
+        if (!finite(p) || !finite(q)) continue;
+        if (glm::length(p - c->inBodyPosition_) > kMoved ||
+            std::abs(glm::dot(q, c->inBodyRotation_)) < 1.0f - kTurned) {
+            b->shapeDirty_ = true;
+            dirty_ = true;
+        }
     }
 }
 
@@ -378,6 +413,7 @@ void PhysicsWorld::step(float dt) {
     }
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
     stepping_ = true;
+    followHierarchy();
     flush();
     syncFromTransforms();
     applyDrag(dt);
@@ -406,6 +442,7 @@ bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, 
         return false;
     if (impl_->bulletStepping) return false;
     // A query sees what game code changed since the last step.
+    followHierarchy();
     flush();
     syncFromTransforms();
     btVector3 from = toBt(origin);

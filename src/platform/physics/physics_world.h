@@ -130,6 +130,7 @@ class PhysicsWorld {
         return e;
     }
 
+    void followHierarchy();
     void syncFromTransforms();
     void applyDrag(float dt);
     void writeBack();
