@@ -87,7 +87,11 @@ void Runtime::tick(double realSeconds) {
 
 void Runtime::finishPendingLoad() {
     runDestroys();
-    if (scenes_->loadPending()) scenes_->performPendingLoad();
+    if (scenes_->loadPending()) {
+        scenes_->performPendingLoad();
+        runDestroys();  // as at the end of a frame: what the new scene's awakes destroyed is gone before
+                        // start
+    }
 }
 
 void Runtime::runPendingStarts() {

@@ -163,6 +163,21 @@ TEST_F(Lifecycle, DestroyTakesEffectAtEndOfFrameAndEmptiesHandles) {
     EXPECT_EQ(journal, (std::vector<std::string>{"kid:disable", "kid:destroy"}));
 }
 
+TEST_F(Lifecycle, AnObjectDestroyedInAwakeDuringALoadNeverStarts) {
+    struct SelfDestruct : Component {
+        void awake() override { destroy(gameObject()); }
+    };
+    addScene("A", [](Scene&) {
+        auto* g = GameObject::create("shortLived");
+        g->addComponent<SelfDestruct>();
+        g->addComponent<Recorder>("s");
+    });
+    loadNow("A");
+    frames(1);
+    EXPECT_EQ(findAnyByName("shortLived"), nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"s:awake", "s:enable", "s:disable", "s:destroy"}));
+}
+
 TEST_F(Lifecycle, DestroyingAComponentLeavesTheObject) {
     auto* g = GameObject::create("g");
     auto* rec = g->addComponent<Recorder>("r");
