@@ -140,7 +140,13 @@ glm::quat Transform::quatFromEuler(const glm::vec3& d) {
 
 glm::vec3 Transform::eulerFromQuat(const glm::quat& q) {
     float y, x, z;
-    glm::extractEulerAngleYXZ(glm::mat4_cast(q), y, x, z);
+    glm::mat4 m = glm::mat4_cast(q);
+    glm::extractEulerAngleYXZ(m, y, x, z);
+    if (std::abs(std::cos(x)) < 1e-4f) {
+        // Pitched straight up or down, only yaw minus roll is defined: put it all in the yaw.
+        z = 0.0f;
+        y = std::atan2(-m[0][2], m[0][0]);
+    }
     glm::vec3 d = glm::degrees(glm::vec3(x, y, z));
     for (int i = 0; i < 3; ++i) {
         d[i] = std::fmod(d[i], 360.0f);

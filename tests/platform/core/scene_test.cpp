@@ -168,6 +168,13 @@ TEST(TransformTest, WorldPoseFollowsParentsAndEulerRoundTrips) {
         glm::quat back = Transform::quatFromEuler(child->transform().eulerAngles());
         EXPECT_NEAR(std::abs(glm::dot(back, child->transform().rotation())), 1.0f, 1e-4f);
     }
+    // Pitched straight up or down the yaw reads back as set, with no roll.
+    for (glm::vec3 e : {glm::vec3(90, 30, 0), glm::vec3(270, 200, 0)}) {
+        glm::vec3 back = Transform::eulerFromQuat(Transform::quatFromEuler(e));
+        EXPECT_NEAR(back.x, e.x, 1e-2f);
+        EXPECT_NEAR(back.y, e.y, 1e-2f);
+        EXPECT_NEAR(std::fmod(back.z + 180.0f, 360.0f) - 180.0f, 0.0f, 1e-2f);
+    }
     child->transform().setPosition({0, 0, 0});
     child->transform().lookAt({0, 0, -5});
     EXPECT_NEAR(child->transform().forward().z, -1.0f, 1e-4f);
