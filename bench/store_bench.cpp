@@ -1,31 +1,24 @@
 // Preference store costs: reads come from the cache (the game reads some keys every frame), writes go
 // through to the file before returning.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "platform/store/sqlite_pref_store.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 struct BenchStore {
     BenchStore() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "br_store_bench_XXXXXX").string();
-        if (mkdtemp(tmpl.data())) dir = tmpl;
-        store = br::SqlitePrefStore::open(dir + "/prefs.db");
+        store = br::SqlitePrefStore::open(dir.file("prefs.db"));
         // A realistic number of keys, so lookups are not into a near-empty table.
         for (int i = 0; i < 200; ++i) store->setInt("colorPurchased" + std::to_string(i), i);
         store->setInt("coins", 1234);
     }
-    ~BenchStore() {
-        store.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::string dir;
+    ~BenchStore() { store.reset(); }  // closed before the directory goes
+    br::test::TempDir dir;
     std::unique_ptr<br::PrefStore> store;
 };
 

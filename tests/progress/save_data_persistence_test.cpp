@@ -10,37 +10,18 @@
 #include "progress/keys.h"
 #include "progress/prefs.h"
 #include "progress/save_data.h"
+#include "support/temp_dir.h"
 
 namespace br {
 namespace {
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "backroad-save-XXXXXX").string();
-        if (char* made = mkdtemp(pattern.data())) path_ = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
-RuntimeOptions onDisk(const std::string& dir) {
-    RuntimeOptions o;
-    o.dataDir = dir;
-    return o;
-}
+using test::TempDir;
 
 TEST(SavePersistence, ValuesWrittenSurviveARestartButCurrentLevelsStartAtZero) {
     TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     {
-        Runtime rt(onDisk(dir.path()));
+        Runtime rt(dir.runtimeOptions());
         SaveData& data = SaveData::Instance();
         data.setCoins(1234);
         data.setGems(56);
@@ -56,7 +37,7 @@ TEST(SavePersistence, ValuesWrittenSurviveARestartButCurrentLevelsStartAtZero) {
     }
     ASSERT_TRUE(std::filesystem::exists(dir.path() + "/prefs.db"));
     {
-        Runtime rt(onDisk(dir.path()));
+        Runtime rt(dir.runtimeOptions());
         SaveData& data = SaveData::Instance();
         EXPECT_EQ(data.Coins(), 1234);
         EXPECT_EQ(data.Gems(), 56);
@@ -73,7 +54,7 @@ TEST(SavePersistence, ValuesWrittenSurviveARestartButCurrentLevelsStartAtZero) {
         rt.prefs().setInt("coins", 500);
     }
     {
-        Runtime rt(onDisk(dir.path()));
+        Runtime rt(dir.runtimeOptions());
         EXPECT_EQ(SaveData::Instance().Coins(), 500);
     }
 }

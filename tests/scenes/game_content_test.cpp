@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "scenes/game_content.h"
+#include "support/temp_dir.h"
 
 namespace br {
 namespace {
@@ -87,13 +86,10 @@ TEST(GameContentTest, AFailedLoadKeepsWhatWasLoaded) {
     Runtime rt;
     loadGameContent(contentDir());
     const int before = gameContent().levels.main;
-    auto dir = std::filesystem::temp_directory_path() / ("br_content_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::copy_file(std::filesystem::path(contentDir()) / "links.json", dir / "links.json",
-                               std::filesystem::copy_options::overwrite_existing);
-    std::ofstream(dir / "levels.json") << R"({"locked":true,"playableLevels":6,"panels":{"main":"ten"}})";
-    std::string err = errorOf([&] { loadGameContent(dir.string()); });
-    std::filesystem::remove_all(dir);
+    test::TempDir dir;
+    std::filesystem::copy_file(std::filesystem::path(contentDir()) / "links.json", dir.file("links.json"));
+    std::ofstream(dir.file("levels.json")) << R"({"locked":true,"playableLevels":6,"panels":{"main":"ten"}})";
+    std::string err = errorOf([&] { loadGameContent(dir.path()); });
     EXPECT_NE(err.find("levels.json: /panels/main: expected an integer, found a string"), std::string::npos)
         << err;
     EXPECT_EQ(gameContent().levels.main, before);

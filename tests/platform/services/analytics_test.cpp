@@ -1,7 +1,6 @@
 #include "platform/services/analytics.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,29 +13,14 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/store/pref_store.h"  // RuntimeOptions holds a store by unique_ptr
+#include "support/temp_dir.h"
 
 namespace br {
 namespace {
 
+using test::TempDir;
+
 namespace fs = std::filesystem;
-
-struct TempDir {
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "br_analytics_XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string path;
-};
-
-RuntimeOptions withDataDir(const std::string& dir) {
-    RuntimeOptions o;
-    o.dataDir = dir;
-    return o;
-}
 
 /// Parses every line of the analytics file; fails the test on a line that is not a JSON object.
 std::vector<nlohmann::json> readEvents(const std::string& dir) {
@@ -57,7 +41,7 @@ double now() {
 TEST(Analytics, EventsAreCapturedInOrderAndWrittenAsJsonLines) {
     Log::setStderr(false);
     TempDir dir;
-    Runtime rt(withDataDir(dir.path));
+    Runtime rt(dir.runtimeOptions());
     AnalyticsCapture capture;
     // Names go through unchanged: ad events are sometimes whole sentences.
     const std::vector<std::string> names = {"MainMenu", "Tarn >> Interstitial \"High\" failed,\nretrying",
@@ -74,7 +58,7 @@ TEST(Analytics, EventsAreCapturedInOrderAndWrittenAsJsonLines) {
     EXPECT_EQ(capture.take(), std::vector<std::string>{"LevelComplete"});
     EXPECT_TRUE(capture.take().empty());
 
-    auto lines = readEvents(dir.path);
+    auto lines = readEvents(dir.path());
     ASSERT_EQ(lines.size(), names.size() + 1);
     for (size_t i = 0; i < names.size(); ++i) {
         ASSERT_TRUE(lines[i]["event"].is_string());
@@ -91,11 +75,11 @@ TEST(Analytics, EachRuntimeWritesToItsOwnDataDir) {
     Log::setStderr(false);
     TempDir first, second;
     {
-        Runtime rt(withDataDir(first.path));
+        Runtime rt(first.runtimeOptions());
         Analytics::logEvent("one");
     }
     {
-        Runtime rt(withDataDir(second.path));
+        Runtime rt(second.runtimeOptions());
         Analytics::logEvent("two");
     }
     {
@@ -104,7 +88,7 @@ TEST(Analytics, EachRuntimeWritesToItsOwnDataDir) {
         Analytics::logEvent("three");
         EXPECT_EQ(capture.events(), std::vector<std::string>{"three"});
     }
-    auto a = readEvents(first.path), b = readEvents(second.path);
+    auto a = readEvents(first.path()), b = readEvents(second.path());
     ASSERT_EQ(a.size(), 1u);
     ASSERT_EQ(b.size(), 1u);
     EXPECT_EQ(a[0]["event"], "one");
@@ -115,8 +99,8 @@ TEST(Analytics, AFailingFileIsReportedOnceAndCapturesGoOn) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full";
     Log::setStderr(false);
     TempDir dir;
-    fs::create_symlink("/dev/full", dir.path + "/analytics.jsonl");  // every write fails: no space
-    Runtime rt(withDataDir(dir.path));
+    fs::create_symlink("/dev/full", dir.path() + "/analytics.jsonl");  // every write fails: no space
+    Runtime rt(dir.runtimeOptions());
     LogCapture log;
     AnalyticsCapture capture;
     for (int i = 0; i < 3; ++i) Analytics::logEvent("GamePlay");
@@ -129,7 +113,7 @@ TEST(Analytics, AFailingFileIsReportedOnceAndCapturesGoOn) {
 TEST(AnalyticsThreads, ConcurrentEventsAreAllKeptInPerThreadOrder) {
     Log::setStderr(false);
     TempDir dir;
-    Runtime rt(withDataDir(dir.path));
+    Runtime rt(dir.runtimeOptions());
     constexpr int kThreads = 4, kEvents = 400;
     AnalyticsCapture capture;
     std::vector<std::thread> threads;
@@ -157,7 +141,7 @@ TEST(AnalyticsThreads, ConcurrentEventsAreAllKeptInPerThreadOrder) {
     };
     checkOrder(capture.events());
     std::vector<std::string> fromFile;
-    for (auto& j : readEvents(dir.path)) fromFile.push_back(j["event"].get<std::string>());
+    for (auto& j : readEvents(dir.path())) fromFile.push_back(j["event"].get<std::string>());
     checkOrder(fromFile);
 }
 
