@@ -7,7 +7,6 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
-#include <deque>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -61,35 +60,6 @@ TouchPhase phaseFromName(const std::string& name) {
 }
 
 }  // namespace
-
-struct AutomationCapture::Buffer {
-    std::mutex mutex;
-    std::deque<LogLine> lines;
-    size_t dropped = 0;
-};
-
-AutomationCapture::AutomationCapture() : buffer_(std::make_shared<Buffer>()) {
-    // Bounded, so a long session that never asks for its logs does not grow without end.
-    sink_ = Log::addSink([buffer = buffer_](const LogLine& line) {
-        std::lock_guard lock(buffer->mutex);
-        if (buffer->lines.size() >= kMaxLogLines) {
-            buffer->lines.pop_front();
-            ++buffer->dropped;
-        }
-        buffer->lines.push_back(line);
-    });
-}
-
-AutomationCapture::~AutomationCapture() { Log::removeSink(sink_); }
-
-std::deque<LogLine> AutomationCapture::takeLogs(size_t& dropped) {
-    std::deque<LogLine> lines;
-    std::lock_guard lock(buffer_->mutex);
-    lines.swap(buffer_->lines);
-    dropped = buffer_->dropped;
-    buffer_->dropped = 0;
-    return lines;
-}
 
 const AutomationDriver::Command AutomationDriver::kCommands[] = {
     {"hello", &AutomationDriver::hello},   {"step", &AutomationDriver::stepCmd},
@@ -430,7 +400,7 @@ ojson AutomationDriver::events(const Request& r) {
 ojson AutomationDriver::logs(const Request& r) {
     r.allowOnly({});
     size_t dropped = 0;
-    std::deque<LogLine> lines = capture_->takeLogs(dropped);
+    std::vector<LogLine> lines = capture_->takeLogs(dropped);
     ojson out = ojson::array();
     for (const LogLine& l : lines) out.push_back({{"level", toString(l.level)}, {"text", l.text}});
     ojson answer{{"ok", true}, {"lines", std::move(out)}};

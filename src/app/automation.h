@@ -4,7 +4,6 @@
 // protocol. It runs the runtime's frames itself, at a fixed frame time, as fast as the machine allows.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -40,20 +39,17 @@ struct AutomationOptions {
 class AutomationCapture {
   public:
     static constexpr size_t kMaxLogLines = 10000;
-    AutomationCapture();
-    ~AutomationCapture();
+    AutomationCapture() = default;
     AutomationCapture(const AutomationCapture&) = delete;
     AutomationCapture& operator=(const AutomationCapture&) = delete;
 
     /// Lines since the previous call; `dropped` is how many older ones did not fit.
-    std::deque<LogLine> takeLogs(size_t& dropped);
+    std::vector<LogLine> takeLogs(size_t& dropped) { return log_.take(&dropped); }
     /// Event names since the previous call.
     std::vector<std::string> takeEvents() { return events_.take(); }
 
   private:
-    struct Buffer;
-    std::shared_ptr<Buffer> buffer_;
-    int sink_ = 0;
+    LogCapture log_{kMaxLogLines};
     AnalyticsCapture events_;
 };
 

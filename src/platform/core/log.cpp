@@ -84,9 +84,16 @@ bool Log::addFileSink(const std::string& path) {
     return true;
 }
 
-LogCapture::LogCapture() {
+LogCapture::LogCapture(size_t maxLines) : maxLines_(maxLines) {
     id_ = Log::addSink([this](const LogLine& line) {
         std::lock_guard lock(mutex_);
+        if (maxLines_ > 0 && lines_.size() >= maxLines_) {
+            lines_.pop_front();
+            if (taken_ > 0)
+                --taken_;
+            else
+                ++dropped_;
+        }
         lines_.push_back(line);
     });
 }
@@ -95,13 +102,15 @@ LogCapture::~LogCapture() { Log::removeSink(id_); }
 
 std::vector<LogLine> LogCapture::lines() const {
     std::lock_guard lock(mutex_);
-    return lines_;
+    return {lines_.begin(), lines_.end()};
 }
 
-std::vector<LogLine> LogCapture::take() {
+std::vector<LogLine> LogCapture::take(size_t* dropped) {
     std::lock_guard lock(mutex_);
     std::vector<LogLine> out(lines_.begin() + static_cast<std::ptrdiff_t>(taken_), lines_.end());
     taken_ = lines_.size();
+    if (dropped) *dropped = dropped_;
+    dropped_ = 0;
     return out;
 }
 
@@ -126,6 +135,7 @@ void LogCapture::clear() {
     std::lock_guard lock(mutex_);
     lines_.clear();
     taken_ = 0;
+    dropped_ = 0;
 }
 
 }  // namespace br

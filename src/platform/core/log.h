@@ -2,6 +2,7 @@
 // Process-wide diagnostic log: info, warning and error lines to any number of sinks.
 // Thread-safe: any thread may log; sinks are called under one lock, in order.
 
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -44,14 +45,16 @@ class Log {
 /// Captures log lines in memory while it lives (for tests and the automation driver).
 class LogCapture {
   public:
-    LogCapture();
+    /// With `maxLines` > 0 only the newest lines are kept, so a long session does not grow without end.
+    explicit LogCapture(size_t maxLines = 0);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
     std::vector<LogLine> lines() const;
-    /// Lines since the previous call of take().
-    std::vector<LogLine> take();
+    /// Lines since the previous call of take(); `dropped`, when given, receives how many lines since then
+    /// did not fit in the bound.
+    std::vector<LogLine> take(size_t* dropped = nullptr);
     /// True when some captured line contains the text (at the given level or any).
     bool contains(std::string_view text) const;
     bool contains(LogLevel level, std::string_view text) const;
@@ -60,8 +63,10 @@ class LogCapture {
 
   private:
     mutable std::mutex mutex_;
-    std::vector<LogLine> lines_;
+    std::deque<LogLine> lines_;
     size_t taken_ = 0;
+    size_t maxLines_;
+    size_t dropped_ = 0;
     int id_;
 };
 
