@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${BACKROAD_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 ensure_packages() {
   local missing=()
