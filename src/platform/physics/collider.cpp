@@ -64,6 +64,8 @@ Rigidbody* Collider::attachedRigidbody() const {
     return attached_.get();
 }
 
+SurfaceKind Collider::surfaceAt(const glm::vec3&) const { return surface; }
+
 void BoxCollider::setSize(const glm::vec3& size) {
     if (!validLength(size.x, *this, "size") || !validLength(size.y, *this, "size") ||
         !validLength(size.z, *this, "size"))

@@ -13,6 +13,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/physics/surface.h"
 
 class btCollisionObject;
 class btCollisionShape;
@@ -37,6 +38,10 @@ class Collider : public Component {
     void setCenter(const glm::vec3& local);
     /// The body this collider moves with; null when static or not in the world.
     Rigidbody* attachedRigidbody() const;
+    /// What a tyre touching this collider drives on.
+    SurfaceKind surface = SurfaceKind::Asphalt;
+    /// The surface at a world point on this collider; a painted collider (terrain) overrides it.
+    virtual SurfaceKind surfaceAt(const glm::vec3& worldPoint) const;
 
     void onEnable() override;
     void onDisable() override;
