@@ -18,6 +18,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/core/strict_json.h"
 #include "platform/services/application.h"
 #include "platform/ui/input.h"
 #include "platform/ui/widgets.h"
@@ -98,14 +99,13 @@ std::string AutomationDriver::handleLine(std::string_view line) {
             answer = failure("empty line: expected one JSON object such as {\"cmd\":\"hello\"}");
         } else {
             json command;
-            bool parsed = false;
-            try {
-                command = json::parse(line);
-                parsed = true;
-            } catch (const json::exception& e) {
-                answer = failure("malformed JSON: " + plainMessage(e.what()));
-            }
-            if (parsed) answer = handle(command);
+            JsonError e;
+            if (parseStrictJson(line, command, e))
+                answer = handle(command);
+            else if (e.path)
+                answer = failure("malformed JSON at " + (e.path->empty() ? "/" : *e.path) + ": " + e.message);
+            else
+                answer = failure("malformed JSON at column " + std::to_string(e.column) + ": " + e.message);
         }
     } catch (const std::exception& e) {
         answer = failure(std::string("internal error: ") + e.what());

@@ -28,6 +28,11 @@ std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& fi
         std::fprintf(stderr, "backroad: %s\n", e.what());
         runtime.reset();
         std::exit(1);
+    } catch (const std::exception& e) {
+        // Content parsers report through ContentError; anything else still ends with a message.
+        std::fprintf(stderr, "backroad: cannot load the content in %s: %s\n", contentDir().c_str(), e.what());
+        runtime.reset();
+        std::exit(1);
     }
     registerScenes(runtime->scenes());
     if (firstScene.empty()) {

@@ -69,8 +69,8 @@ void loadGameContent(const std::string& dir) {
     const std::string linksFile = dir + "/links.json";
     // Parse everything first so that a bad file leaves the loaded content as it was.
     GameContent next;
-    next.levels = parseLevelPanels(ContentFile(levelsFile).root());
-    next.links = parseLinks(ContentFile(linksFile).root(), linksFile);
+    next.levels = readContent(levelsFile, parseLevelPanels);
+    next.links = readContent(linksFile, [&](const ContentNode& root) { return parseLinks(root, linksFile); });
     loadVehicleContent(dir);
     next.loaded = true;
     Runtime::current().local<GameContent>() = std::move(next);

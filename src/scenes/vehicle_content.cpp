@@ -72,7 +72,8 @@ VehiclesContent parseVehicles(const ContentNode& root, const std::string& file) 
 
 void loadVehicleContent(const std::string& dir) {
     const std::string file = dir + "/vehicles.json";
-    Runtime::current().local<VehiclesContent>() = parseVehicles(ContentFile(file).root(), file);
+    Runtime::current().local<VehiclesContent>() =
+        readContent(file, [&](const ContentNode& root) { return parseVehicles(root, file); });
 }
 
 const VehiclesContent& vehicleContent() {

@@ -74,7 +74,7 @@ TEST_F(Automation, HelloNamesProtocolAndVersion) {
 
 TEST_F(Automation, BadLinesAreAnsweredAndTheGameGoesOn) {
     struct Case {
-        const char* line;
+        std::string_view line;
         const char* error;  // a part of the expected message
     };
     const Case cases[] = {
@@ -82,6 +82,10 @@ TEST_F(Automation, BadLinesAreAnsweredAndTheGameGoesOn) {
         {"   ", "empty line"},
         {"{\"cmd\":", "malformed JSON"},
         {"NaN", "malformed JSON"},
+        // The plain parser stops at a NUL and keeps the last of two equal keys: here quit would win.
+        {std::string_view("{\"cmd\":\"step\"}\0junk", 19), "malformed JSON at column 15: expected no NUL"},
+        {"{\"cmd\":\"hello\",\"cmd\":\"quit\"}", "malformed JSON at /: expected each key once"},
+        {"{\"cmd\":\"touch\",\"touches\":[{\"x\":1,\"x\":2}]}", "at /touches/0: expected each key once"},
         {"[1,2]", "must be a JSON object"},
         {"{}", "missing field \"cmd\""},
         {"{\"cmd\":7}", "\"cmd\" must be a string"},

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "scenes/content.h"
+
+#include "support/temp_dir.h"
 
 namespace br {
 namespace {
 
 std::string errorOf(std::string_view text, void (*read)(const ContentNode&)) {
+    // Through readContentText, so unknown fields are refused as at start-up.
     try {
-        read(ContentFile::fromText(text, "content/x.json").root());
+        readContentText(text, "content/x.json", [&](const ContentNode& root) {
+            read(root);
+            return 0;
+        });
     } catch (const ContentError& e) {
         return e.what();
     }
@@ -38,6 +46,92 @@ TEST(ContentTest, ErrorsNameTheFileThePlaceAndWhatWasExpected) {
     for (const Case& c : cases) {
         std::string err = errorOf(c.text, c.read);
         EXPECT_NE(err.find(c.message), std::string::npos) << "got: " << err;
+    }
+}
+
+// What the plain parser lets through: a NUL ends the text early, the last of two equal keys wins and a
+// huge number throws a library exception that start-up did not catch.
+TEST(ContentTest, StrictParsingRefusesWhatThePlainParserLetsThrough) {
+    struct Case {
+        std::string_view text;
+        const char* message;
+    };
+    const std::string deep = std::string(65, '[') + std::string(65, ']');
+    std::string deepMessage = "content/x.json: ";
+    for (int i = 0; i < 63; ++i) deepMessage += "/0";
+    deepMessage += ": expected at most 64 levels of nesting";
+    const Case cases[] = {
+        {R"({"playableLevels": 1e400})",
+         "content/x.json: line 1, column 20: expected a number within the range of a double, found 1e400"},
+        {R"({"n": -1e400})", "content/x.json: line 1, column 7: expected a number within the range"},
+        {std::string_view("{\"links\":[1]}\0,2]}", 18),
+         "content/x.json: line 1, column 14: expected no NUL byte"},
+        {std::string_view("{\"a\":\"x\0\"}", 10), "content/x.json: line 1, column 8: expected no NUL byte"},
+        {R"({"price":1,"price":2})", "content/x.json: /: expected each key once, found \"price\" twice"},
+        {R"({"v":[{"p":1},{"q":{"p":1,"p":1}}]})", "content/x.json: /v/1/q: expected each key once"},
+        {deep, deepMessage.c_str()},
+        {"{\"a\":1} {\"b\":2}", "content/x.json: line 1, column 9: expected valid JSON"},
+    };
+    for (const Case& c : cases) {
+        std::string err = errorOf(c.text, [](const ContentNode&) {});
+        EXPECT_NE(err.find(c.message), std::string::npos) << "got: " << err;
+    }
+}
+
+TEST(ContentTest, MembersTheParserDidNotReadAreUnknownFields) {
+    auto readNothing = [](const ContentNode&) { return 0; };
+    auto readPrice = [](const ContentNode& r) { return r.at("items").at(0).getInt("price"); };
+    auto readAll = [](const ContentNode& r) {
+        int n = r.has("flag") ? 1 : 0;  // asked for, so present counts as read
+        for (auto& [name, node] : r.at("markers").members()) n += node.raw().is_array() ? 1 : 0;
+        return n + r.getInt("missing", 0);
+    };
+    struct Case {
+        const char* text;
+        std::function<int(const ContentNode&)> parse;
+        const char* message;  // empty: reads cleanly
+    };
+    const Case cases[] = {
+        {R"({"items":[{"price":1,"prise":2}]})", readPrice,
+         "content/x.json: /items/0/prise: unknown field; did you mean \"price\"?"},
+        {R"({"items":[{"price":1}],"extra":{"a":1}})", readPrice,
+         "content/x.json: /extra: unknown field; expected one of \"items\""},
+        {R"({"a":1})", readNothing, "content/x.json: /a: unknown field; nothing is read from this object"},
+        {R"({"flag":false,"markers":{"spawn":[0,0,0],"end":{"anything":[1]}}})", readAll, ""},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        try {
+            readContentText(c.text, "content/x.json", c.parse);
+        } catch (const ContentError& e) {
+            err = e.what();
+        }
+        if (*c.message)
+            EXPECT_NE(err.find(c.message), std::string::npos) << c.text << " got: " << err;
+        else
+            EXPECT_EQ(err, "") << c.text;
+    }
+}
+
+TEST(ContentTest, FilesThatCannotBeReadSaySoAndWhy) {
+    test::TempDir dir;
+    struct Case {
+        std::string path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {dir.path(), ": cannot be read (it is a directory)"},
+        {dir.file("missing.json"), "missing.json: cannot be read (No such file or directory)"},
+        {"/dev/null", "/dev/null: cannot be read (it is not a regular file)"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        try {
+            ContentFile f(c.path);
+        } catch (const ContentError& e) {
+            err = e.what();
+        }
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.path << " got: " << err;
     }
 }
 

@@ -19,7 +19,7 @@ const char* kFile = "content/vehicles.json";
 
 std::string errorOf(const std::string& text) {
     try {
-        parseVehicles(ContentFile::fromText(text, kFile).root(), kFile);
+        readContentText(text, kFile, [](const ContentNode& root) { return parseVehicles(root, kFile); });
     } catch (const ContentError& e) {
         return e.what();
     }
@@ -30,6 +30,10 @@ std::string entry(int id, const std::string& name, const std::string& unlock, co
     return R"({"playerID":)" + std::to_string(id) + R"(,"name":")" + name +
            R"(","speed":50,"handling":50,"acceleration":50,"price":100,"unlock":")" + unlock + "\"" + extra +
            "}";
+}
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+    return s.replace(s.find(from), from.size(), to);
 }
 
 TEST(VehicleContentTest, ShippedListHasSevenVehiclesCoveringEveryUnlockPath) {
@@ -75,8 +79,17 @@ TEST(VehicleContentTest, MalformedListsNameThePlaceAndWhatWasExpected) {
          "content/vehicles.json: /vehicles/1/unlock: expected \"coins\", \"gems\" or \"watchVideo\" after "
          "the first "
          "vehicle, found \"free\""},
-        {R"({"vehicles":[)" + free0 + "," + entry(1, "B", "coins", R"(,"price":-5)") + "]}",
+        {R"({"vehicles":[)" + free0 + "," + replaced(entry(1, "B", "coins"), "100", "-5") + "]}",
          "content/vehicles.json: /vehicles/1/price: expected an integer from 0 to 10000000, found -5"},
+        // A typo or a second price must not pass silently.
+        {R"({"vehicles":[)" + free0 + "," + replaced(entry(1, "B", "coins"), "price", "prise") + "]}",
+         "content/vehicles.json: /vehicles/1: expected a member \"price\""},
+        {R"({"vehicles":[)" + free0 + "," + entry(1, "B", "coins", R"(,"prise":5)") + "]}",
+         "content/vehicles.json: /vehicles/1/prise: unknown field; did you mean \"price\"?"},
+        {R"({"vehicles":[)" + free0 + "," + entry(1, "B", "coins", R"(,"lockd":true)") + "]}",
+         "content/vehicles.json: /vehicles/1/lockd: unknown field; expected one of \"acceleration\""},
+        {R"({"vehicles":[)" + free0 + "," + entry(1, "B", "coins", R"(,"price":5)") + "]}",
+         "content/vehicles.json: /vehicles/1: expected each key once, found \"price\" twice"},
         {R"({"vehicles":[)" + free0 + R"(,{"playerID":1,"name":"B","speed":101})" + "]}",
          "content/vehicles.json: /vehicles/1/speed: expected an integer from 0 to 100, found 101"},
         {R"({"vehicles":[)" + free0 + R"(,{"playerID":"1"})" + "]}",
