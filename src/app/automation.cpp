@@ -72,7 +72,7 @@ const AutomationDriver::Command AutomationDriver::kCommands[] = {
     {"key", &AutomationDriver::key},       {"touch", &AutomationDriver::touch},
     {"mouse", &AutomationDriver::mouse},   {"axis", &AutomationDriver::axis},
     {"move", &AutomationDriver::move},     {"timescale", &AutomationDriver::timescale},
-    {"quit", &AutomationDriver::quit},
+    {"slide", &AutomationDriver::slide},   {"quit", &AutomationDriver::quit},
 };
 
 AutomationDriver::AutomationDriver(Runtime& runtime, AutomationOptions options,
@@ -331,6 +331,26 @@ ojson AutomationDriver::click(const Request& r) {
     if (!button->enabled()) return failure("the Button of " + what + " is disabled; the click does nothing");
     if (!button->click()) return failure(what + " could not be clicked");
     return success();
+}
+
+ojson AutomationDriver::slide(const Request& r) {
+    r.allowOnly({"name", "path", "value"});
+    double value = r.number("value", -3.4e38, 3.4e38);
+    std::string what;
+    GameObject* g = target(r, what);
+    if (!g) return failure("no " + what);
+    auto* slider = g->getComponent<Slider>();
+    if (!slider) return failure(what + " has no Slider");
+    if (!g->activeInHierarchy()) return failure(what + " is inactive; the slider does not move");
+    if (!slider->interactable) return failure(what + " is not interactable; the slider does not move");
+    if (!slider->enabled()) return failure("the Slider of " + what + " is disabled; it does not move");
+    // Through the drag a player makes, so listeners and guards run as they would in the game.
+    float lo = slider->minValue, hi = std::max(slider->minValue, slider->maxValue);
+    float t = hi > lo ? (static_cast<float>(value) - lo) / (hi - lo) : 0.0f;
+    slider->drag(t);
+    ojson answer = success();
+    answer["value"] = tidy(slider->value());
+    return answer;
 }
 
 ojson AutomationDriver::tree(const Request& r) {

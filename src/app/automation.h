@@ -100,6 +100,7 @@ class AutomationDriver {
     Answer scene(const Request& r);
     Answer find(const Request& r);
     Answer click(const Request& r);
+    Answer slide(const Request& r);
     Answer tree(const Request& r);
     Answer pref(const Request& r);
     Answer setPref(const Request& r);

@@ -96,6 +96,12 @@ json describeObject(const GameObject& object) {
         out["color"] = color(raw->color);
     if (image) out["fill"] = tidy(image->fillAmount());
     if (button) out["interactable"] = button->interactable;
+    if (auto* slider = object.getComponent<Slider>()) {
+        out["value"] = tidy(slider->value());
+        out["min"] = tidy(slider->minValue);
+        out["max"] = tidy(slider->maxValue);
+        out["interactable"] = slider->interactable;
+    }
     return out;
 }
 

@@ -108,6 +108,7 @@ void SdlInput::handle(const SDL_Event& e, glm::vec2 screen) {
             mouse_ = {static_cast<float>(e.motion.x), screen.y - static_cast<float>(e.motion.y)};
             mouseDelta_ += glm::vec2(static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel));
             mouseInside_ = true;
+            for (int b = 0; b < 3; ++b) widgets_.pointerMove(mousePointer(b), mouse_);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -200,6 +201,7 @@ void SdlInput::handleFinger(const SDL_TouchFingerEvent& f, glm::vec2 screen) {
     Finger& finger = it->second;
     finger.delta += pos - finger.position;
     finger.position = pos;
+    if (finger.ownedByUi) widgets_.pointerMove(finger.pointer, pos);
     if (f.type == SDL_FINGERUP) {
         if (finger.ownedByUi) widgets_.pointerUp(finger.pointer, pos);
         finger.ended = true;

@@ -8,6 +8,7 @@
 // Input; its release over the same button clicks it. A press on an image of no button (a panel, or the
 // on-screen pedals that the car input reads from Input's touches and mouse) goes on to Input, but never
 // to a button hidden beneath. Texts do not stop the pointer, so a label never hides what is under it.
+// A press on a slider is the interface's too: the slider follows the pointer until it goes up.
 
 #include <map>
 #include <string>
@@ -33,6 +34,8 @@ struct WidgetItem {
     int alignment = 1;
     /// The button this widget belongs to (on its object or an ancestor), for hover and press tints.
     Handle<Button> button;
+    /// Drawn with fully rounded ends (a slider's track and handle).
+    bool rounded = false;
 };
 
 class WidgetLayer {
@@ -51,6 +54,8 @@ class WidgetLayer {
     /// A pointer (mouse button or finger, by id) went down. Returns true when it landed on a button: the
     /// pointer then belongs to the interface until it goes up. False: the press is Input's.
     bool pointerDown(int pointer, glm::vec2 point);
+    /// The pointer moved to `point`: a slider it went down on follows it.
+    void pointerMove(int pointer, glm::vec2 point);
     /// The pointer went up: clicks the button it went down on if it is still over it. Returns true when
     /// the pointer belonged to the interface.
     bool pointerUp(int pointer, glm::vec2 point);
@@ -65,14 +70,21 @@ class WidgetLayer {
     struct Target {
         RectLayout::Rect rect;
         Handle<Button> button;
+        Handle<Slider> slider;
+    };
+    struct Press {
+        Handle<Button> button;
+        Handle<Slider> slider;
+        RectLayout::Rect track;  // the slider's rect when the press began
     };
     const Target* targetAt(glm::vec2 point) const;
     void visit(GameObject* g);
+    void addSlider(Slider& s, const RectLayout::Rect& rect);
 
     glm::vec2 screen_{RectLayout::kReference};
     std::vector<WidgetItem> items_;
     std::vector<Target> targets_;
-    std::map<int, Handle<Button>> pressed_;
+    std::map<int, Press> pressed_;
 };
 
 }  // namespace br

@@ -108,7 +108,9 @@ void WidgetPainter::paint(const WidgetLayer& layer, glm::vec2 screen, const glm:
         if (it.kind != WidgetItem::Kind::Text) {
             if (c.a <= 0.0f || br.x <= tl.x || br.y <= tl.y) continue;
             // Buttons get soft corners so they read as buttons.
-            float rounding = it.button ? std::min(8.0f * scale, (br.y - tl.y) * 0.5f) : 0.0f;
+            float rounding = it.rounded  ? std::min(br.x - tl.x, br.y - tl.y) * 0.5f
+                             : it.button ? std::min(8.0f * scale, (br.y - tl.y) * 0.5f)
+                                         : 0.0f;
             dl->AddRectFilled(tl, br, toImColor(c), rounding);
             continue;
         }

@@ -50,6 +50,9 @@ class Automation : public test::World {
             hidden->setActive(false);
             GameObject* exit = GameObject::create("ExitBtn", canvas);
             exit->addComponent<Button>()->addListener([] { Application::quit(); });
+            auto* volume = GameObject::create("Volume", canvas)->addComponent<Slider>();
+            volume->maxValue = 10.0f;
+            volume->addListener([this](float v) { heard = v; });
             GameObject* panel = GameObject::create("Panel");
             GameObject::create("Label", panel)->addComponent<Text>()->setText("Ready");
             panel->setActive(false);
@@ -64,6 +67,7 @@ class Automation : public test::World {
 
     AutomationDriver driver{rt()};
     int clicks = 0;
+    float heard = -1.0f;
 };
 
 TEST_F(Automation, HelloNamesProtocolAndVersion) {
@@ -270,12 +274,36 @@ TEST_F(Automation, ClickWorksOnlyAsAPlayerCould) {
     EXPECT_EQ(ask(R"({"cmd":"scene"})"), (json{{"ok", true}, {"index", 1}, {"name", "Next"}}));
 }
 
+TEST_F(Automation, SlideMovesASliderAsAPlayerCouldAndFindReportsIt) {
+    json a = ask(R"({"cmd":"slide","name":"Volume","value":12.5})");
+    EXPECT_EQ(a, (json{{"ok", true}, {"value", 10.0}}));
+    EXPECT_FLOAT_EQ(heard, 10.0f);
+    EXPECT_EQ(ask(R"({"cmd":"slide","path":"Canvas/Volume","value":2.5})")["value"], 2.5);
+    json f = ask(R"({"cmd":"find","name":"Volume"})");
+    EXPECT_EQ(f["value"], 2.5);
+    EXPECT_EQ(f["min"], 0.0);
+    EXPECT_EQ(f["max"], 10.0);
+
+    find("Volume")->getComponent<Slider>()->interactable = false;
+    const char* refused[][2] = {{R"({"cmd":"slide","name":"Volume","value":1})", "not interactable"},
+                                {R"({"cmd":"slide","name":"Title","value":1})", "has no Slider"},
+                                {R"({"cmd":"slide","name":"Volume"})", "value"},
+                                {R"({"cmd":"slide","name":"Volume","value":"1"})", "value"}};
+    for (auto& [line, error] : refused) {
+        json r = ask(line);
+        EXPECT_EQ(r["ok"], false) << line;
+        EXPECT_NE(r.value("error", "").find(error), std::string::npos) << r;
+    }
+    EXPECT_FLOAT_EQ(heard, 2.5f);
+}
+
 TEST_F(Automation, TreeListsEveryObjectInHierarchyOrder) {
     json a = ask(R"({"cmd":"tree"})");
     std::vector<std::string> paths;
     for (auto& o : a["objects"]) paths.push_back(o["path"]);
     EXPECT_EQ(paths, (std::vector<std::string>{"Canvas", "Canvas/Title", "Canvas/PlayBtn", "Canvas/Locked",
-                                               "Canvas/Hidden", "Canvas/ExitBtn", "Panel", "Panel/Label"}));
+                                               "Canvas/Hidden", "Canvas/ExitBtn", "Canvas/Volume", "Panel",
+                                               "Panel/Label"}));
     EXPECT_EQ(a["objects"][4],
               (json{{"path", "Canvas/Hidden"}, {"activeSelf", false}, {"activeInHierarchy", false}}));
     EXPECT_EQ(a["objects"][7]["activeInHierarchy"], false);

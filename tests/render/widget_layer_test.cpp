@@ -157,5 +157,44 @@ TEST_F(WidgetHits, ItemsComeInDrawingOrderWithTextsOverTheirImage) {
     EXPECT_EQ(layer.items()[2].text, "Coins: 0");
 }
 
+TEST_F(WidgetHits, ASliderFollowsThePointerThatWentDownOnItUntilItGoesUp) {
+    // A 420 x 40 slider centred on the screen: the handle's centre runs from x 450 to 830.
+    auto* g = GameObject::create("Volume");
+    auto* l = g->addComponent<RectLayout>();
+    l->size = {420, 40};
+    auto* s = g->addComponent<Slider>();
+    std::vector<float> heard;
+    s->addListener([&](float v) { heard.push_back(v); });
+    makeButton("Behind", {0, -100});
+    layer.collect(screen);
+
+    EXPECT_TRUE(layer.pointerDown(4, {640, 360}));  // a finger on the middle of the track
+    EXPECT_FLOAT_EQ(s->value(), 0.5f);
+    layer.pointerMove(4, {545, 20});  // off the slider sideways and down: it still follows along x
+    EXPECT_FLOAT_EQ(s->value(), 0.25f);
+    layer.pointerMove(-1, {830, 360});  // another pointer that never went down on it
+    EXPECT_FLOAT_EQ(s->value(), 0.25f);
+    EXPECT_TRUE(layer.pointerUp(4, {1200, 260}));  // released past the end, over the button: no click
+    EXPECT_FLOAT_EQ(s->value(), 1.0f);
+    EXPECT_TRUE(clicks.empty());
+    layer.pointerMove(4, {450, 360});  // after the release it no longer follows
+    EXPECT_FLOAT_EQ(s->value(), 1.0f);
+    EXPECT_EQ(heard, (std::vector<float>{0.5f, 0.25f, 1.0f}));
+
+    // Drawn as track, filled part and handle, the handle at the value.
+    layer.collect(screen);
+    std::vector<const WidgetItem*> drawn;
+    for (auto& it : layer.items())
+        if (it.rounded) drawn.push_back(&it);
+    ASSERT_EQ(drawn.size(), 3u);
+    EXPECT_FLOAT_EQ(drawn[1]->rect.max.x, 830.0f);
+    EXPECT_FLOAT_EQ(drawn[2]->rect.center().x, 830.0f);
+
+    s->interactable = false;  // a locked slider still takes the press (it is drawn) but does not move
+    EXPECT_TRUE(layer.pointerDown(4, {450, 360}));
+    layer.pointerUp(4, {450, 360});
+    EXPECT_FLOAT_EQ(s->value(), 1.0f);
+}
+
 }  // namespace
 }  // namespace br

@@ -15,6 +15,42 @@ bool Button::click() {
     return true;
 }
 
+float Slider::clampToRange(float v) const {
+    float lo = std::isnan(minValue) ? 0.0f : minValue;
+    float hi = std::isnan(maxValue) ? lo : std::max(lo, maxValue);
+    if (std::isnan(v)) v = lo;
+    v = std::clamp(v, lo, hi);
+    if (wholeNumbers) v = std::clamp(std::round(v), std::ceil(lo), std::max(std::ceil(lo), std::floor(hi)));
+    return v;
+}
+
+void Slider::setValueWithoutNotify(float v) { value_ = clampToRange(v); }
+
+void Slider::setValue(float v) {
+    float before = value_;
+    value_ = clampToRange(v);
+    if (value_ != before) onValueChanged.raise(value_);
+}
+
+float Slider::normalizedValue() const {
+    float lo = clampToRange(-INFINITY), hi = clampToRange(INFINITY);
+    float span = hi - lo;
+    return span > 0.0f && std::isfinite(span) ? (value_ - lo) / span : 0.0f;
+}
+
+void Slider::setNormalizedValue(float t) {
+    if (std::isnan(t)) t = 0.0f;
+    float lo = std::isnan(minValue) ? 0.0f : minValue;
+    float hi = std::isnan(maxValue) ? lo : std::max(lo, maxValue);
+    setValue(lo + (hi - lo) * std::clamp(t, 0.0f, 1.0f));
+}
+
+bool Slider::drag(float t) {
+    if (!interactable || !isActiveAndEnabled()) return false;
+    setNormalizedValue(t);
+    return true;
+}
+
 RectLayout::Rect RectLayout::referenceRect() const { return screenRect(kReference); }
 
 RectLayout::Rect RectLayout::screenRect(glm::vec2 screen) const {

@@ -89,4 +89,41 @@ class Button : public Component {
     int listeners_ = 0;
 };
 
+/// A value picked along a horizontal track by dragging its handle (mouse or finger) or by the automation
+/// driver. The window draws the track, the filled part and the handle from the object's RectLayout.
+class Slider : public Component {
+  public:
+    /// The range; a reversed or NaN range reads as its nearest sane form (min <= max).
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    /// Snap to whole numbers (steps of 1 within the range).
+    bool wholeNumbers = false;
+    bool interactable = true;
+    Color trackColor{0.16f, 0.18f, 0.22f, 0.9f};
+    Color fillColor{0.98f, 0.72f, 0.16f, 1.0f};
+    Color handleColor = Color::white();
+
+    float value() const { return value_; }
+    /// Sets the value, clamped to the range (NaN reads as the minimum); listeners hear it when it changed.
+    void setValue(float v);
+    /// The same without telling listeners (a panel showing a stored value).
+    void setValueWithoutNotify(float v);
+    /// 0 at the minimum, 1 at the maximum (0 on an empty range).
+    float normalizedValue() const;
+    void setNormalizedValue(float t);
+    /// A drag as the player makes one, to `t` along the track (0 left end, 1 right end): does nothing (and
+    /// returns false) when the slider is disabled, not interactable, or its object is inactive.
+    bool drag(float t);
+
+    /// Listeners, called in order with the new value on every change.
+    Event<float> onValueChanged;
+    void addListener(std::function<void(float)> fn) { onValueChanged.add(this, std::move(fn), listeners_++); }
+
+  private:
+    float clampToRange(float v) const;
+
+    float value_ = 0.0f;
+    int listeners_ = 0;
+};
+
 }  // namespace br
