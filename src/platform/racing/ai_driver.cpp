@@ -1,0 +1,250 @@
+#include "platform/racing/ai_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/game_object.h"
+#include "platform/core/time.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/racing/race_statistics.h"
+#include "platform/vehicles/car_controller.h"
+
+namespace br {
+namespace {
+
+constexpr float kSlow = 2.0f;         // m/s forward: below this, trouble time runs
+constexpr float kMovingAgain = 3.0f;  // m/s forward: above this, it is out of trouble
+constexpr float kBackOffSeconds = 1.2f;
+constexpr float kWaterSeconds = 0.5f;
+// Metres between the samples of the line's heading that bends are read from.
+constexpr float kBendSpan = 10.0f;
+
+glm::vec3 flat(glm::vec3 v) { return {v.x, 0.0f, v.z}; }
+
+glm::vec3 flatDirection(glm::vec3 v) {
+    const glm::vec3 f = flat(v);
+    const float len = glm::length(f);
+    return len > 1e-5f ? f / len : glm::vec3(0.0f, 0.0f, 1.0f);
+}
+
+float angleBetween(glm::vec3 a, glm::vec3 b) { return std::acos(std::clamp(glm::dot(a, b), -1.0f, 1.0f)); }
+
+}  // namespace
+
+void AiDriver::setRoute(std::vector<glm::vec3> points, bool loop) {
+    route_.clear();
+    for (const glm::vec3& p : points)
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
+            (route_.empty() || glm::length(flat(p - route_.back())) > 0.01f))
+            route_.push_back(p);
+    loop_ = loop && route_.size() >= 3;
+    needLocate_ = true;
+    segment_ = 0;
+    t_ = 0.0f;
+    arrived_ = false;
+}
+
+int AiDriver::segmentCount() const {
+    const int n = static_cast<int>(route_.size());
+    if (n < 2) return 0;
+    return loop_ ? n : n - 1;
+}
+
+glm::vec3 AiDriver::pointAt(int i) const {
+    const int n = static_cast<int>(route_.size());
+    return route_[static_cast<size_t>(((i % n) + n) % n)];
+}
+
+AiDriver::Projection AiDriver::project(glm::vec3 p, int from, int to) const {
+    Projection best;
+    best.distance = -1.0f;
+    const int count = segmentCount();
+    for (int k = from; k <= to; ++k) {
+        int s = k;
+        if (loop_)
+            s = ((k % count) + count) % count;
+        else if (s < 0 || s >= count)
+            continue;
+        const glm::vec3 a = pointAt(s), b = pointAt(s + 1);
+        const glm::vec3 ab = flat(b - a);
+        const float len2 = glm::dot(ab, ab);
+        const float t = len2 > 0.0f ? std::clamp(glm::dot(flat(p - a), ab) / len2, 0.0f, 1.0f) : 0.0f;
+        const glm::vec3 q = a + (b - a) * t;
+        const float d = glm::length(flat(p - q));
+        if (best.distance < 0.0f || d < best.distance - 0.01f) best = {s, t, q, d};
+    }
+    return best;
+}
+
+glm::vec3 AiDriver::along(int segment, float t, float metres, glm::vec3* direction) const {
+    const int count = segmentCount();
+    int s = segment;
+    glm::vec3 a = pointAt(s), b = pointAt(s + 1);
+    glm::vec3 pos = a + (b - a) * t;
+    float left = glm::length(flat(b - pos));
+    float remaining = std::max(0.0f, metres);
+    // Bounded walk: a loop shorter than the distance asked for is not walked round for ever.
+    for (int guard = 0; remaining > left && guard < 4 * count + 4; ++guard) {
+        remaining -= left;
+        if (!loop_ && s + 1 >= count) {
+            if (direction) *direction = flatDirection(b - a);
+            return b;
+        }
+        ++s;
+        a = pointAt(s);
+        b = pointAt(s + 1);
+        pos = a;
+        left = glm::length(flat(b - a));
+    }
+    const glm::vec3 dir = flatDirection(b - a);
+    if (direction) *direction = dir;
+    return pos + dir * remaining;
+}
+
+float AiDriver::cornerLimit(int segment, float t, glm::vec3 heading) const {
+    const float grip = std::max(1.0f, cornerGrip) * (0.75f + 0.25f * std::clamp(skill, 0.0f, 1.0f));
+    const float decel = std::max(1.0f, brakeDecel);
+    float limit = 1e9f;
+    glm::vec3 prev = heading;
+    for (float s = kBendSpan; s <= 80.0f; s += kBendSpan) {
+        glm::vec3 dir;
+        along(segment, t, s, &dir);
+        const float turn = angleBetween(prev, dir);
+        prev = dir;
+        if (turn < 0.02f) continue;
+        const float radius = kBendSpan / turn;
+        const float bendSpeed = std::sqrt(grip * radius);
+        // It must be down to the bend's speed by the time it gets there.
+        const float distance = std::max(0.0f, s - kBendSpan);
+        limit = std::min(limit, std::sqrt(bendSpeed * bendSpeed + 2.0f * decel * distance));
+    }
+    return limit;
+}
+
+bool AiDriver::allowedToDrive() const {
+    if (!drive || arrived_) return false;
+    const auto* stats = getComponent<RaceStatistics>();
+    return !stats || stats->canDrive;
+}
+
+void AiDriver::release(CarController& car) {
+    car.throttleInput = 0.0f;
+    car.steerInput = 0.0f;
+    // The brake pedal would reverse at a standstill: hold it on the handbrake then.
+    const bool rolling = car.forwardSpeed() > 0.5f;
+    car.brakeInput = rolling ? 1.0f : 0.0f;
+    car.handbrakeInput = rolling ? 0.0f : 1.0f;
+}
+
+void AiDriver::onDisable() {
+    if (auto* car = getComponent<CarController>()) {
+        car->throttleInput = 0.0f;
+        car->brakeInput = 0.0f;
+        car->steerInput = 0.0f;
+        car->handbrakeInput = 0.0f;
+    }
+}
+
+void AiDriver::fixedUpdate() {
+    CarController* car = getComponent<CarController>();
+    const int count = segmentCount();
+    if (!car) return;
+    if (count == 0) {
+        release(*car);
+        return;
+    }
+    const glm::vec3 pos = transform().position();
+    const Projection p = needLocate_ ? project(pos, 0, count - 1) : project(pos, segment_ - 1, segment_ + 3);
+    needLocate_ = false;
+    segment_ = p.segment;
+    t_ = p.t;
+    if (!loop_ && segment_ == count - 1 && glm::length(flat(pos - route_.back())) < arriveDistance)
+        arrived_ = true;
+
+    if (!allowedToDrive()) {
+        targetKmh_ = 0.0f;
+        troubleTime_ = upsideDownTime_ = waterTime_ = 0.0f;
+        release(*car);
+        return;
+    }
+
+    const float dt = Time::fixedDeltaTime();
+    const float v = car->forwardSpeed();
+    if (pos.y < fallLimit) return recover();
+    upsideDownTime_ = transform().up().y < 0.3f ? upsideDownTime_ + dt : 0.0f;
+    if (upsideDownTime_ >= upsideDownSeconds) return recover();
+    waterTime_ = inWater && inWater(pos) ? waterTime_ + dt : 0.0f;
+    if (waterTime_ >= kWaterSeconds) return recover();
+    if (v < kSlow)
+        troubleTime_ += dt;
+    else if (v > kMovingAgain)
+        troubleTime_ = 0.0f;
+    if (troubleTime_ >= resetSeconds) return recover();
+
+    glm::vec3 lineDir;
+    glm::vec3 target = along(segment_, t_, lookAhead + 0.5f * std::max(0.0f, v), &lineDir);
+    target += glm::vec3(lineDir.z, 0.0f, -lineDir.x) * laneOffset;
+    const glm::vec3 local = glm::inverse(transform().rotation()) * (target - pos);
+    const float angle = std::atan2(local.x, local.z);
+    const float maxSteer = glm::radians(std::max(1.0f, car->maxSteerAngle));
+    float steer = std::clamp(angle / maxSteer, -1.0f, 1.0f);
+
+    glm::vec3 heading;
+    along(segment_, t_, 0.0f, &heading);
+    const float top = (maxSpeedKmh > 0.0f ? maxSpeedKmh : car->maxSpeed) / 3.6f *
+                      (0.65f + 0.35f * std::clamp(skill, 0.0f, 1.0f));
+    // Pointing well away from the line (after a spin, out of a ditch): slow until it points along it.
+    const float offLine = std::clamp((std::abs(angle) - 0.5f) / 1.5f, 0.0f, 0.7f);
+    const float limit = std::min(top, cornerLimit(segment_, t_, heading)) * (1.0f - offLine);
+    targetKmh_ = limit * 3.6f;
+
+    float throttle = 0.0f, brake = 0.0f;
+    const float err = limit - v;
+    if (err > 0.0f)
+        throttle = std::clamp(0.35f + err / 4.0f, 0.0f, 1.0f);
+    else if (err < -1.5f && v > 0.5f)
+        brake = std::clamp(-err / 6.0f, 0.2f, 1.0f);
+    else
+        throttle = 0.15f;
+
+    if (troubleTime_ >= stuckSeconds && troubleTime_ < stuckSeconds + kBackOffSeconds) {
+        // Back off the obstacle, wheels turned the other way.
+        throttle = 0.0f;
+        brake = 1.0f;
+        steer = -steer;
+    }
+    car->throttleInput = throttle;
+    car->brakeInput = brake;
+    car->steerInput = steer;
+    car->handbrakeInput = 0.0f;
+}
+
+void AiDriver::recover() {
+    if (segmentCount() == 0) return;
+    glm::vec3 dir;
+    glm::vec3 at = along(segment_, t_, 0.0f, &dir);
+    Rigidbody* rb = getComponent<Rigidbody>();
+    // Out of the water: further along the line until dry ground.
+    for (int tries = 0; inWater && inWater(at) && tries < 40; ++tries)
+        at = along(segment_, t_, 5.0f * static_cast<float>(tries + 1), &dir);
+    float groundY = at.y;
+    RaycastHit hit;
+    const glm::vec3 from{at.x, std::max(at.y, transform().position().y) + 40.0f, at.z};
+    if (PhysicsWorld::get().raycast(from, {0.0f, -1.0f, 0.0f}, 200.0f, hit, TriggerQuery::Ignore, rb))
+        groundY = hit.point.y;
+    const float yaw = glm::degrees(std::atan2(dir.x, dir.z));
+    transform().setPosition({at.x, groundY + 1.0f, at.z});
+    transform().setEulerAngles({0.0f, yaw, 0.0f});
+    if (rb) {
+        rb->setVelocity(glm::vec3(0.0f));
+        rb->setAngularVelocity(glm::vec3(0.0f));
+    }
+    troubleTime_ = upsideDownTime_ = waterTime_ = 0.0f;
+    needLocate_ = false;
+    ++recoveries_;
+    recovered.raise();
+}
+
+}  // namespace br

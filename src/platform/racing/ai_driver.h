@@ -1,0 +1,114 @@
+#pragma once
+// The racing kit's AI driver: drives the car controller on its object along a line of waypoints, at a
+// speed it can hold through the corners ahead, and gets itself out of trouble.
+//
+//   auto* ai = vehicle->addComponent<AiDriver>();
+//   ai->setRoute({a, b, c}, /*loop=*/false);   // world points, metres
+//   ...                                         // it drives from its next fixed step on
+//   if (ai->arrived()) ...                      // a route that does not loop ends at its last point
+//
+// Steering aims at a point `lookAhead` metres (plus half a metre per m/s) further along the line. Speed:
+// the car's top speed scaled by skill, and no faster than lets it take each bend ahead (read from the
+// heading change of the line) with `cornerGrip` of sideways acceleration, braking at `brakeDecel`.
+//
+// Trouble, checked only while it wants to drive:
+//   slow   below 2 m/s forward for `stuckSeconds` (against a wall, in a ditch): it backs off for a
+//          second with the wheels turned the other way, then drives on;
+//   stuck  still slow `resetSeconds` after the trouble began, upside down or on its side for
+//          `upsideDownSeconds`, in water (inWater) for half a second, or below `fallLimit`: it is put
+//          back on the line (recover()) upright and at rest.
+// While a RaceStatistics on the same object says it may not drive (the countdown), it holds the brakes.
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/event.h"
+
+namespace br {
+
+class CarController;
+
+class AiDriver : public Component {
+  public:
+    /// Follows `points` (world, metres; heights are used only to put the vehicle back); with `loop` the
+    /// last point leads back to the first. Starts from the point nearest the vehicle.
+    void setRoute(std::vector<glm::vec3> points, bool loop);
+    const std::vector<glm::vec3>& route() const { return route_; }
+    bool loops() const { return loop_; }
+
+    /// 0..1: share of the car's top speed it drives at (65 % to 100 %) and how hard it corners.
+    float skill = 0.8f;
+    /// Metres ahead on the line that it steers at, at a standstill.
+    float lookAhead = 7.0f;
+    /// Sideways acceleration it takes bends with, m/s^2 (lower it on snow and ice).
+    float cornerGrip = 7.0f;
+    /// Deceleration it plans its braking with, m/s^2.
+    float brakeDecel = 6.0f;
+    /// Metres to the right of the line it drives (so opponents do not all take the same line).
+    float laneOffset = 0.0f;
+    /// Top speed, km/h; 0 uses the car controller's.
+    float maxSpeedKmh = 0.0f;
+    /// A route that does not loop is done within this many metres of its last point.
+    float arriveDistance = 6.0f;
+    /// False: it takes its foot off and brakes (the route and progress are kept).
+    bool drive = true;
+
+    float stuckSeconds = 1.5f;
+    float resetSeconds = 4.0f;
+    float upsideDownSeconds = 1.5f;
+    /// Below this height (metres) the vehicle has fallen off the world.
+    float fallLimit = -30.0f;
+    /// Whether a world point is under water; none: never.
+    std::function<bool(const glm::vec3&)> inWater;
+
+    /// Raised after every recover().
+    Event<> recovered;
+
+    /// A route without a loop has been driven to its end.
+    bool arrived() const { return arrived_; }
+    /// Index of the route segment it is on (from point i to point i + 1).
+    int segment() const { return segment_; }
+    /// Times it was put back on the line.
+    int recoveries() const { return recoveries_; }
+    /// The speed it is aiming for now, km/h.
+    float targetSpeedKmh() const { return targetKmh_; }
+
+    /// Puts the vehicle back on its line where it had got to: on the ground, upright, facing along the
+    /// line, at rest.
+    void recover();
+
+    void fixedUpdate() override;
+    void onDisable() override;
+
+  private:
+    struct Projection {
+        int segment = 0;
+        float t = 0.0f;  // 0..1 along the segment
+        glm::vec3 point{0.0f};
+        float distance = 0.0f;
+    };
+    int segmentCount() const;
+    glm::vec3 pointAt(int i) const;
+    Projection project(glm::vec3 p, int from, int to) const;
+    /// The point `metres` further along the line from (segment, t), and the line's direction there.
+    glm::vec3 along(int segment, float t, float metres, glm::vec3* direction = nullptr) const;
+    float cornerLimit(int segment, float t, glm::vec3 heading) const;
+    void release(CarController& car);
+    bool allowedToDrive() const;
+
+    std::vector<glm::vec3> route_;
+    bool loop_ = false;
+    bool needLocate_ = true;
+    int segment_ = 0;
+    float t_ = 0.0f;
+    bool arrived_ = false;
+    int recoveries_ = 0;
+    float targetKmh_ = 0.0f;
+    float troubleTime_ = 0.0f;
+    float upsideDownTime_ = 0.0f;
+    float waterTime_ = 0.0f;
+};
+
+}  // namespace br
