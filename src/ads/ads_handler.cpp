@@ -1,6 +1,8 @@
 #include "ads/ads_handler.h"
 
+#include "ads/loading_ads.h"
 #include "platform/core/find.h"
+#include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 
@@ -32,6 +34,18 @@ void AdsHandler::ShowRewardedAdsBoth(RewardUserDelegate _delegate) {
         ShowRewardedInterstitialAd(std::move(_delegate));
         a = 0;
     }
+}
+
+void AdsHandler::ShowInt(AfterLoading afterLoading, bool IsTimeScaled) {
+    GameObject* overlay = Loading.get();
+    LoadingAds* loading = overlay ? overlay->getComponent<LoadingAds>() : nullptr;
+    if (!loading) {
+        Log::error("AdsHandler::ShowInt: the Loading overlay with its LoadingAds is missing from the scene");
+        return;
+    }
+    loading->IsTimeScaled = IsTimeScaled;
+    LoadingAds::Notify() = std::move(afterLoading);
+    overlay->setActive(true);
 }
 
 void AdsHandler::ShowRewardVideo() { ShowRewardedAdsBoth(callback(this, &AdsHandler::GiveReward)); }

@@ -75,6 +75,9 @@ class AdsHandler : public Component {
     /// Asks for a rewarded video and a rewarded interstitial in turn, starting with the video,
     /// whether or not the chosen format has an ad ready.
     void ShowRewardedAdsBoth(RewardUserDelegate _delegate);
+    /// Opens the loading overlay `Loading`, which asks for an interstitial 0.2 s later and then calls
+    /// `afterLoading`; `IsTimeScaled` closes the overlay together with the callback instead of 0.1 s later.
+    void ShowInt(AfterLoading afterLoading, bool IsTimeScaled);
     /// A rewarded ad whose reward is GiveReward.
     void ShowRewardVideo();
     /// Writes "RewardGiven" to the log.

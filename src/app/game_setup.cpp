@@ -6,6 +6,7 @@
 #include "frontend/scenes.h"
 #include "platform/core/log.h"
 #include "platform/store/data_dir.h"
+#include "scenes/ads_setup.h"
 #include "scenes/build_list.h"
 #include "scenes/game_content.h"
 
@@ -47,6 +48,8 @@ std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& fi
         std::exit(2);
     }
     runtime->finishPendingLoad();
+    // The ad manager lives in the first scene of the run, whichever that is, and stays.
+    buildAdsManager();
     return runtime;
 }
 

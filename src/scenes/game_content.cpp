@@ -5,6 +5,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/services/application.h"
+#include "scenes/ads_content.h"
 #include "scenes/vehicle_content.h"
 
 namespace br {
@@ -72,6 +73,7 @@ void loadGameContent(const std::string& dir) {
     next.levels = readContent(levelsFile, parseLevelPanels);
     next.links = readContent(linksFile, [&](const ContentNode& root) { return parseLinks(root, linksFile); });
     loadVehicleContent(dir);
+    loadAdsContent(dir);
     next.loaded = true;
     Runtime::current().local<GameContent>() = std::move(next);
 }

@@ -13,7 +13,9 @@ def main():
     with tempfile.TemporaryDirectory(prefix="backroad-e2e-") as data, Game(BINARY, data_dir=data) as game:
         game.wait_scene("MainMenu", timeout=11)
         check(game.scene()["index"] == 1, "main menu index", game)
-        check(game.events() == ["MainMenu"], "events on reaching the menu", game)
+        # The ad manager reports its own start-up events beside the screen's.
+        screens = [e for e in game.events() if not e.startswith(("Admob", "velt_"))]
+        check(screens == ["MainMenu"], "events on reaching the menu", game)
 
         # Play opens the loading bar, which fills on game time and then loads the vehicle selection.
         check(not game.find(name="LoadingScreen")["activeSelf"], "loading screen open before Play", game)

@@ -1,0 +1,250 @@
+#include "platform/ads/ad_overlay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/ads/ads_platform.h"
+#include "platform/ads/mobile_ads.h"
+#include "platform/core/game_object.h"
+#include "platform/core/runtime.h"
+#include "platform/core/time.h"
+#include "platform/ui/widgets.h"
+
+namespace br {
+namespace {
+
+// Banner sizes are phone pixels of a 640 x 360 landscape screen; the reference screen is twice that.
+constexpr float kPhoneToReference = RectLayout::kReference.y / 360.0f;
+
+GameObject* widget(const std::string& name, GameObject* parent, glm::vec2 anchor, glm::vec2 offset,
+                   glm::vec2 size, bool stretch = false) {
+    GameObject* g = GameObject::create(name, parent);
+    auto* r = g->addComponent<RectLayout>();
+    r->anchor = anchor;
+    r->offset = offset;
+    r->size = size;
+    r->stretch = stretch;
+    return g;
+}
+
+Text* label(const std::string& name, GameObject* parent, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size,
+            std::string text, float fontSize, Color color = Color::white()) {
+    GameObject* g = widget(name, parent, anchor, offset, size);
+    auto* t = g->addComponent<Text>();
+    t->setText(std::move(text));
+    t->fontSize = fontSize;
+    t->color = color;
+    return t;
+}
+
+Button* button(const std::string& name, GameObject* parent, glm::vec2 anchor, glm::vec2 offset,
+               glm::vec2 size, std::string caption, Color color) {
+    GameObject* g = widget(name, parent, anchor, offset, size);
+    g->addComponent<Image>()->color = color;
+    auto* b = g->addComponent<Button>();
+    GameObject* c = widget("Caption", g, {0.5f, 0.5f}, {0.0f, 0.0f}, size, true);
+    auto* t = c->addComponent<Text>();
+    t->setText(std::move(caption));
+    t->fontSize = 28.0f;
+    return b;
+}
+
+const char* creativeLine(AdFormat f) {
+    switch (f) {
+        case AdFormat::Rewarded:
+            return "Watch the video to earn your reward";
+        case AdFormat::RewardedInterstitial:
+            return "A short ad, then your reward";
+        case AdFormat::AppOpen:
+            return "Welcome back";
+        default:
+            return "Sponsored";
+    }
+}
+
+struct OverlayState {
+    Handle<AdOverlay> open;
+};
+
+struct BannerState {
+    struct Entry {
+        Handle<GameObject> object;
+        std::weak_ptr<BannerView> view;
+    };
+    std::unordered_map<uint64_t, Entry> entries;
+};
+
+glm::vec2 anchorOf(AdPosition p) {
+    switch (p) {
+        case AdPosition::Top:
+            return {0.5f, 1.0f};
+        case AdPosition::Bottom:
+            return {0.5f, 0.0f};
+        case AdPosition::TopLeft:
+            return {0.0f, 1.0f};
+        case AdPosition::TopRight:
+            return {1.0f, 1.0f};
+        case AdPosition::BottomLeft:
+            return {0.0f, 0.0f};
+        case AdPosition::BottomRight:
+            return {1.0f, 0.0f};
+        case AdPosition::Center:
+            return {0.5f, 0.5f};
+    }
+    return {0.5f, 0.5f};
+}
+
+}  // namespace
+
+// ---- Full-screen overlay ----
+
+AdOverlay* AdOverlay::open(AdOverlaySpec spec) {
+    if (current()) return nullptr;
+    GameObject* root = widget("AdOverlay", nullptr, {0.5f, 0.5f}, {0.0f, 0.0f}, RectLayout::kReference, true);
+    root->dontDestroyOnLoad();
+    root->addComponent<Image>()->color = Color{0.02f, 0.02f, 0.03f, 0.96f};
+
+    const bool rewarded = spec.rewardSeconds > 0.0f;
+    GameObject* creative = widget("AdCreative", root, {0.5f, 0.5f}, {0.0f, 20.0f}, {860.0f, 460.0f});
+    creative->addComponent<Image>()->color =
+        rewarded ? Color{0.16f, 0.36f, 0.62f, 1.0f} : Color{0.55f, 0.30f, 0.12f, 1.0f};
+    label("AdBadge", creative, {0.0f, 1.0f}, {50.0f, -24.0f}, {80.0f, 34.0f}, "AD", 24.0f,
+          Color{1.0f, 0.85f, 0.3f, 1.0f});
+    label("AdTitle", creative, {0.5f, 0.5f}, {0.0f, 70.0f}, {800.0f, 80.0f}, creativeLine(spec.format),
+          40.0f);
+    label("AdNetwork", creative, {0.5f, 0.0f}, {0.0f, 40.0f}, {800.0f, 34.0f},
+          spec.network + " - " + toString(spec.format) + " - " + spec.unit, 20.0f,
+          Color{0.85f, 0.85f, 0.9f, 1.0f});
+    Button* click = button("clickAd", creative, {0.5f, 0.5f}, {0.0f, -50.0f}, {260.0f, 64.0f}, "Learn more",
+                           Color{0.25f, 0.70f, 0.35f, 1.0f});
+
+    auto* overlay = root->addComponent<AdOverlay>();
+    overlay->spec_ = std::move(spec);
+    Text* count = label("AdCountdown", root, {1.0f, 1.0f}, {-230.0f, -45.0f}, {380.0f, 44.0f}, "", 28.0f);
+    overlay->countdown_ = count;
+    Button* close = button("closeAd", root, {1.0f, 1.0f}, {-80.0f, -45.0f}, {130.0f, 56.0f}, "Close",
+                           Color{0.35f, 0.35f, 0.38f, 1.0f});
+    close->onClick.add(overlay, &AdOverlay::closeAd);
+    overlay->closeButton_ = close->gameObject();
+    click->onClick.add(overlay, &AdOverlay::clickAd);
+    Runtime::current().local<OverlayState>().open = overlay;
+    overlay->refresh();
+    return overlay;
+}
+
+AdOverlay* AdOverlay::current() {
+    Runtime* rt = Runtime::currentOrNull();
+    return rt ? rt->local<OverlayState>().open.get() : nullptr;
+}
+
+float AdOverlay::secondsLeft() const { return std::max(0.0f, spec_.rewardSeconds - elapsed_); }
+
+void AdOverlay::update() {
+    if (closing_) return;
+    // Ads run on real time: a paused game still plays its video.
+    float dt = Time::unscaledDeltaTime();
+    if (std::isfinite(dt) && dt > 0.0f) elapsed_ += dt;
+    if (!rewardDone_ && spec_.rewardSeconds > 0.0f && elapsed_ >= spec_.rewardSeconds) {
+        rewardDone_ = true;
+        if (spec_.rewardEarned) spec_.rewardEarned();
+    }
+    refresh();
+}
+
+void AdOverlay::refresh() {
+    if (Text* t = countdown_.get()) {
+        if (spec_.rewardSeconds <= 0.0f) {
+            t->setText("");
+        } else if (rewardDone_) {
+            t->setText("Reward earned");
+        } else {
+            t->setText("Reward in " + std::to_string(static_cast<int>(std::ceil(secondsLeft()))) + " s");
+        }
+    }
+    if (GameObject* c = closeButton_.get()) {
+        bool show = elapsed_ >= spec_.closeAfterSeconds;
+        if (c->activeSelf() != show) c->setActive(show);
+    }
+}
+
+void AdOverlay::closeAd() {
+    if (closing_) return;
+    closing_ = true;
+    bool watched = spec_.rewardSeconds <= 0.0f || rewardDone_;
+    auto closed = std::move(spec_.closed);
+    gameObject()->setActive(false);
+    destroy(gameObject());
+    if (closed) closed(watched);
+}
+
+void AdOverlay::clickAd() {
+    if (!closing_ && spec_.clicked) spec_.clicked();
+}
+
+// ---- Banner objects ----
+
+void BannerObjects::update(BannerView& view) {
+    Runtime* rt = Runtime::currentOrNull();
+    if (!rt) return;
+    auto& entries = rt->local<BannerState>().entries;
+    auto& e = entries[view.id()];
+    if (!view.weak_from_this().expired()) e.view = view.weak_from_this();
+    GameObject* g = e.object.get();
+    if (!g) {
+        g = widget(view.name(), nullptr, {0.5f, 0.5f}, {0.0f, 0.0f}, {1.0f, 1.0f});
+        g->dontDestroyOnLoad();
+        g->addComponent<Image>();
+        auto* b = g->addComponent<Button>();
+        b->addListener([id = view.id()] {
+            Runtime* r = Runtime::currentOrNull();
+            if (!r) return;
+            auto& es = r->local<BannerState>().entries;
+            auto it = es.find(id);
+            if (it == es.end()) return;
+            if (auto v = it->second.view.lock()) AdsPlatform::current().backend().bannerTapped(*v);
+        });
+        Text* text = label("BannerText", g, {0.5f, 0.5f}, {0.0f, 0.0f}, {1.0f, 1.0f}, "", 22.0f,
+                           Color{0.1f, 0.1f, 0.12f, 1.0f});
+        text->gameObject()->getComponent<RectLayout>()->stretch = true;
+        e.object = g;
+    }
+    auto* r = g->getComponent<RectLayout>();
+    glm::vec2 size{view.size().width * kPhoneToReference, view.size().height * kPhoneToReference};
+    glm::vec2 anchor = anchorOf(view.position());
+    r->anchor = anchor;
+    r->size = size;
+    // The view sits inside the screen at its anchor: a top-left banner touches the top-left corner.
+    r->offset = {(0.5f - anchor.x) * size.x, (0.5f - anchor.y) * size.y};
+    // An empty view shows as a faint frame until its ad arrives.
+    g->getComponent<Image>()->color =
+        view.isLoaded() ? Color{0.96f, 0.96f, 0.92f, 1.0f} : Color{0.5f, 0.5f, 0.5f, 0.25f};
+    for (const auto& child : g->children())
+        if (auto* t = child->getComponent<Text>())
+            t->setText(view.isLoaded() ? "AD  Drive further - " + view.unit() : "");
+    bool show = view.visible() && !view.destroyed();
+    if (g->activeSelf() != show) g->setActive(show);
+}
+
+void BannerObjects::remove(uint64_t viewId) {
+    Runtime* rt = Runtime::currentOrNull();
+    if (!rt) return;
+    auto& entries = rt->local<BannerState>().entries;
+    auto it = entries.find(viewId);
+    if (it == entries.end()) return;
+    if (GameObject* g = it->second.object.get()) {
+        g->setActive(false);
+        destroy(g);
+    }
+    entries.erase(it);
+}
+
+GameObject* BannerObjects::objectOf(uint64_t viewId) {
+    Runtime* rt = Runtime::currentOrNull();
+    if (!rt) return nullptr;
+    auto& entries = rt->local<BannerState>().entries;
+    auto it = entries.find(viewId);
+    return it == entries.end() ? nullptr : it->second.object.get();
+}
+
+}  // namespace br
