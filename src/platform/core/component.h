@@ -9,6 +9,7 @@
 // Physics events (trigger entered and left, collision entered) reach enabled components of active objects.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ class Component : public Object {
   public:
     Component() = default;
     ~Component() override;
+    Component& operator=(const Component&) = delete;
+
+    /// A copy of this component's settings for a copied object (instantiate), not yet attached; null
+    /// when the type cannot be copied. Types derived from Copyable<T> copy every field.
+    virtual std::unique_ptr<Component> clone() const { return nullptr; }
 
     GameObject* gameObject() const { return owner_; }
     Transform& transform() const;
@@ -75,6 +81,10 @@ class Component : public Object {
     };
     State& state() { return state_; }
 
+  protected:
+    /// Copies the enabled flag only: the copy belongs to no object and has run no hook.
+    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+
   private:
     friend class GameObject;
     friend class Runtime;
@@ -82,6 +92,15 @@ class Component : public Object {
     bool enabled_ = true;
     bool live_ = false;
     State state_;
+};
+
+/// Gives a component type a clone() that copies every field (handles keep their targets).
+template <class Self, class Base = Component>
+class Copyable : public Base {
+  public:
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<Self>(static_cast<const Self&>(*this));
+    }
 };
 
 }  // namespace br

@@ -56,6 +56,12 @@ class GameObject final : public Object {
         attach(std::move(c));
         return raw;
     }
+    /// Attaches a component made elsewhere (a clone); returns it.
+    Component* addComponentInstance(std::unique_ptr<Component> c) {
+        Component* raw = c.get();
+        if (raw) attach(std::move(c));
+        return raw;
+    }
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)

@@ -13,11 +13,14 @@ class Object {
   public:
     Object();
     virtual ~Object();
-    Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
     uint32_t slot() const { return slot_; }
     uint64_t serial() const { return serial_; }
+
+  protected:
+    /// A copy is a new object with an identity of its own (for components copied by instantiate).
+    Object(const Object&) : Object() {}
 
   private:
     uint32_t slot_ = 0;

@@ -128,4 +128,34 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::makeShape(const glm::vec3& sc
     }
 }
 
+void Collider::copySettingsTo(Collider& to) const {
+    to.setTrigger(trigger_);
+    to.setCenter(center_);
+    to.surface = surface;
+    to.setEnabled(enabled());
+}
+
+std::unique_ptr<Component> BoxCollider::clone() const {
+    auto c = std::make_unique<BoxCollider>();
+    c->setSize(size_);
+    copySettingsTo(*c);
+    return c;
+}
+
+std::unique_ptr<Component> SphereCollider::clone() const {
+    auto c = std::make_unique<SphereCollider>();
+    c->setRadius(radius_);
+    copySettingsTo(*c);
+    return c;
+}
+
+std::unique_ptr<Component> CapsuleCollider::clone() const {
+    auto c = std::make_unique<CapsuleCollider>();
+    c->setRadius(radius_);
+    c->setHeight(height_);
+    c->setDirection(direction_);
+    copySettingsTo(*c);
+    return c;
+}
+
 }  // namespace br

@@ -48,6 +48,8 @@ class Collider : public Component {
 
   protected:
     explicit Collider(ColliderShape shape);
+    /// Copies the settings shared by every shape (trigger, centre, surface, enabled) to `to`.
+    void copySettingsTo(Collider& to) const;
     /// A size changed: the world rebuilds the shape before the next step.
     void changed();
 
@@ -78,6 +80,7 @@ class Collider : public Component {
 
 class BoxCollider : public Collider {
   public:
+    std::unique_ptr<Component> clone() const override;
     BoxCollider() : Collider(ColliderShape::Box) {}
     /// Full edge lengths in metres (before scale); negative or non-finite values are rejected.
     glm::vec3 size() const { return size_; }
@@ -90,6 +93,7 @@ class BoxCollider : public Collider {
 
 class SphereCollider : public Collider {
   public:
+    std::unique_ptr<Component> clone() const override;
     SphereCollider() : Collider(ColliderShape::Sphere) {}
     /// Metres (before scale; the largest axis of the scale applies).
     float radius() const { return radius_; }
@@ -102,6 +106,7 @@ class SphereCollider : public Collider {
 
 class CapsuleCollider : public Collider {
   public:
+    std::unique_ptr<Component> clone() const override;
     CapsuleCollider() : Collider(ColliderShape::Capsule) {}
     float radius() const { return radius_; }
     void setRadius(float radius);

@@ -188,4 +188,16 @@ void Rigidbody::applyMassProps() {
     body_->updateInertiaTensor();
 }
 
+std::unique_ptr<Component> Rigidbody::clone() const {
+    auto b = std::make_unique<Rigidbody>();
+    b->setMass(mass_);
+    b->setDrag(drag_);
+    b->setAngularDrag(angularDrag_);
+    b->setKinematic(kinematic_);
+    b->setUseGravity(useGravity_);
+    b->setCenterOfMass(centerOfMass_);
+    b->setEnabled(enabled());
+    return b;
+}
+
 }  // namespace br

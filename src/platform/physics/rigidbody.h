@@ -35,6 +35,8 @@ class Rigidbody : public Component {
   public:
     Rigidbody();
     ~Rigidbody() override;
+    /// A body with the same settings, at rest.
+    std::unique_ptr<Component> clone() const override;
 
     /// Kilograms; values that are not positive and finite are rejected with an error line.
     float mass() const { return mass_; }

@@ -13,7 +13,7 @@ namespace br {
 /// cylinder 1 high along Y), a 10 x 10 plane facing +Y, a capsule of diameter 1 and height 2 along Y.
 enum class Primitive { Box, Cylinder, Sphere, Plane, Capsule };
 
-class MeshRenderer : public Component {
+class MeshRenderer : public Copyable<MeshRenderer> {
   public:
     Primitive primitive = Primitive::Box;
     /// Shared with other renderers; null draws in plain white.

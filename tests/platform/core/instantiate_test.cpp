@@ -1,0 +1,105 @@
+#include "platform/core/instantiate.h"
+#include "platform/core/find.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
+#include "support/world.h"
+
+namespace br::test {
+namespace {
+
+using Instantiate = World;
+
+// A component that counts its hooks and carries a field and a handle.
+class Marker : public Copyable<Marker> {
+  public:
+    int value = 0;
+    Handle<GameObject> target;
+    int awakes = 0;
+    void awake() override { ++awakes; }
+};
+
+class Plain : public Component {};
+
+TEST_F(Instantiate, CopiesTheWholeTreeWithComponentsAndFields) {
+    GameObject* original = GameObject::create("Crate");
+    original->setTag("drop");
+    original->transform().setLocalScale({2.0f, 1.0f, 1.0f});
+    auto* m = original->addComponent<Marker>();
+    m->value = 7;
+    m->target = original;
+    original->addComponent<BoxCollider>()->setSize({1.0f, 2.0f, 3.0f});
+    auto* body = original->addComponent<Rigidbody>();
+    body->setMass(40.0f);
+    body->setDrag(0.5f);
+    GameObject* lid = GameObject::create("Lid", original);
+    lid->transform().setLocalPosition({0.0f, 1.0f, 0.0f});
+    lid->addComponent<MeshRenderer>()->primitive = Primitive::Cylinder;
+    GameObject* hidden = GameObject::create("Hidden", lid);
+    hidden->setActive(false);
+
+    GameObject* copy = instantiate(*original, {5.0f, 6.0f, 7.0f}, glm::quat(1, 0, 0, 0));
+    ASSERT_NE(copy, original);
+    EXPECT_EQ(copy->name(), "Crate");
+    EXPECT_EQ(copy->tag(), "drop");
+    EXPECT_EQ(copy->transform().position(), glm::vec3(5.0f, 6.0f, 7.0f));
+    EXPECT_EQ(copy->transform().localScale(), glm::vec3(2.0f, 1.0f, 1.0f));
+    auto* mc = copy->getComponent<Marker>();
+    ASSERT_NE(mc, nullptr);
+    EXPECT_NE(mc, m);
+    EXPECT_EQ(mc->value, 7);
+    EXPECT_EQ(mc->target.get(), original);
+    EXPECT_EQ(mc->awakes, m->awakes + 1);  // the counter is a field too: copied, then its own awake
+    EXPECT_EQ(mc->gameObject(), copy);
+    EXPECT_EQ(copy->getComponent<BoxCollider>()->size(), glm::vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(copy->getComponent<Rigidbody>()->mass(), 40.0f);
+    EXPECT_EQ(copy->getComponent<Rigidbody>()->drag(), 0.5f);
+    ASSERT_EQ(copy->children().size(), 1u);
+    GameObject* lidCopy = copy->children()[0].get();
+    EXPECT_EQ(lidCopy->getComponent<MeshRenderer>()->primitive, Primitive::Cylinder);
+    EXPECT_EQ(lidCopy->transform().position(), glm::vec3(5.0f, 7.0f, 7.0f));
+    ASSERT_EQ(lidCopy->children().size(), 1u);
+    EXPECT_FALSE(lidCopy->children()[0]->activeSelf());
+
+    // Changing the copy leaves the original alone, and destroying the original leaves the copy.
+    mc->value = 9;
+    EXPECT_EQ(m->value, 7);
+    destroy(original);
+    frames(1);
+    EXPECT_EQ(mc->value, 9);
+    EXPECT_FALSE(mc->target);
+}
+
+TEST_F(Instantiate, AnInactiveTemplateGivesAnInactiveCopyAndUncopyableComponentsAreLeftOut) {
+    GameObject* original = GameObject::create("Dust");
+    original->addComponent<Plain>();
+    const int woken = original->addComponent<Marker>()->awakes;
+    original->setActive(false);
+    GameObject* copy = instantiate(*original);
+    EXPECT_FALSE(copy->activeSelf());
+    EXPECT_EQ(copy->getComponent<Plain>(), nullptr);
+    EXPECT_EQ(copy->getComponent<Marker>()->awakes, woken);
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "cannot be copied"));
+    copy->setActive(true);
+    EXPECT_EQ(copy->getComponent<Marker>()->awakes, woken + 1);
+}
+
+TEST_F(Instantiate, ACopiedBodyFallsOnItsOwn) {
+    GameObject* ground = GameObject::create("Ground");
+    ground->transform().setLocalScale({50.0f, 1.0f, 50.0f});
+    ground->transform().setPosition({0.0f, -0.5f, 0.0f});
+    ground->addComponent<BoxCollider>();
+    GameObject* crate = GameObject::create("Crate");
+    crate->addComponent<BoxCollider>();
+    crate->addComponent<Rigidbody>()->setKinematic(true);
+    crate->transform().setPosition({0.0f, 3.0f, 0.0f});
+    GameObject* copy = instantiate(*crate, {4.0f, 3.0f, 0.0f}, glm::quat(1, 0, 0, 0));
+    copy->getComponent<Rigidbody>()->setKinematic(false);
+    seconds(2.0);
+    EXPECT_NEAR(crate->transform().position().y, 3.0f, 1e-4f);
+    EXPECT_NEAR(copy->transform().position().y, 0.5f, 0.05f);
+}
+
+}  // namespace
+}  // namespace br::test
