@@ -79,7 +79,7 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
         const bool takesValue = flag == "--fps" || flag == "--data-dir" || flag == "--seconds" ||
                                 flag == "--platform" || flag == "--width" || flag == "--height" ||
                                 flag == "--screenshot" || flag == "--frames" || flag == "--scene" ||
-                                flag == "--click" || flag == "--layout";
+                                flag == "--click" || flag == "--layout" || flag == "--world";
         const bool isFlag = takesValue || flag == "--headless" || flag == "--automation" ||
                             flag == "--help" || flag == "-h" || flag == "--fullscreen";
         if (!isFlag) {
@@ -145,6 +145,12 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
                 return std::nullopt;
         } else if (flag == "--fullscreen") {
             o.window.fullscreen = true;
+        } else if (flag == "--world") {
+            if (value.empty()) {
+                error = "--world needs a world name, got an empty text";
+                return std::nullopt;
+            }
+            o.world = std::string(value);
         } else if (flag == "--screenshot" || flag == "--scene" || flag == "--layout") {
             if (value.empty()) {
                 error = std::string(flag) +
@@ -178,6 +184,7 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
             error = std::string(shotOnly) + " applies only with --screenshot";
             return std::nullopt;
         }
+    if (!o.world.empty() && o.scene.empty()) o.scene = "Gameplay";
     if (o.mode == RunMode::Automation && o.seconds) {
         error = "--seconds does not apply with --automation (the commands say how long to run)";
         return std::nullopt;
@@ -187,7 +194,7 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
 
 std::string usage() {
     return "usage: backroad [--headless] [--automation] [--fps N] [--data-dir DIR] [--seconds S]\n"
-           "                [--platform android|desktop] [--scene NAME]\n"
+           "                [--platform android|desktop] [--scene NAME] [--world NAME]\n"
            "                [--fullscreen] [--width W] [--height H] [--screenshot FILE [--frames N] "
            "[--layout F]]\n"
            "                [--click BUTTON]...\n"
@@ -199,6 +206,8 @@ std::string usage() {
            "  --seconds S     stop after S seconds of frame time (default: run until the game quits)\n"
            "  --platform P    the platform the game believes it runs on: android or desktop (default)\n"
            "  --scene NAME    start in this scene instead of the splash (MainMenu, PlayerSelection, ...)\n"
+           "  --world NAME    free drive in a world of content/worlds (countryside, jungle, racetrack,\n"
+           "                  desert, snow, ...)\n"
            "  --fullscreen    the window fills the screen\n"
            "  --width W       window width in pixels, 64 to 16384 (default 1280)\n"
            "  --height H      window height in pixels, 64 to 16384 (default 720)\n"

@@ -31,6 +31,8 @@ struct AppOptions {
 
     /// --scene NAME: start in this scene of the build list instead of the splash.
     std::string scene;
+    /// --world NAME: free drive in this world of content/worlds (the Gameplay scene unless --scene says).
+    std::string world;
     /// The window, the front end when no mode flag is given: --width, --height, --fullscreen,
     /// --screenshot, --frames, --layout, --click.
     WindowOptions window;

@@ -1,14 +1,19 @@
 #include "app/game_setup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "frontend/scenes.h"
 #include "platform/core/log.h"
 #include "platform/store/data_dir.h"
 #include "scenes/ads_setup.h"
 #include "scenes/build_list.h"
+#include "scenes/free_drive_level.h"
 #include "scenes/game_content.h"
+#include "scenes/world_content.h"
 
 namespace br {
 
@@ -20,7 +25,8 @@ std::string resolveDataDir(const std::string& requested) {
     return dir;
 }
 
-std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& firstScene) {
+std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& firstScene,
+                                   const std::string& world) {
     auto runtime = std::make_unique<Runtime>(std::move(options));
     // A malformed content file stops the game before anything is played.
     try {
@@ -34,6 +40,18 @@ std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& fi
         std::fprintf(stderr, "backroad: cannot load the content in %s: %s\n", contentDir().c_str(), e.what());
         runtime.reset();
         std::exit(1);
+    }
+    if (!world.empty()) {
+        const std::vector<std::string> names = worldNames();
+        if (std::find(names.begin(), names.end(), world) == names.end()) {
+            std::string list;
+            for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+            std::fprintf(stderr, "backroad: --world: no world named '%s' (the worlds are %s)\n",
+                         world.c_str(), list.c_str());
+            runtime.reset();
+            std::exit(2);
+        }
+        setFreeDriveWorld(world);
     }
     registerScenes(runtime->scenes());
     if (firstScene.empty()) {

@@ -28,7 +28,7 @@ br::RuntimeOptions runtimeOptions(const br::AppOptions& options) {
 }
 
 int runHeadlessMode(const br::AppOptions& options) {
-    auto runtime = br::startGame(runtimeOptions(options), options.scene);
+    auto runtime = br::startGame(runtimeOptions(options), options.scene, options.world);
     br::HeadlessOptions ho;
     ho.fps = options.fps;
     ho.seconds = options.seconds;
@@ -45,7 +45,8 @@ int runAutomationMode(const br::AppOptions& options) {
     br::RuntimeOptions ro = runtimeOptions(options);
     br::AutomationOptions ao;
     ao.fps = options.fps;
-    return br::runAutomationOnStdio([&] { return br::startGame(std::move(ro), options.scene); }, ao);
+    return br::runAutomationOnStdio(
+        [&] { return br::startGame(std::move(ro), options.scene, options.world); }, ao);
 }
 
 int runWindowMode(const br::AppOptions& options) {
@@ -59,7 +60,7 @@ int runWindowMode(const br::AppOptions& options) {
                      why.c_str());
         return runHeadlessMode(options);
     }
-    auto runtime = br::startGame(runtimeOptions(options), options.scene);
+    auto runtime = br::startGame(runtimeOptions(options), options.scene, options.world);
     br::WindowOptions wo = options.window;
     wo.seconds = options.seconds;
     wo.interrupted = &g_interrupted;

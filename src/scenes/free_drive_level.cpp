@@ -26,21 +26,17 @@
 #include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/mobile_controller_setting.h"
 #include "platform/vehicles/vehicle_builder.h"
+#include "platform/world/world.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "scenes/ui_helpers.h"
 #include "scenes/vehicle_content.h"
+#include "scenes/world_content.h"
 
 namespace br {
 namespace {
 
 using ui::at;
-
-// The stand's paints by list position, so the vehicle drives in the colour it was chosen in.
-constexpr float kRoadStart = -50.0f;
-constexpr int kRoadSegments = 30;  // 10 m each
-constexpr float kRoadWidth = 8.0f;
-constexpr glm::vec3 kSpawn{0.0f, 0.0f, -30.0f};
 
 using MaterialPtr = std::shared_ptr<Material>;
 
@@ -68,82 +64,54 @@ GameObject* block(const std::string& name, glm::vec3 position, glm::vec3 size, c
     return g;
 }
 
-Color groundColor(FreeDriveScene scene) {
+// The world the level drives in: the countryside for missions and free drive, the race track, desert
+// or snow world for the race scene's modes, or the one named on the command line.
+std::string worldFor(FreeDriveScene scene) {
+    if (const std::string& chosen = freeDriveWorld(); !chosen.empty()) return chosen;
     if (scene == FreeDriveScene::Racing) {
         switch (SaveData::Instance().ModeID()) {
             case modes::kDesert:
-                return {0.78f, 0.66f, 0.42f, 1.0f};
+                return "desert";
             case modes::kSnow:
-                return {0.88f, 0.91f, 0.95f, 1.0f};
+                return "snow";
             default:
-                break;
+                return "racetrack";
         }
     }
-    return {0.30f, 0.45f, 0.22f, 1.0f};
+    return "countryside";
 }
 
-// The road runs along +Z from behind the spawn point, with a dashed centre line. Planes only: the
-// ground under it carries the wheels.
-void buildRoad() {
-    auto asphalt = material("Road", {0.22f, 0.22f, 0.24f, 1.0f});
-    auto paint = material("RoadLine", {0.92f, 0.92f, 0.85f, 1.0f});
-    GameObject* road = GameObject::create("Road");
-    for (int i = 0; i < kRoadSegments; ++i) {
-        const float z = kRoadStart + 5.0f + 10.0f * static_cast<float>(i);
-        // Far enough above the ground that the depth test keeps them apart at a distance.
-        shape("RoadSegment" + std::to_string(i + 1), Primitive::Plane, {0.0f, 0.03f, z},
-              {kRoadWidth / 10.0f, 1.0f, 1.0f}, asphalt, glm::vec3(0.0f), road);
-        shape("RoadLine" + std::to_string(i + 1), Primitive::Plane, {0.0f, 0.06f, z}, {0.025f, 1.0f, 0.3f},
-              paint, glm::vec3(0.0f), road);
-    }
-}
-
-// Ramps, crates to knock over and a few trees beside the road.
-void buildProps(FreeDriveScene scene) {
-    auto concrete = material("Ramp", {0.62f, 0.62f, 0.60f, 1.0f});
+// Crates to knock over on the road ahead of the spawn point, and for the race scene a start gate and a slalom of loose
+// cones, all set on the ground where they stand.
+void buildProps(FreeDriveScene scene, const World& world, const Marker& spawn) {
     auto wood = material("Crate", {0.60f, 0.40f, 0.20f, 1.0f});
-    auto bark = material("Bark", {0.35f, 0.24f, 0.14f, 1.0f});
-    auto leaves = material("Leaves", {0.16f, 0.38f, 0.16f, 1.0f});
-
-    // 15-degree ramps with their low edge at the ground: one on the road, a longer one beside it.
-    block("Ramp", {0.0f, 0.9f, 40.0f}, {8.0f, 1.0f, 12.0f}, concrete, {-15.0f, 0.0f, 0.0f});
-    block("Ramp2", {-30.0f, 1.3f, 30.0f}, {10.0f, 1.0f, 18.0f}, concrete, {-15.0f, 0.0f, 0.0f});
-
+    const glm::vec3 right = spawn.rotation * glm::vec3(1.0f, 0.0f, 0.0f);
+    const glm::vec3 ahead = spawn.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+    auto ground = [&](glm::vec3 p, float up) { return glm::vec3(p.x, world.heightAt(p.x, p.z) + up, p.z); };
+    // A pyramid of crates across the road ahead; the top one is "Crate10".
     int crates = 0;
-    auto crate = [&](glm::vec3 at) {
-        block("Crate" + std::to_string(++crates), at, glm::vec3(1.0f), wood, glm::vec3(0.0f), 40.0f);
-    };
-    // A pyramid on the road past the ramp's landing, then a wall across it.
+    const glm::vec3 base = spawn.position + 35.0f * ahead;
     for (int row = 0; row < 4; ++row)
-        for (int i = 0; i < 4 - row; ++i)
-            crate({(static_cast<float>(i) - 0.5f * static_cast<float>(3 - row)) * 1.05f,
-                   0.5f + static_cast<float>(row), 100.0f});
-    for (int row = 0; row < 2; ++row)
-        for (int i = 0; i < 6; ++i)
-            crate({(static_cast<float>(i) - 2.5f) * 1.05f, 0.5f + static_cast<float>(row), 160.0f});
+        for (int i = 0; i < 4 - row; ++i) {
+            const float across = (static_cast<float>(i) - 0.5f * static_cast<float>(3 - row)) * 1.05f;
+            block("Crate" + std::to_string(++crates),
+                  ground(base + across * right, 0.5f + static_cast<float>(row)), glm::vec3(1.0f), wood,
+                  {0.0f, spawn.yaw, 0.0f}, 40.0f);
+        }
 
     if (scene == FreeDriveScene::Racing) {
-        // A start gate and a slalom of loose cones along the road.
         auto gate = material("Gate", {0.85f, 0.85f, 0.88f, 1.0f});
         auto cone = material("Cone", {0.95f, 0.45f, 0.10f, 1.0f});
-        block("GatePostL", {-5.5f, 2.5f, -15.0f}, {0.5f, 5.0f, 0.5f}, gate);
-        block("GatePostR", {5.5f, 2.5f, -15.0f}, {0.5f, 5.0f, 0.5f}, gate);
-        block("GateBanner", {0.0f, 5.4f, -15.0f}, {11.5f, 0.8f, 0.3f}, cone);
-        for (int i = 0; i < 6; ++i)
-            block("Cone" + std::to_string(i + 1),
-                  {i % 2 == 0 ? -2.0f : 2.0f, 0.4f, 60.0f + 6.0f * static_cast<float>(i)}, {0.5f, 0.8f, 0.5f},
-                  cone, glm::vec3(0.0f), 4.0f);
-    }
-
-    constexpr glm::vec2 kTrees[] = {{-12.0f, -10.0f}, {14.0f, 5.0f},   {-15.0f, 60.0f}, {16.0f, 80.0f},
-                                    {-13.0f, 120.0f}, {12.0f, 140.0f}, {30.0f, -20.0f}, {-40.0f, 90.0f}};
-    int trees = 0;
-    for (glm::vec2 t : kTrees) {
-        const std::string n = std::to_string(++trees);
-        block("Tree" + n, {t.x, 1.5f, t.y}, {0.5f, 3.0f, 0.5f}, bark)
-            ->getComponent<MeshRenderer>()
-            ->primitive = Primitive::Cylinder;
-        shape("Crown" + n, Primitive::Sphere, {t.x, 4.2f, t.y}, glm::vec3(3.2f), leaves);
+        const glm::vec3 at = spawn.position + 12.0f * ahead;
+        const glm::vec3 euler{0.0f, spawn.yaw, 0.0f};
+        block("GatePostL", ground(at - 5.5f * right, 2.5f), {0.5f, 5.0f, 0.5f}, gate, euler);
+        block("GatePostR", ground(at + 5.5f * right, 2.5f), {0.5f, 5.0f, 0.5f}, gate, euler);
+        block("GateBanner", at + glm::vec3(0.0f, 5.4f, 0.0f), {11.5f, 0.8f, 0.3f}, cone, euler);
+        for (int i = 0; i < 6; ++i) {
+            const glm::vec3 p = spawn.position + (55.0f + 6.0f * static_cast<float>(i)) * ahead +
+                                (i % 2 == 0 ? -2.0f : 2.0f) * right;
+            block("Cone" + std::to_string(i + 1), ground(p, 0.4f), {0.5f, 0.8f, 0.5f}, cone, euler, 4.0f);
+        }
     }
 }
 
@@ -158,20 +126,22 @@ size_t chosenVehicle(const VehiclesContent& content) {
 }
 
 // The chosen vehicle at the spawn point, painted and tuned as its entry says, with its engine sound.
-GameObject* buildPlayer(CarController*& car, EngineSound*& engine) {
+GameObject* buildPlayer(const Marker& at, CarController*& car, EngineSound*& engine) {
     const VehiclesContent& content = vehicleContent();
     const size_t index = chosenVehicle(content);
     const VehicleEntry& vehicle = content.vehicles[index];
 
     GameObject* spawn = GameObject::create("SpawnPoint");
-    spawn->transform().setPosition(kSpawn);
+    spawn->transform().setPosition(at.position);
+    spawn->transform().setRotation(at.rotation);
 
     SimpleVehicleSpec model;
     model.name = vehicle.name;
     model.playerInput = true;
     model.bodyMaterial = std::make_shared<Material>(vehicle.name + "Paint", vehiclePaint(index));
     GameObject* player =
-        buildSimpleVehicle(model, kSpawn + glm::vec3(0.0f, restingHeight(model, 0.0f), 0.0f));
+        buildSimpleVehicle(model, at.position + glm::vec3(0.0f, restingHeight(model, 0.0f), 0.0f));
+    player->transform().setRotation(at.rotation);
     player->setTag("Player1");
     // A drawn cab on the body, as on the stand; the body's collider is enough for bumps.
     GameObject* cab = GameObject::create("Cab", player);
@@ -264,6 +234,7 @@ void applyVehicleStats(CarController& car, const VehicleEntry& vehicle) {
 }
 
 std::string freeDriveLabel(FreeDriveScene scene) {
+    if (const std::string& world = freeDriveWorld(); !world.empty()) return "Free drive - " + world;
     const SaveData& save = SaveData::Instance();
     auto numbered = [](const char* what, int32_t index) {
         return std::string(what) + " " + std::to_string(static_cast<int64_t>(std::max(index, 0)) + 1) +
@@ -343,30 +314,55 @@ void FreeDriveLevel::update() {
     }
 }
 
+namespace {
+struct ChosenWorld {
+    std::string name;
+};
+}  // namespace
+
+const std::string& freeDriveWorld() { return Runtime::current().local<ChosenWorld>().name; }
+void setFreeDriveWorld(std::string name) { Runtime::current().local<ChosenWorld>().name = std::move(name); }
+
 void buildFreeDriveLevel(FreeDriveScene scene) {
     createSoundObject(true);
 
-    // Wide enough that its edge lies beyond the camera's far plane.
-    shape("Ground", Primitive::Box, {0.0f, -0.5f, 0.0f}, {2400.0f, 1.0f, 2400.0f},
-          material("Ground", groundColor(scene)))
-        ->addComponent<BoxCollider>();
-    buildRoad();
-    buildProps(scene);
+    const std::string worldName = worldFor(scene);
+    std::shared_ptr<const WorldSpec> spec = worldNamed(worldName);
+    if (!spec && worldName != "countryside") spec = worldNamed("countryside");
+    GameObject* root = buildWorld(spec);
+    World* world = root ? root->getComponent<World>() : nullptr;
+    // Without a world (its content failed to load) the vehicle stands on a plain field.
+    Marker spawn;
+    if (world && world->marker("spawn")) {
+        spawn = *world->marker("spawn");
+    } else {
+        if (world) Log::error("free drive: world \"" + world->spec().name + "\" has no \"spawn\" marker");
+        if (!world)
+            shape("Ground", Primitive::Box, {0.0f, -0.5f, 0.0f}, {2400.0f, 1.0f, 2400.0f},
+                  material("Ground", {0.30f, 0.45f, 0.22f, 1.0f}))
+                ->addComponent<BoxCollider>();
+        spawn.position = world ? glm::vec3(0.0f, world->heightAt(0.0f, 0.0f), 0.0f) : glm::vec3(0.0f);
+    }
+    if (world) buildProps(scene, *world, spawn);
 
     CarController* car = nullptr;
     EngineSound* engine = nullptr;
-    GameObject* player = buildPlayer(car, engine);
+    GameObject* player = buildPlayer(spawn, car, engine);
 
     GameObject* cam = GameObject::create("Main Camera");
-    cam->addComponent<Camera>()->backgroundColor = Color{0.50f, 0.68f, 0.86f, 1.0f};
+    auto* camera = cam->addComponent<Camera>();
+    camera->backgroundColor = Color{0.50f, 0.68f, 0.86f, 1.0f};
+    camera->farClipPlane = 1200.0f;
     auto* follow = cam->addComponent<CarCamera>();
     follow->target = player;
     // A little higher and further back than the package's default, so the road ahead shows over the body.
     follow->distance = 10.5f;
     follow->height = 4.2f;
-    GameObject* sun = GameObject::create("Sun");
-    sun->transform().setEulerAngles({50.0f, -30.0f, 0.0f});
-    sun->addComponent<Light>();
+    if (!world) {
+        GameObject* sun = GameObject::create("Sun");
+        sun->transform().setEulerAngles({50.0f, -30.0f, 0.0f});
+        sun->addComponent<Light>();
+    }
 
     auto* level = GameObject::create("FreeDriveLevel")->addComponent<FreeDriveLevel>();
     level->car = car;

@@ -1,6 +1,7 @@
 #pragma once
 // A drivable level for the gameplay and race scenes while their level controllers do not exist yet: the
-// chosen vehicle on an open field with a road, ramps and boxes to knock over, its follow camera and engine
+// chosen vehicle at the "spawn" marker of a world (countryside; race track, desert or snow in the race
+// scene) with boxes to knock over, its follow camera and engine
 // sound, the on-screen controls of the chosen scheme, a HUD with the level and the speed, and a way back
 // to the level selection. It pays nothing and opens nothing: no progress key is written here.
 
@@ -59,6 +60,11 @@ class FreeDriveLevel : public Component {
   private:
     void playMusic();
 };
+
+/// The world the free-drive level opens instead of its own (empty: the scene's usual world); the
+/// command line's --world sets it.
+const std::string& freeDriveWorld();
+void setFreeDriveWorld(std::string name);
 
 /// Builds the level into the scene being built. Reads the chosen vehicle and mode from the progress
 /// store; a vehicle index outside the list logs an error and the first vehicle is used.

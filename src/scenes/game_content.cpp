@@ -7,6 +7,7 @@
 #include "platform/services/application.h"
 #include "scenes/ads_content.h"
 #include "scenes/vehicle_content.h"
+#include "scenes/world_content.h"
 
 namespace br {
 namespace {
@@ -74,6 +75,7 @@ void loadGameContent(const std::string& dir) {
     next.links = readContent(linksFile, [&](const ContentNode& root) { return parseLinks(root, linksFile); });
     loadVehicleContent(dir);
     loadAdsContent(dir);
+    loadWorldContent(dir);
     next.loaded = true;
     Runtime::current().local<GameContent>() = std::move(next);
 }

@@ -121,10 +121,11 @@ TEST_F(FreeDrive, ThrottleDrivesForwardAndTheHudShowsTheSpeedAndRevsTheEngine) {
     ASSERT_NE(engine, nullptr);
     EXPECT_FLOAT_EQ(engine->engineRpm, engine->idleRpm);
 
-    const float z0 = player()->transform().position().z;
+    const glm::vec3 p0 = player()->transform().position();
+    const glm::vec3 ahead = player()->transform().forward();
     Input::setKey(KeyCode::W, true);
     seconds(3.0);
-    EXPECT_GT(player()->transform().position().z, z0 + 10.0f);
+    EXPECT_GT(glm::dot(player()->transform().position() - p0, ahead), 10.0f);
     const float kmh = car()->forwardSpeed() * 3.6f;
     EXPECT_GT(kmh, 20.0f);
     EXPECT_EQ(textOf("SpeedText"), std::to_string(std::lround(kmh)) + " km/h");

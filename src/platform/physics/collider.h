@@ -24,7 +24,7 @@ class GameObject;
 class PhysicsWorld;
 class Rigidbody;
 
-enum class ColliderShape { Box, Sphere, Capsule };
+enum class ColliderShape { Box, Sphere, Capsule, Heightfield };
 
 class Collider : public Component {
   public:

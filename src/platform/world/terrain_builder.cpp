@@ -1,0 +1,293 @@
+#include "platform/world/terrain_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/world/environment.h"
+#include "platform/world/noise.h"
+#include "platform/world/spline.h"
+
+namespace br {
+
+float smoothStep(float edge0, float edge1, float x) {
+    if (edge0 == edge1) return x < edge0 ? 0.0f : 1.0f;
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Samples whose centre distance to a stamp is known: the nearest distance and the stamp height there.
+struct Stamp {
+    std::vector<float> distance, height;
+    std::vector<size_t> touched;
+    explicit Stamp(size_t count) : distance(count, kInf), height(count, 0.0f) {}
+    void reset() {
+        for (size_t i : touched) distance[i] = kInf;
+        touched.clear();
+    }
+};
+
+// For every sample within `reach` of the polyline, the distance to it and the line's height there
+// (interpolated between the heights of the line's points).
+void rasterLine(const Heightfield& f, const std::vector<glm::vec2>& line, const std::vector<float>& heights,
+                float reach, Stamp& out) {
+    const int n = f.resolution();
+    for (size_t s = 0; s + 1 < line.size(); ++s) {
+        const glm::vec2 a = line[s], b = line[s + 1];
+        const glm::vec2 lo = glm::min(a, b) - reach, hi = glm::max(a, b) + reach;
+        const glm::vec2 g0 = f.toGrid(lo.x, lo.y), g1 = f.toGrid(hi.x, hi.y);
+        const int i0 = std::max(0, static_cast<int>(std::floor(g0.x))),
+                  j0 = std::max(0, static_cast<int>(std::floor(g0.y)));
+        const int i1 = std::min(n - 1, static_cast<int>(std::ceil(g1.x))),
+                  j1 = std::min(n - 1, static_cast<int>(std::ceil(g1.y)));
+        const glm::vec2 d = b - a;
+        const float len2 = glm::dot(d, d);
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i) {
+                const glm::vec3 p3 = f.point(i, j);
+                const glm::vec2 p{p3.x, p3.z};
+                const float t = len2 > 0.0f ? std::clamp(glm::dot(p - a, d) / len2, 0.0f, 1.0f) : 0.0f;
+                const float dist = glm::distance(p, a + d * t);
+                if (dist > reach) continue;
+                const size_t k = static_cast<size_t>(j) * static_cast<size_t>(n) + static_cast<size_t>(i);
+                if (out.distance[k] == kInf) out.touched.push_back(k);
+                if (dist < out.distance[k]) {
+                    out.distance[k] = dist;
+                    out.height[k] = heights[s] + (heights[s + 1] - heights[s]) * t;
+                }
+            }
+    }
+}
+
+// The ground height along a line, averaged over `radius` metres each way so the road does not follow
+// every bump (run twice: a box filter twice over is close to a smooth bell).
+std::vector<float> profileAlong(const Heightfield& f, const std::vector<glm::vec2>& line, float radius,
+                                bool closed) {
+    std::vector<float> h(line.size());
+    for (size_t i = 0; i < line.size(); ++i) h[i] = f.heightAt(line[i].x, line[i].y);
+    if (line.size() < 3 || radius <= 0.0f) return h;
+    const int count = static_cast<int>(line.size());
+    // Samples are about 1 m apart.
+    const int r = std::max(1, static_cast<int>(radius));
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<float> out(h.size());
+        for (int i = 0; i < count; ++i) {
+            float sum = 0.0f;
+            int used = 0;
+            for (int k = -r; k <= r; ++k) {
+                int idx = i + k;
+                if (closed)
+                    idx = ((idx % (count - 1)) + (count - 1)) %
+                          (count - 1);  // the last point repeats the first
+                else if (idx < 0 || idx >= count)
+                    continue;
+                sum += h[static_cast<size_t>(idx)];
+                ++used;
+            }
+            out[static_cast<size_t>(i)] = sum / static_cast<float>(used);
+        }
+        h = std::move(out);
+    }
+    if (closed) h.back() = h.front();
+    return h;
+}
+
+size_t indexOf(const Heightfield& f, int i, int j) {
+    return static_cast<size_t>(j) * static_cast<size_t>(f.resolution()) + static_cast<size_t>(i);
+}
+
+// Calls fn(i, j, distance) for every sample within `reach` of a centre.
+template <class Fn>
+void forDisc(const Heightfield& f, glm::vec2 c, float reach, Fn fn) {
+    const int n = f.resolution();
+    const glm::vec2 g0 = f.toGrid(c.x - reach, c.y - reach), g1 = f.toGrid(c.x + reach, c.y + reach);
+    const int i0 = std::max(0, static_cast<int>(std::floor(g0.x))),
+              j0 = std::max(0, static_cast<int>(std::floor(g0.y)));
+    const int i1 = std::min(n - 1, static_cast<int>(std::ceil(g1.x))),
+              j1 = std::min(n - 1, static_cast<int>(std::ceil(g1.y)));
+    for (int j = j0; j <= j1; ++j)
+        for (int i = i0; i <= i1; ++i) {
+            const glm::vec3 p = f.point(i, j);
+            const float d = glm::distance(glm::vec2(p.x, p.z), c);
+            if (d <= reach) fn(i, j, d);
+        }
+}
+
+void baseNoise(Heightfield& f, const TerrainSpec& t) {
+    const int n = f.resolution();
+    const float feature = std::max(t.featureSize, 1.0f);
+    const float rimWidth = std::max(20.0f, 0.12f * t.size);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const glm::vec3 p = f.point(i, j);
+            float h =
+                t.baseHeight + t.amplitude * noise::fractal(p.x / feature, p.z / feature, t.octaves, t.seed);
+            const float edge = std::min(0.5f * t.size - std::abs(p.x), 0.5f * t.size - std::abs(p.z));
+            const float rim = 1.0f - smoothStep(0.0f, rimWidth, edge);
+            // The rim is lumpy too, so it reads as hills rather than a wall.
+            h += t.rimHeight * rim * rim *
+                 (0.75f + 0.25f * noise::gradient(p.x / 40.0f, p.z / 40.0f, t.seed + 77u));
+            f.setSample(i, j, h);
+            f.paint(i, j, t.ground);
+        }
+}
+
+void stampCliff(Heightfield& f, const CliffSpec& c) {
+    forDisc(f, c.center, c.radius + 3.0f * f.cell(), [&](int i, int j, float d) {
+        f.setSample(
+            i, j,
+            f.sample(i, j) + c.height * (1.0f - smoothStep(c.radius - f.cell(), c.radius + f.cell(), d)));
+    });
+}
+
+void stampPatch(Heightfield& f, const PatchSpec& p) {
+    forDisc(f, p.center, p.radius, [&](int i, int j, float d) {
+        f.paint(i, j, p.surface);
+        if (p.sink > 0.0f)
+            f.setSample(i, j, f.sample(i, j) - p.sink * (1.0f - smoothStep(0.5f * p.radius, p.radius, d)));
+    });
+}
+
+void stampRoad(Heightfield& f, const RoadSpec& r, const std::vector<glm::vec2>& line, Stamp& stamp,
+               std::vector<uint8_t>& locked) {
+    const float half = 0.5f * r.width;
+    // One cell past the edge is flat too, so no triangle at the edge leans.
+    const float flat = half + f.cell();
+    const float reach = flat + std::max(r.verge, 0.0f);
+    const std::vector<float> heights = profileAlong(f, line, r.track ? 6.0f : 25.0f, r.closed);
+    stamp.reset();
+    rasterLine(f, line, heights, reach, stamp);
+    for (size_t k : stamp.touched) {
+        const int i = static_cast<int>(k % static_cast<size_t>(f.resolution()));
+        const int j = static_cast<int>(k / static_cast<size_t>(f.resolution()));
+        const float d = stamp.distance[k], target = stamp.height[k];
+        if (d <= flat) {
+            f.setSample(i, j, target);
+            locked[k] = 1;
+            if (d <= half + 0.5f * f.cell()) {
+                f.paint(i, j, r.surface);
+                f.setUse(i, j, GroundUse::Road);
+            }
+        } else if (!locked[k]) {
+            const float w = 1.0f - smoothStep(flat, reach, d);
+            f.setSample(i, j, f.sample(i, j) + (target - f.sample(i, j)) * w);
+        }
+    }
+}
+
+void stampPad(Heightfield& f, const PadSpec& p, std::vector<uint8_t>& locked) {
+    const float height = p.height ? *p.height : f.heightAt(p.center.x, p.center.y);
+    const float flat = p.radius + f.cell();
+    const float reach = flat + std::max(6.0f, 0.6f * p.radius);
+    forDisc(f, p.center, reach, [&](int i, int j, float d) {
+        const size_t k = indexOf(f, i, j);
+        if (d <= flat) {
+            f.setSample(i, j, height);
+            locked[k] = 1;
+            if (d <= p.radius) {
+                f.paint(i, j, p.surface);
+                f.setUse(i, j, GroundUse::Pad);
+            }
+        } else if (!locked[k]) {
+            const float w = 1.0f - smoothStep(flat, reach, d);
+            f.setSample(i, j, f.sample(i, j) + (height - f.sample(i, j)) * w);
+        }
+    });
+}
+
+// The bed of still water: deepest in the middle, at the shore just below the surface; beyond the shore
+// a bank rises from just above the surface into the ground around. `d` is the distance from the shore
+// line inwards (negative outside).
+float waterGround(float ground, float level, float depth, float inside, float halfWidth, float bank) {
+    if (inside >= 0.0f) {
+        const float t = std::clamp(inside / std::max(halfWidth, 0.01f), 0.0f, 1.0f);
+        const float bed = level - 0.4f - (depth - 0.4f) * (1.0f - (1.0f - t) * (1.0f - t));
+        return std::min(ground, bed);
+    }
+    const float out = -inside;
+    // Low ground is raised above the surface so the water's edge stays inside its bank; high ground is
+    // cut down to a bank of about 1 in 2.
+    const float slope = level + 0.25f + 0.5f * out;
+    const float shaped = std::clamp(ground, level + 0.25f, slope);
+    const float w = smoothStep(0.5f * bank, bank, out);
+    return shaped + (ground - shaped) * w;
+}
+
+float waterLevel(const Heightfield& f, const WaterSpec& w, const std::vector<glm::vec2>& line) {
+    if (w.level) return *w.level;
+    if (w.shape == WaterShape::Lake) return f.heightAt(w.center.x, w.center.y) - 0.3f;
+    float low = std::numeric_limits<float>::infinity();
+    for (glm::vec2 p : line) low = std::min(low, f.heightAt(p.x, p.y));
+    return (std::isfinite(low) ? low : 0.0f) - 0.3f;
+}
+
+void stampWater(Heightfield& f, const WaterSpec& w, float level, const std::vector<glm::vec2>& line,
+                SurfaceKind bankSurface, Stamp& stamp) {
+    const float bank = 14.0f;
+    auto apply = [&](int i, int j, float inside, float halfWidth) {
+        f.setSample(i, j, waterGround(f.sample(i, j), level, w.depth, inside, halfWidth, bank));
+        if (inside >= -3.0f) {
+            f.paint(i, j, bankSurface);
+            f.setUse(i, j, GroundUse::Water);
+        }
+    };
+    if (w.shape == WaterShape::Lake) {
+        forDisc(f, w.center, w.radius + bank,
+                [&](int i, int j, float d) { apply(i, j, w.radius - d, w.radius); });
+        return;
+    }
+    const float half = 0.5f * w.width;
+    stamp.reset();
+    rasterLine(f, line, std::vector<float>(line.size(), 0.0f), half + bank, stamp);
+    for (size_t k : stamp.touched) {
+        const int i = static_cast<int>(k % static_cast<size_t>(f.resolution()));
+        const int j = static_cast<int>(k / static_cast<size_t>(f.resolution()));
+        apply(i, j, half - stamp.distance[k], half);
+    }
+}
+
+// Free ground too steep to hold soil shows the environment's steep surface.
+void paintSlopes(Heightfield& f, SurfaceKind steep, SurfaceKind ground) {
+    const int n = f.resolution();
+    const float minUp = std::cos(glm::radians(32.0f));
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            if (f.useSample(i, j) == GroundUse::Free && f.surfaceSample(i, j) == ground &&
+                f.sampleNormal(i, j).y < minUp)
+                f.paint(i, j, steep);
+}
+
+}  // namespace
+
+TerrainBuild buildTerrain(const WorldSpec& spec) {
+    const TerrainSpec& t = spec.terrain;
+    TerrainBuild out;
+    out.field = std::make_shared<Heightfield>(t.resolution, t.size);
+    Heightfield& f = *out.field;
+    const Environment& env = environmentOf(spec.environment);
+    Stamp stamp(f.heights().size());
+    std::vector<uint8_t> locked(f.heights().size(), 0);
+
+    baseNoise(f, t);
+    for (const CliffSpec& c : spec.cliffs) stampCliff(f, c);
+    for (const PatchSpec& p : spec.patches) stampPatch(f, p);
+    for (const RoadSpec& r : spec.roads) {
+        out.roadLines.push_back(sampleSpline(r.points, r.closed, 1.0f));
+        stampRoad(f, r, out.roadLines.back(), stamp, locked);
+    }
+    for (const PadSpec& p : spec.pads) stampPad(f, p, locked);
+    for (const WaterSpec& w : spec.water) {
+        out.waterLines.push_back(w.shape == WaterShape::River ? sampleSpline(w.points, false, 1.0f)
+                                                              : std::vector<glm::vec2>{});
+        out.waterLevels.push_back(waterLevel(f, w, out.waterLines.back()));
+        stampWater(f, w, out.waterLevels.back(), out.waterLines.back(), env.bank, stamp);
+    }
+    paintSlopes(f, env.steep, t.ground);
+    return out;
+}
+
+}  // namespace br

@@ -1,0 +1,17 @@
+#pragma once
+// Small helpers for the window's shaders: compiling and linking with the error logged, and the lighting
+// code every lit shader shares (sun, ambient, distance fog).
+
+#include <string>
+
+namespace br::gl {
+
+/// A linked program from vertex and fragment sources, or 0 (with an error line naming `what`).
+unsigned linkProgram(const char* what, const std::string& vertex, const std::string& fragment);
+
+/// GLSL declarations and `vec3 shade(vec3 albedo, vec3 normal, vec3 worldPos)`: the sun's diffuse light
+/// plus the ambient, faded to the fog colour with distance from the camera. Uniforms: uLightDir,
+/// uLightColor, uAmbient, uCameraPos, uFogColor, uFogRange (start, end metres; end <= start: no fog).
+extern const char* const kShadeGlsl;
+
+}  // namespace br::gl

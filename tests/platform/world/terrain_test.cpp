@@ -1,0 +1,197 @@
+// The ground: heights that agree with what a ray hits, roads flat across, stamps and paint where the
+// spec puts them, the same world from the same seed, and the markers levels are placed by.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/world/terrain_builder.h"
+#include "platform/world/terrain_collider.h"
+#include "platform/world/terrain_mesh.h"
+#include "world_fixture.h"
+
+namespace br {
+namespace {
+
+class Terrain : public test::World {
+  protected:
+    br::World* build(const WorldSpec& spec = test::smallWorldSpec()) {
+        GameObject* root = buildWorld(std::make_shared<const WorldSpec>(spec));
+        return root ? root->getComponent<br::World>() : nullptr;
+    }
+};
+
+TEST_F(Terrain, HeightQueryAgreesWithADownwardRayAcrossTheGround) {
+    br::World* w = build();
+    ASSERT_NE(w, nullptr);
+    int hits = 0;
+    float worst = 0.0f;
+    // An irregular grid, so points fall inside cells on both triangles, on edges and on samples.
+    for (float x = -93.0f; x <= 93.0f; x += 7.3f)
+        for (float z = -93.0f; z <= 93.0f; z += 6.1f) {
+            RaycastHit hit;
+            ASSERT_TRUE(raycast({x, 500.0f, z}, {0.0f, -1.0f, 0.0f}, 1000.0f, hit)) << x << ", " << z;
+            worst = std::max(worst, std::abs(hit.point.y - w->heightAt(x, z)));
+            // On a triangle's edge either neighbour's normal is right.
+            const glm::vec2 g = w->terrain().toGrid(x, z);
+            const float u = g.x - std::floor(g.x), v = g.y - std::floor(g.y);
+            if (std::abs(u + v - 1.0f) > 0.01f && u > 0.01f && v > 0.01f) {
+                EXPECT_GT(glm::dot(w->normalAt(x, z), hit.normal), 0.9999f) << x << ", " << z;
+            }
+            EXPECT_NE(dynamic_cast<TerrainCollider*>(hit.collider), nullptr);
+            ++hits;
+        }
+    EXPECT_LT(worst, 0.01f);
+    EXPECT_GT(hits, 600);
+}
+
+TEST_F(Terrain, ARoadIsFlatAcrossItsWidthAndPaintedWithItsSurface) {
+    br::World* w = build();
+    ASSERT_NE(w, nullptr);
+    // Across the straight road (along z at x = -20, 8 m wide), away from where the track joins it.
+    for (float z : {-55.0f, -37.3f, -21.0f, 31.7f, 52.0f}) {
+        const float centre = w->heightAt(-20.0f, z);
+        for (float dx = -4.0f; dx <= 4.0f; dx += 0.5f) {
+            EXPECT_NEAR(w->heightAt(-20.0f + dx, z), centre, 0.02f) << "z " << z << " dx " << dx;
+            if (std::abs(dx) < 3.5f) {
+                EXPECT_EQ(w->surfaceAt(-20.0f + dx, z), SurfaceKind::Asphalt);
+            }
+        }
+        EXPECT_EQ(w->terrain().useAt(-20.0f, z), GroundUse::Road);
+    }
+}
+
+TEST_F(Terrain, StampsShapeAndPaintTheGround) {
+    br::World* w = build();
+    ASSERT_NE(w, nullptr);
+    const Heightfield& f = w->terrain();
+    // The pad is level over its radius.
+    const float pad = w->heightAt(40.0f, -40.0f);
+    for (float a = 0.0f; a < 6.28f; a += 0.7f)
+        EXPECT_NEAR(w->heightAt(40.0f + 9.0f * std::cos(a), -40.0f + 9.0f * std::sin(a)), pad, 0.02f);
+    EXPECT_EQ(w->surfaceAt(40.0f, -40.0f), SurfaceKind::Gravel);
+    EXPECT_EQ(f.useAt(40.0f, -40.0f), GroundUse::Pad);
+    EXPECT_EQ(w->surfaceAt(10.0f, -50.0f), SurfaceKind::Mud);
+    // The lake bed lies below its surface and the bank above it; banks are mud in the countryside.
+    const float level = buildTerrain(test::smallWorldSpec()).waterLevels.at(0);
+    EXPECT_EQ(f.useAt(45.0f, 30.0f), GroundUse::Water);
+    EXPECT_NEAR(w->heightAt(45.0f, 30.0f), level - 3.0f, 0.3f);
+    EXPECT_GT(w->heightAt(45.0f, 30.0f + 15.0f), level);
+    EXPECT_EQ(w->surfaceAt(45.0f, 30.0f + 13.0f), SurfaceKind::Mud);
+    // The rim is higher than the middle of the world.
+    EXPECT_GT(f.sample(0, 50), f.sample(50, 50) + 5.0f);
+    // Free ground is grass (or rock where it is steep).
+    const SurfaceKind open = w->surfaceAt(70.0f, -80.0f);
+    EXPECT_TRUE(open == SurfaceKind::Grass || open == SurfaceKind::Gravel);
+}
+
+TEST_F(Terrain, TheColliderAnswersWithThePaintUnderAPoint) {
+    br::World* w = build();
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        glm::vec2 at;
+        SurfaceKind expected;
+    };
+    for (const Case& c :
+         {Case{{-20.0f, -30.0f}, SurfaceKind::Asphalt}, Case{{40.0f, -40.0f}, SurfaceKind::Gravel},
+          Case{{10.0f, -50.0f}, SurfaceKind::Mud}}) {
+        RaycastHit hit;
+        ASSERT_TRUE(raycast({c.at.x, 200.0f, c.at.y}, {0.0f, -1.0f, 0.0f}, 400.0f, hit));
+        ASSERT_NE(hit.collider, nullptr);
+        EXPECT_EQ(hit.collider->surfaceAt(hit.point), c.expected) << c.at.x << ", " << c.at.y;
+    }
+}
+
+TEST_F(Terrain, TheSameSeedGivesTheSameWorldBitForBitAndAnotherSeedAnother) {
+    const TerrainBuild a = buildTerrain(test::smallWorldSpec(7));
+    const TerrainBuild b = buildTerrain(test::smallWorldSpec(7));
+    const TerrainBuild c = buildTerrain(test::smallWorldSpec(8));
+    ASSERT_EQ(a.field->heights().size(), b.field->heights().size());
+    EXPECT_EQ(0, std::memcmp(a.field->heights().data(), b.field->heights().data(),
+                             a.field->heights().size() * sizeof(float)));
+    int same = 0;
+    for (int j = 0; j < a.field->resolution(); ++j)
+        for (int i = 0; i < a.field->resolution(); ++i) {
+            EXPECT_EQ(a.field->surfaceSample(i, j), b.field->surfaceSample(i, j));
+            if (a.field->sample(i, j) == c.field->sample(i, j)) ++same;
+        }
+    // Roads, pads and water are stamped alike; the hills between them differ.
+    EXPECT_LT(same, static_cast<int>(a.field->heights().size()) / 2);
+}
+
+TEST_F(Terrain, MeshChunksCoverTheGridAndFollowTheCollisionSplit) {
+    const TerrainBuild t = buildTerrain(test::smallWorldSpec());
+    auto mesh = buildTerrainMesh(*t.field, environmentOf(EnvironmentKind::Countryside), 32);
+    // 100 cells a side in chunks of 32: 4 x 4 chunks, the last ones 4 cells wide.
+    ASSERT_EQ(mesh->chunks.size(), 16u);
+    size_t triangles = 0;
+    for (const TerrainChunk& c : mesh->chunks) {
+        triangles += c.indices.size() / 3;
+        for (const TerrainVertex& v : c.vertices) {
+            EXPECT_GE(v.position.y, c.boundsMin.y);
+            EXPECT_LE(v.position.y, c.boundsMax.y);
+            EXPECT_NEAR(v.position.y, t.field->heightAt(v.position.x, v.position.z), 1e-4f);
+        }
+    }
+    EXPECT_EQ(triangles, 100u * 100u * 2u);
+    // The first triangle of a chunk runs (x0,z0) (x0,z1) (x1,z0): the collision shape's diagonal.
+    const TerrainChunk& c = mesh->chunks.front();
+    const glm::vec3 a = c.vertices[c.indices[0]].position, b = c.vertices[c.indices[1]].position,
+                    d = c.vertices[c.indices[2]].position;
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_LT(a.z, b.z);
+    EXPECT_LT(a.x, d.x);
+    EXPECT_EQ(a.z, d.z);
+}
+
+TEST_F(Terrain, MarkersAreFoundByNameOnTheGroundAndInOrder) {
+    br::World* w = build();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(br::World::current(), w);
+    const Marker* spawn = w->marker("spawn");
+    ASSERT_NE(spawn, nullptr);
+    EXPECT_NEAR(spawn->position.y, w->heightAt(-20.0f, -60.0f), 1e-5f);
+    EXPECT_EQ(w->marker("Spawn"), nullptr);
+    EXPECT_EQ(w->marker("nowhere"), nullptr);
+
+    const Marker* two = w->marker("checkpoint 2");
+    ASSERT_NE(two, nullptr);
+    EXPECT_NEAR(two->position.y, w->heightAt(40.0f, 60.0f) + 1.5f, 1e-5f);
+    // Numbered markers stop at the first gap: "checkpoint 4" follows no "checkpoint 3".
+    auto checkpoints = w->numbered("checkpoint");
+    ASSERT_EQ(checkpoints.size(), 2u);
+    EXPECT_EQ(checkpoints[0]->name, "checkpoint 1");
+    EXPECT_EQ(checkpoints[1]->name, "checkpoint 2");
+    // A box turned 90 degrees: 10 m wide across x becomes 10 m along z.
+    const Marker* box = checkpoints[0];
+    ASSERT_TRUE(box->box.has_value());
+    EXPECT_TRUE(box->contains(box->position + glm::vec3(0.5f, 1.0f, 4.5f)));
+    EXPECT_FALSE(box->contains(box->position + glm::vec3(4.5f, 1.0f, 0.5f)));
+    EXPECT_FALSE(box->contains(box->position + glm::vec3(0.0f, 2.5f, 0.0f)));
+    EXPECT_FALSE(spawn->contains(spawn->position));
+    // A marker faces +Z at yaw 0 and turns with its yaw.
+    const glm::vec3 ahead = box->rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(ahead.x, 1.0f, 1e-5f);
+    // Markers also stand in the scene under their names.
+    GameObject* g = find("checkpoint 2");
+    ASSERT_NE(g, nullptr);
+    EXPECT_NEAR(glm::distance(g->transform().position(), two->position), 0.0f, 1e-4f);
+}
+
+TEST_F(Terrain, ABodyDroppedOnTheGroundComesToRestOnIt) {
+    br::World* w = build();
+    ASSERT_NE(w, nullptr);
+    GameObject* box = GameObject::create("Box");
+    box->transform().setPosition({-20.0f, w->heightAt(-20.0f, -30.0f) + 3.0f, -30.0f});
+    box->addComponent<BoxCollider>();
+    box->addComponent<Rigidbody>()->setMass(50.0f);
+    seconds(3.0);
+    EXPECT_NEAR(box->transform().position().y, w->heightAt(-20.0f, -30.0f) + 0.5f, 0.05f);
+}
+
+}  // namespace
+}  // namespace br
