@@ -81,8 +81,8 @@ std::string worldFor(FreeDriveScene scene) {
     return "countryside";
 }
 
-// Crates to knock over on the road ahead of the spawn point, and for the race scene a start gate and a slalom of loose
-// cones, all set on the ground where they stand.
+// Crates to knock over on the road ahead of the spawn point, and for the race scene a start gate and a slalom
+// of loose cones, all set on the ground where they stand.
 void buildProps(FreeDriveScene scene, const World& world, const Marker& spawn) {
     auto wood = material("Crate", {0.60f, 0.40f, 0.20f, 1.0f});
     const glm::vec3 right = spawn.rotation * glm::vec3(1.0f, 0.0f, 0.0f);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <initializer_list>
 #include <set>
 #include <sstream>
 
@@ -13,26 +12,12 @@
 namespace br {
 namespace {
 
-// Reads one world file, naming the file in every error.
+// Checked getters for the world format; every error names the file and the place.
 class Reader {
   public:
-    explicit Reader(std::string file) : file_(std::move(file)) {}
-
     [[noreturn]] void failAt(const ContentNode& n, const std::string& expected,
                              const std::string& found) const {
-        throw ContentError(file_ + ": " + (n.path().empty() ? "/" : n.path()) + ": expected " + expected +
-                           ", found " + found);
-    }
-
-    /// An object with only these members.
-    void members(const ContentNode& n, std::initializer_list<std::string_view> allowed) const {
-        if (!n.raw().is_object()) n.fail("an object");
-        for (const auto& [key, value] : n.raw().items()) {
-            if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
-            std::string list;
-            for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-            failAt(n, "only the members " + list, "\"" + key + "\"");
-        }
+        n.fail(expected, found);
     }
 
     float number(const ContentNode& n, float lo, float hi) const {
@@ -78,7 +63,7 @@ class Reader {
 
     /// A place [x, z] within `extent` metres of the origin on both axes.
     glm::vec2 place(const ContentNode& n, float extent) const {
-        if (!n.raw().is_array() || n.size() != 2) failAt(n, "a place [x, z]", describe(n));
+        if (!n.isArray() || n.size() != 2) failAt(n, "a place [x, z]", describe(n));
         return {number(n.at(size_t{0}), -extent, extent), number(n.at(size_t{1}), -extent, extent)};
     }
 
@@ -92,7 +77,7 @@ class Reader {
 
     template <size_t N>
     std::array<float, N> numbers(const ContentNode& n, const char* what, float lo, float hi) const {
-        if (!n.raw().is_array() || n.size() != N) failAt(n, what, describe(n));
+        if (!n.isArray() || n.size() != N) failAt(n, what, describe(n));
         std::array<float, N> out{};
         for (size_t i = 0; i < N; ++i) out[i] = number(n.at(i), lo, hi);
         return out;
@@ -101,13 +86,11 @@ class Reader {
     bool flag(const ContentNode& n, std::string_view key) const { return n.getBool(key, false); }
 
     static std::string describe(const ContentNode& n) {
-        if (n.raw().is_array()) return "an array of " + std::to_string(n.raw().size());
-        std::string dump = n.raw().dump();
-        return dump.size() > 40 ? dump.substr(0, 40) + "..." : dump;
+        if (n.isArray()) return "an array of " + std::to_string(n.size());
+        if (n.isObject()) return "an object";
+        if (n.isString()) return "a string";
+        return "a single value";
     }
-
-  private:
-    std::string file_;
 };
 
 // Parses each element of an optional array member.
@@ -119,8 +102,6 @@ void each(const ContentNode& root, std::string_view key, Fn fn) {
 }
 
 TerrainSpec parseTerrain(const Reader& r, const ContentNode& n) {
-    r.members(n, {"seed", "size", "resolution", "amplitude", "octaves", "featureSize", "baseHeight",
-                  "rimHeight", "ground"});
     TerrainSpec t;
     ContentNode seed = n.at("seed");
     const int s = seed.getInt();
@@ -139,10 +120,8 @@ TerrainSpec parseTerrain(const Reader& r, const ContentNode& n) {
 
 }  // namespace
 
-WorldSpec parseWorld(const ContentNode& root, const std::string& file, const std::string& name) {
-    const Reader r(file);
-    r.members(root, {"environment", "terrain", "roads", "pads", "patches", "cliffs", "water", "propFields",
-                     "props", "markers"});
+WorldSpec parseWorld(const ContentNode& root, const std::string& name) {
+    const Reader r;
     WorldSpec w;
     w.name = name;
     ContentNode env = root.at("environment");
@@ -156,7 +135,6 @@ WorldSpec parseWorld(const ContentNode& root, const std::string& file, const std
     const float extent = 0.5f * w.terrain.size;
 
     each(root, "roads", [&](const ContentNode& n) {
-        r.members(n, {"name", "points", "width", "surface", "closed", "verge", "track"});
         RoadSpec road;
         road.name = r.name(n, "name");
         road.points = r.places(n.at("points"), extent, 2);
@@ -171,7 +149,6 @@ WorldSpec parseWorld(const ContentNode& root, const std::string& file, const std
         w.roads.push_back(std::move(road));
     });
     each(root, "pads", [&](const ContentNode& n) {
-        r.members(n, {"name", "at", "radius", "surface", "height"});
         PadSpec pad;
         pad.name = r.name(n, "name");
         pad.center = r.place(n.at("at"), extent);
@@ -181,7 +158,6 @@ WorldSpec parseWorld(const ContentNode& root, const std::string& file, const std
         w.pads.push_back(std::move(pad));
     });
     each(root, "patches", [&](const ContentNode& n) {
-        r.members(n, {"at", "radius", "surface", "sink"});
         PatchSpec p;
         p.center = r.place(n.at("at"), extent);
         p.radius = r.number(n, "radius", 1.0f, 500.0f);
@@ -190,7 +166,6 @@ WorldSpec parseWorld(const ContentNode& root, const std::string& file, const std
         w.patches.push_back(p);
     });
     each(root, "cliffs", [&](const ContentNode& n) {
-        r.members(n, {"at", "radius", "height"});
         CliffSpec c;
         c.center = r.place(n.at("at"), extent);
         c.radius = r.number(n, "radius", 2.0f, 1000.0f);
@@ -202,12 +177,10 @@ WorldSpec parseWorld(const ContentNode& root, const std::string& file, const std
         ContentNode shape = n.at("shape");
         const std::string s = shape.getString();
         if (s == "lake") {
-            r.members(n, {"name", "shape", "at", "radius", "level", "depth"});
             water.shape = WaterShape::Lake;
             water.center = r.place(n.at("at"), extent);
             water.radius = r.number(n, "radius", 2.0f, 1000.0f);
         } else if (s == "river") {
-            r.members(n, {"name", "shape", "points", "width", "level", "depth"});
             water.shape = WaterShape::River;
             water.points = r.places(n.at("points"), extent, 2);
             water.width = r.number(n, "width", 1.0f, 200.0f);
@@ -221,7 +194,6 @@ WorldSpec parseWorld(const ContentNode& root, const std::string& file, const std
         w.water.push_back(std::move(water));
     });
     each(root, "propFields", [&](const ContentNode& n) {
-        r.members(n, {"prop", "at", "size", "density", "seed", "scale"});
         PropFieldSpec f;
         f.kind = r.prop(n, "prop");
         f.center = r.place(n.at("at"), extent);
@@ -242,7 +214,6 @@ WorldSpec parseWorld(const ContentNode& root, const std::string& file, const std
         w.propFields.push_back(f);
     });
     each(root, "props", [&](const ContentNode& n) {
-        r.members(n, {"prop", "at", "yaw", "scale", "height"});
         PropSpec p;
         p.kind = r.prop(n, "prop");
         p.at = r.place(n.at("at"), extent);
@@ -253,7 +224,6 @@ WorldSpec parseWorld(const ContentNode& root, const std::string& file, const std
     });
     std::set<std::string> markerNames;
     each(root, "markers", [&](const ContentNode& n) {
-        r.members(n, {"name", "at", "yaw", "above", "box"});
         MarkerSpec m;
         m.name = r.name(n, "name");
         if (!markerNames.insert(m.name).second)
@@ -285,7 +255,8 @@ void loadWorldContent(const std::string& dir) {
         const std::string file = p.string();
         const std::string name = p.stem().string();
         next.worlds.emplace(
-            name, std::make_shared<const WorldSpec>(parseWorld(ContentFile(file).root(), file, name)));
+            name, std::make_shared<const WorldSpec>(
+                      readContent(file, [&](const ContentNode& root) { return parseWorld(root, name); })));
     }
     Runtime::current().local<WorldsContent>() = std::move(next);
 }

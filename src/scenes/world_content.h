@@ -28,8 +28,9 @@
 
 namespace br {
 
-/// Parses one world; `file` names it in errors and `name` becomes the spec's name. Throws ContentError.
-WorldSpec parseWorld(const ContentNode& root, const std::string& file, const std::string& name);
+/// Parses one world (run it through readContent, which also refuses members it did not read); `name`
+/// becomes the spec's name. Throws ContentError.
+WorldSpec parseWorld(const ContentNode& root, const std::string& name);
 
 /// Every world of `dir`/worlds, by name (the file name without ".json").
 struct WorldsContent {

@@ -29,9 +29,14 @@ nlohmann::json validWorld() {
     })");
 }
 
+WorldSpec parse(const nlohmann::json& doc) {
+    return readContentText(doc.dump(), "content/worlds/test.json",
+                           [](const ContentNode& root) { return parseWorld(root, "test"); });
+}
+
 std::string errorOf(const nlohmann::json& doc) {
     try {
-        parseWorld(ContentNode(doc, "content/worlds/test.json", ""), "content/worlds/test.json", "test");
+        parse(doc);
     } catch (const ContentError& e) {
         return e.what();
     }
@@ -40,7 +45,7 @@ std::string errorOf(const nlohmann::json& doc) {
 
 TEST(WorldContent, AValidWorldParses) {
     const nlohmann::json doc = validWorld();
-    const WorldSpec w = parseWorld(ContentNode(doc, "f", ""), "f", "test");
+    const WorldSpec w = parse(doc);
     EXPECT_EQ(w.name, "test");
     EXPECT_EQ(w.environment, EnvironmentKind::Countryside);
     EXPECT_EQ(w.terrain.resolution, 65);
@@ -84,9 +89,8 @@ TEST(WorldContent, AMalformedWorldIsRefusedNamingTheFileAndThePlace) {
         {"UnknownProp", "/propFields/0/prop", "castle", false, "/propFields/0/prop: expected a prop (tree,"},
         {"UnknownWaterShape", "/water/0/shape", "sea", false,
          "/water/0/shape: expected a water shape (lake or river), found \"sea\""},
-        {"UnknownMember", "/roads/0/colour", "red", false,
-         "/roads/0: expected only the members name, points, width, surface, closed, verge, track, found "
-         "\"colour\""},
+        {"UnknownMember", "/roads/0/widht", 5, false,
+         "/roads/0/widht: unknown field; did you mean \"width\"?"},
         {"RepeatedMarker", "/markers/1/name", "spawn", false,
          "/markers/1/name: expected a marker name not used before, found \"spawn\""},
         {"EmptyMarkerName", "/markers/0/name", "", false,
