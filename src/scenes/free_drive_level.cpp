@@ -26,6 +26,7 @@
 #include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/mobile_controller_setting.h"
 #include "platform/vehicles/vehicle_builder.h"
+#include "platform/vehicles/vehicle_tuning.h"
 #include "platform/world/world.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
@@ -227,10 +228,7 @@ void buildHud(FreeDriveLevel& level, FreeDriveScene scene, CarInput* input) {
 }  // namespace
 
 void applyVehicleStats(CarController& car, const VehicleEntry& vehicle) {
-    auto share = [](int stat) { return static_cast<float>(std::clamp(stat, 0, 100)) / 100.0f; };
-    car.maxSpeed = 60.0f + 100.0f * share(vehicle.speed);                       // 60 .. 160 km/h
-    car.maxMotorForce = 9000.0f * (0.6f + 0.8f * share(vehicle.acceleration));  // 5400 .. 12600 N
-    car.steerSpeed = 2.0f + 2.0f * share(vehicle.handling);                     // 2 .. 4 locks a second
+    applyVehiclePhysics(car, vehiclePhysics(vehicle.speed, vehicle.handling, vehicle.acceleration));
 }
 
 std::string freeDriveLabel(FreeDriveScene scene) {
@@ -338,7 +336,7 @@ void buildFreeDriveLevel(FreeDriveScene scene) {
     } else {
         if (world) Log::error("free drive: world \"" + world->spec().name + "\" has no \"spawn\" marker");
         if (!world)
-            shape("Ground", Primitive::Box, {0.0f, -0.5f, 0.0f}, {2400.0f, 1.0f, 2400.0f},
+            shape("Ground", Primitive::Box, {0.0f, -0.5f, 0.0f}, {600.0f, 1.0f, 600.0f},
                   material("Ground", {0.30f, 0.45f, 0.22f, 1.0f}))
                 ->addComponent<BoxCollider>();
         spawn.position = world ? glm::vec3(0.0f, world->heightAt(0.0f, 0.0f), 0.0f) : glm::vec3(0.0f);

@@ -17,6 +17,7 @@
 #include "platform/vehicles/car_input.h"
 #include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/mobile_controller_setting.h"
+#include "platform/vehicles/vehicle_tuning.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "scenes/build_list.h"
@@ -87,30 +88,38 @@ INSTANTIATE_TEST_SUITE_P(Vehicles, ChosenVehicle,
 struct StatsCase {
     const char* name;
     int speed, acceleration, handling;
-    float maxSpeed, motorForce, steerSpeed;
+    float maxSpeed, mass, powerKw, steerSpeed;
 };
 
 class VehicleStats : public FreeDrive, public ::testing::WithParamInterface<StatsCase> {};
 
-TEST_P(VehicleStats, SetTheDrive) {
+TEST_P(VehicleStats, SetThePhysicalValues) {
     auto* c = GameObject::create("car")->addComponent<CarController>();
     VehicleEntry v;
     v.speed = GetParam().speed;
     v.acceleration = GetParam().acceleration;
     v.handling = GetParam().handling;
+    const VehiclePhysics p = vehiclePhysics(v.speed, v.handling, v.acceleration);
+    EXPECT_FLOAT_EQ(p.mass, GetParam().mass);
+    EXPECT_NEAR(p.power / 1000.0f, GetParam().powerKw, 0.01f);
     applyVehicleStats(*c, v);
     EXPECT_FLOAT_EQ(c->maxSpeed, GetParam().maxSpeed);
-    EXPECT_FLOAT_EQ(c->maxMotorForce, GetParam().motorForce);
     EXPECT_FLOAT_EQ(c->steerSpeed, GetParam().steerSpeed);
+    float peak = 0.0f;
+    for (float rpm = 800.0f; rpm < 6000.0f; rpm += 10.0f)
+        peak = std::max(peak, c->drivetrain.engine.powerAt(rpm));
+    EXPECT_NEAR(peak / 1000.0f, GetParam().powerKw, 0.01f * GetParam().powerKw)
+        << "the engine makes the power";
 }
 
-INSTANTIATE_TEST_SUITE_P(Stats, VehicleStats,
-                         ::testing::Values(StatsCase{"Lowest", 0, 0, 0, 60.0f, 5400.0f, 2.0f},
-                                           StatsCase{"Middle", 50, 50, 50, 110.0f, 9000.0f, 3.0f},
-                                           StatsCase{"Highest", 100, 100, 100, 160.0f, 12600.0f, 4.0f},
-                                           StatsCase{"ClampedAbove", 250, 900, 101, 160.0f, 12600.0f, 4.0f},
-                                           StatsCase{"ClampedBelow", -5, -50, -1, 60.0f, 5400.0f, 2.0f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Stats, VehicleStats,
+    ::testing::Values(StatsCase{"Lowest", 0, 0, 0, 60.0f, 2600.0f, 52.0f, 2.0f},
+                      StatsCase{"Middle", 50, 50, 50, 110.0f, 2100.0f, 126.0f, 3.0f},
+                      StatsCase{"Highest", 100, 100, 100, 160.0f, 1600.0f, 160.0f, 4.0f},
+                      StatsCase{"ClampedAbove", 250, 900, 101, 160.0f, 1600.0f, 160.0f, 4.0f},
+                      StatsCase{"ClampedBelow", -5, -50, -1, 60.0f, 2600.0f, 52.0f, 2.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FreeDrive, ThrottleDrivesForwardAndTheHudShowsTheSpeedAndRevsTheEngine) {
     loadNow("Gameplay");
@@ -269,7 +278,7 @@ TEST_P(NoProgress, DrivingIntoTheCratesAndLeavingWritesNoProgressKey) {
     ASSERT_NE(top, nullptr);
     const glm::vec3 stacked = top->transform().position();
     Input::setKey(KeyCode::W, true);
-    seconds(10.0);  // over the ramp and into the crates
+    seconds(12.0);  // over the ramp and into the crates
     Input::setKey(KeyCode::W, false);
     EXPECT_GT(glm::distance(top->transform().position(), stacked), 1.0f) << "knocked over";
     ASSERT_TRUE(click("MenuBtn"));

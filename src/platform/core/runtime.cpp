@@ -70,6 +70,7 @@ void Runtime::tick(double realSeconds) {
     runPendingStarts();
     t.accumulator += scaled;
     runFixedSteps();
+    runHooks(Phase::AfterFixedSteps);
     runPendingStarts();
     runUpdates(&Component::update);
     runInvokes();

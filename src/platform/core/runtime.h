@@ -5,7 +5,8 @@
 // One frame (tick):
 //   1. start           pending starts of components enabled since the last frame
 //   2. fixed steps     as many 0.02 s steps as scaled time allows (capped): fixedUpdate, then the
-//                      FixedStep hooks (physics step, trigger and collision events)
+//                      FixedStep hooks (physics step, trigger and collision events); then, once, the
+//                      AfterFixedSteps hooks (bodies show the pose between their last two steps)
 //   3. update          start of components enabled during the fixed steps, then update
 //   4. invokes         delayed and repeated calls that are due
 //   5. routines        routines whose wait is over resume
@@ -42,7 +43,9 @@ struct RuntimeOptions {
     std::unique_ptr<PrefStore> store;
 };
 
-enum class Phase { FixedStep, Render, EndOfFrame };
+/// FixedStep runs in every fixed step; AfterFixedSteps once a frame after the last of them (even when
+/// there was none), before the updates.
+enum class Phase { FixedStep, AfterFixedSteps, Render, EndOfFrame };
 
 class Runtime {
   public:

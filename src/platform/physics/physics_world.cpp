@@ -78,10 +78,17 @@ Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedR
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     hook_ = Runtime::current().addHook(Phase::FixedStep, [this] { step(Time::fixedDeltaTime()); });
+    showHook_ = Runtime::current().addHook(Phase::AfterFixedSteps, [this] {
+        const TimeState& t = Time::state();
+        showBetweenSteps(static_cast<float>(t.accumulator / t.fixedDeltaTime));
+    });
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    if (Runtime* rt = Runtime::currentOrNull()) rt->removeHook(hook_);
+    if (Runtime* rt = Runtime::currentOrNull()) {
+        rt->removeHook(hook_);
+        rt->removeHook(showHook_);
+    }
     // Scene objects are gone before the runtime's locals; this only guards against a component that
     // outlived its scene.
     assert(bodies_.empty() && colliders_.empty() && "physics components outlived their world");
@@ -229,6 +236,7 @@ void PhysicsWorld::createBody(Rigidbody* b) {
     }
     b->syncedPosition_ = b->transform().position();
     b->syncedRotation_ = b->transform().rotation();
+    settle(b);
     b->shapeDirty_ = true;
 }
 
@@ -276,6 +284,7 @@ void PhysicsWorld::rebuildCompound(Rigidbody* b) {
     }
     b->syncedPosition_ = b->transform().position();
     b->syncedRotation_ = b->transform().rotation();
+    settle(b);
 }
 
 void PhysicsWorld::rebuildStandalone(Collider* c) {
@@ -313,6 +322,7 @@ void PhysicsWorld::syncBodyNow(Rigidbody* b) {
     const Transform& t = b->transform();
     b->syncedPosition_ = t.position();
     b->syncedRotation_ = t.rotation();
+    settle(b);
     btTransform pose = bodyPose(b);
     b->body_->setWorldTransform(pose);
     if (!b->kinematic_) {
@@ -365,6 +375,7 @@ void PhysicsWorld::syncFromTransforms() {
     };
     for (Rigidbody* b : bodies_) {
         if (!b->body_ || !moved(b->transform(), b->syncedPosition_, b->syncedRotation_)) continue;
+        settle(b);  // a teleport: nothing to interpolate across
         btTransform pose = bodyPose(b);
         b->body_->setWorldTransform(pose);
         if (!b->kinematic_) {
@@ -391,18 +402,48 @@ void PhysicsWorld::applyDrag(float dt) {
     }
 }
 
+void PhysicsWorld::settle(Rigidbody* b) {
+    b->previousPosition_ = b->currentPosition_ = b->transform().position();
+    b->previousRotation_ = b->currentRotation_ = b->transform().rotation();
+    b->shownBetweenSteps_ = false;
+}
+
 void PhysicsWorld::writeBack() {
     for (Rigidbody* b : bodies_) {
         btRigidBody* rb = b->body_.get();
-        if (!rb || b->kinematic_ || !rb->isActive()) continue;
+        if (!rb || b->kinematic_) continue;
+        b->previousPosition_ = b->currentPosition_;
+        b->previousRotation_ = b->currentRotation_;
+        if (!rb->isActive()) continue;
         const btTransform& w = rb->getWorldTransform();
         glm::quat q = toGlm(w.getRotation());
         Transform& t = b->transform();
         t.setPosition(toGlm(w.getOrigin()) - q * b->centerOfMass_);
         t.setRotation(q);
         // Read back what the transform holds, so that only a move by game code counts as a teleport.
+        b->syncedPosition_ = b->currentPosition_ = t.position();
+        b->syncedRotation_ = b->currentRotation_ = t.rotation();
+        b->shownBetweenSteps_ = false;
+    }
+}
+
+void PhysicsWorld::showBetweenSteps(float alpha) {
+    // The pose drawn between steps. Not a game write: the synced pose follows it, so the next step does
+    // not take it for a teleport, and the body keeps the physics pose.
+    alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0f, 1.0f) : 1.0f;
+    for (Rigidbody* b : bodies_) {
+        if (!b->body_ || b->kinematic_ || !b->interpolate) continue;
+        Transform& t = b->transform();
+        // Only where the transform still holds what physics put there: a game write this frame wins.
+        if (t.position() != b->syncedPosition_ || t.rotation() != b->syncedRotation_) continue;
+        const bool still =
+            b->previousPosition_ == b->currentPosition_ && b->previousRotation_ == b->currentRotation_;
+        if (still && !b->shownBetweenSteps_) continue;
+        t.setPosition(glm::mix(b->previousPosition_, b->currentPosition_, alpha));
+        t.setRotation(glm::slerp(b->previousRotation_, b->currentRotation_, alpha));
         b->syncedPosition_ = t.position();
         b->syncedRotation_ = t.rotation();
+        b->shownBetweenSteps_ = !still;
     }
 }
 
@@ -449,6 +490,17 @@ bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, 
     btVector3 to = toBt(origin + direction / len * maxDistance);
     FilteredRayCallback cb(from, to, triggers == TriggerQuery::Ignore, ownerTag(ignore));
     impl_->world.rayTest(from, to, cb);
+    return rayResult(cb, maxDistance, hit);
+}
+
+bool PhysicsWorld::castRayNow(const glm::vec3& from, const glm::vec3& to, int ignoreOwner, RaycastHit& hit) {
+    hit = {};
+    FilteredRayCallback cb(toBt(from), toBt(to), true, ignoreOwner);
+    impl_->world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
+    return rayResult(cb, glm::distance(from, to), hit);
+}
+
+bool PhysicsWorld::rayResult(const FilteredRayCallback& cb, float length, RaycastHit& hit) const {
     if (!cb.hasHit()) return false;
     Collider* c = colliderOf(cb.m_collisionObject);
     if (Rigidbody* b = bodyOf(cb.m_collisionObject)) {
@@ -460,7 +512,7 @@ bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, 
     hit.point = toGlm(cb.m_hitPointWorld);
     glm::vec3 n = toGlm(cb.m_hitNormalWorld);
     hit.normal = glm::length(n) > 0.0f ? glm::normalize(n) : n;
-    hit.distance = cb.m_closestHitFraction * maxDistance;
+    hit.distance = cb.m_closestHitFraction * length;
     return true;
 }
 

@@ -7,6 +7,8 @@
 //   4. one Bullet step
 //   5. dynamic bodies write their pose back to their transforms; dependents read the result
 //   6. contacts are collected and trigger enter / exit and collision enter are delivered
+// After the frame's last step, interpolated bodies show the pose between their last two steps (see
+// Rigidbody); the next step puts the physics pose back first, so steps and events see physics poses.
 // Nothing is added to or removed from the Bullet world while it is stepping: components only mark what
 // changed, and every change is carried out between steps.
 
@@ -26,6 +28,7 @@ namespace br {
 class Collider;
 class GameObject;
 class Rigidbody;
+struct FilteredRayCallback;
 
 /// Something that lives beside the bodies and takes part in each step (raycast vehicles, joints).
 class PhysicsDependent {
@@ -76,6 +79,11 @@ class PhysicsWorld {
     bool raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, RaycastHit& hit,
                  TriggerQuery triggers = TriggerQuery::Collide, const Rigidbody* ignore = nullptr);
 
+    /// Writes the pose between the last two steps (`alpha` 0: the one before last, 1: the last) into the
+    /// transform of every interpolated dynamic body; the frame loop calls it after the frame's steps with
+    /// the share of a step left in its accumulator. Bodies keep their physics pose.
+    void showBetweenSteps(float alpha);
+
     /// Number of steps run so far.
     uint64_t stepCount() const { return steps_; }
     /// True while a step (Bullet or event delivery) is in progress.
@@ -95,6 +103,10 @@ class PhysicsWorld {
     void flush();
     /// Copies a body's transform to Bullet now (teleport), so that a joint built this step sees it.
     void syncBodyNow(Rigidbody* body);
+    /// A ray from `from` to `to` against the world as Bullet holds it now (no sync of moved transforms
+    /// first: for dependents inside a step), past triggers and the parts of the body tagged
+    /// `ignoreOwner` (0: none). `hit.distance` is in metres from `from`.
+    bool castRayNow(const glm::vec3& from, const glm::vec3& to, int ignoreOwner, RaycastHit& hit);
 
   private:
     struct Impl;
@@ -130,10 +142,12 @@ class PhysicsWorld {
         return e;
     }
 
+    bool rayResult(const FilteredRayCallback& cb, float length, RaycastHit& hit) const;
     void followHierarchy();
     void syncFromTransforms();
     void applyDrag(float dt);
     void writeBack();
+    void settle(Rigidbody* b);
     void collectContacts(std::map<PairKey, TriggerPair>& triggers, std::map<PairKey, CollisionPair>& hits);
     void deliver(std::map<PairKey, TriggerPair>& triggers, std::map<PairKey, CollisionPair>& hits);
     void deliverPending();
@@ -159,6 +173,7 @@ class PhysicsWorld {
     bool delivering_ = false;
     uint64_t steps_ = 0;
     int hook_ = 0;
+    int showHook_ = 0;
 
     friend class Collider;
 };

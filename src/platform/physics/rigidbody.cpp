@@ -120,7 +120,18 @@ void Rigidbody::setCenterOfMass(const glm::vec3& local) {
     if (world_) world_->markDirty();
 }
 
+glm::vec3 Rigidbody::position() const {
+    if (!body_) return transform().position();
+    const btTransform& w = body_->getWorldTransform();
+    return toGlm(w.getOrigin()) - toGlm(w.getRotation()) * centerOfMass_;
+}
+
+glm::quat Rigidbody::rotation() const {
+    return body_ ? toGlm(body_->getWorldTransform().getRotation()) : transform().rotation();
+}
+
 glm::vec3 Rigidbody::worldCenterOfMass() const {
+    if (body_) return toGlm(body_->getWorldTransform().getOrigin());
     const Transform& t = transform();
     return t.position() + t.rotation() * centerOfMass_;
 }

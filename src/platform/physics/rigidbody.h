@@ -4,6 +4,11 @@
 // teleport that keeps its velocity); after each step a dynamic body writes its pose back to the transform.
 // A kinematic body follows its transform and pushes dynamic bodies, but nothing pushes it.
 //
+// Interpolation (on by default): between physics steps the transform of a dynamic body shows its pose
+// interpolated between the last two steps, so what is drawn moves on every frame at any frame rate; the
+// body itself keeps the physics pose (position(), rotation()). That write-back is not a game write: it
+// never counts as a teleport.
+//
 // Drag works as the game expects: each step the velocity is multiplied by 1 / (1 + drag * dt), so drag 10
 // brakes a vehicle to a stop within about a second, while 0.1 or 0.01 barely slows it.
 
@@ -51,6 +56,13 @@ class Rigidbody : public Component {
     void setKinematic(bool kinematic);
     bool useGravity() const { return useGravity_; }
     void setUseGravity(bool on);
+
+    /// Show the pose interpolated between the last two steps in the transform (see above).
+    bool interpolate = true;
+    /// The object's pose as the physics world holds it (the last step's result, or the transform while
+    /// the body is not in the world).
+    glm::vec3 position() const;
+    glm::quat rotation() const;
 
     /// World-space velocity of the centre of mass, m/s.
     glm::vec3 velocity() const;
@@ -109,6 +121,10 @@ class Rigidbody : public Component {
     std::unique_ptr<btRigidBody> body_;
     glm::vec3 syncedPosition_{0.0f};
     glm::quat syncedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    // The object's pose after the step before last and after the last step (for interpolation).
+    glm::vec3 previousPosition_{0.0f}, currentPosition_{0.0f};
+    glm::quat previousRotation_{1.0f, 0.0f, 0.0f, 0.0f}, currentRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    bool shownBetweenSteps_ = false;  // the transform shows an interpolated pose
 };
 
 }  // namespace br

@@ -1,13 +1,12 @@
 #include "platform/vehicles/car_controller.h"
 
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/bullet_glue.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicles/wheel_controller.h"
 
@@ -15,41 +14,37 @@ namespace br {
 namespace {
 
 constexpr float kTwoPi = 6.28318531f;
+constexpr float kRpmToRadPerSec = kTwoPi / 60.0f;
 // Below this speed (m/s) the brake pedal reverses and throttle no longer counts as braking.
 constexpr float kStandstill = 0.5f;
-
-/// Wheel rays that pass through triggers and through the vehicle's own parts.
-class WheelRaycaster : public btVehicleRaycaster {
-  public:
-    WheelRaycaster(btDynamicsWorld& world, int owner) : world_(world), owner_(owner) {}
-    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        FilteredRayCallback cb(from, to, true, owner_);
-        world_.rayTest(from, to, cb);
-        if (!cb.hasHit()) return nullptr;
-        result.m_hitPointInWorld = cb.m_hitPointWorld;
-        btVector3 n = cb.m_hitNormalWorld;
-        result.m_hitNormalInWorld = n.length2() > 0.0f ? n.normalized() : btVector3(0.0f, 1.0f, 0.0f);
-        result.m_distFraction = cb.m_closestHitFraction;
-        return const_cast<btCollisionObject*>(cb.m_collisionObject);
-    }
-
-  private:
-    btDynamicsWorld& world_;
-    int owner_;
-};
+// Slip is measured against at least this ground speed (m/s), so a tyre at rest has no infinite slip.
+constexpr float kSlipSpeed = 2.0f;
+// Half the air density (kg/m^3).
+constexpr float kHalfAirDensity = 0.6f;
+// Limits on a tyre's force at low speed: at most this share of what would stop its corner's slide
+// within one step, so friction never flings a standing vehicle about.
+constexpr float kSettle = 0.5f;
 
 float clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 float clamp11(float v) { return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f; }
+float sign(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 
-/// Where a wheel's hard point sits in the chassis's centre-of-mass frame, rim offset included.
-btVector3 hardPoint(const Rigidbody& body, const WheelController& w) {
-    glm::quat q = body.transform().rotation();
-    glm::vec3 local = glm::inverse(q) * (w.transform().position() - body.worldCenterOfMass());
-    local.x += (local.x >= 0.0f ? 1.0f : -1.0f) * w.rimOffset();
-    return toBt(local);
+/// A smooth bump height (metres) of a surface at a world point: two crossed waves, so the ground is
+/// uneven in every direction without storing anything.
+float bumpAt(const Surface& s, const glm::vec3& p) {
+    if (s.bumpAmplitude <= 0.0f || s.bumpWavelength <= 0.0f) return 0.0f;
+    const float k = kTwoPi / s.bumpWavelength;
+    return s.bumpAmplitude * 0.5f *
+           (std::sin(k * p.x) * std::sin(0.83f * k * p.z) + std::sin(0.61f * k * (p.x + p.z)));
 }
 
 }  // namespace
+
+struct CarController::Pedals {
+    float braking = 0.0f;  // 0..1 of the service brake
+    float hand = 0.0f;
+    DriveRequest drive;
+};
 
 CarController::CarController() = default;
 
@@ -71,7 +66,8 @@ std::vector<WheelController*> CarController::wheels() const {
 
 float CarController::forwardSpeed() const {
     Rigidbody* rb = body();
-    return rb ? glm::dot(rb->velocity(), transform().forward()) : 0.0f;
+    if (!rb) return 0.0f;
+    return glm::dot(rb->velocity(), rb->rotation() * glm::vec3(0.0f, 0.0f, 1.0f));
 }
 
 void CarController::awake() {
@@ -92,16 +88,37 @@ void CarController::bodyLeaving(Rigidbody& b) {
 }
 
 void CarController::drop() {
-    if (!vehicle_) return;
-    if (btRigidBody* chassis = vehicle_->getRigidBody()) chassis->forceActivationState(ACTIVE_TAG);
-    vehicle_.reset();
-    raycaster_.reset();
-    for (WheelController* w : wheels()) w->grounded_ = false;
+    if (!running_) return;
+    running_ = false;
+    for (WheelController* w : wheels()) {
+        w->grounded_ = false;
+        w->load_ = 0.0f;
+    }
     carRpm_ = 0.0f;
 }
 
-void CarController::build(Rigidbody& rb) {
+void CarController::resetMotion() {
+    drivetrain.reset();
+    steer_ = 0.0f;
+    for (WheelController* w : wheels()) {
+        w->angularVelocity_ = 0.0f;
+        w->slipRatio_ = w->slipAngle_ = 0.0f;
+    }
+}
+
+void CarController::rollAt(float v) {
+    if (!std::isfinite(v)) return;
+    Rigidbody* rb = body();
+    if (!rb) return;
+    rb->setVelocity(rb->rotation() * glm::vec3(0.0f, 0.0f, v));
+    rb->setAngularVelocity(glm::vec3(0.0f));
+    for (WheelController* w : gameObject()->getComponentsInChildren<WheelController>())
+        if (w->car() == this) w->angularVelocity_ = v / w->radius();
+}
+
+void CarController::build() {
     wheels_.clear();
+    partner_.clear();
     for (WheelController* w : gameObject()->getComponentsInChildren<WheelController>())
         if (w->isActiveAndEnabled() && w->car() == this) wheels_.emplace_back(w);
     rebuild_ = false;
@@ -110,40 +127,80 @@ void CarController::build(Rigidbody& rb) {
         warned_ = true;
         return;
     }
-    raycaster_ = std::make_unique<WheelRaycaster>(world_->bullet(), ownerTag(&rb));
-    btRaycastVehicle::btVehicleTuning tuning;
-    vehicle_ = std::make_unique<btRaycastVehicle>(tuning, rb.bullet(), raycaster_.get());
-    vehicle_->setCoordinateSystem(0, 1, 2);  // right X, up Y, forward Z
-    for (size_t i = 0; i < wheels_.size(); ++i) {
-        WheelController& w = *wheels_[i];
-        vehicle_->addWheel(hardPoint(rb, w), btVector3(0, -1, 0), btVector3(-1, 0, 0), w.springLength(),
-                           w.radius(), tuning, w.steer);
-        applySettings(w, static_cast<int>(i), rb.mass());
-        w.restartPending_ = false;
+    // Axles: each wheel's partner stands level with it on the other side.
+    const glm::quat inv = glm::inverse(transform().rotation());
+    std::vector<glm::vec3> local;
+    for (auto& h : wheels_) local.push_back(inv * (h->transform().position() - transform().position()));
+    partner_.assign(wheels_.size(), -1);
+    for (size_t i = 0; i < wheels_.size(); ++i)
+        for (size_t j = 0; j < wheels_.size(); ++j)
+            if (i != j && partner_[j] < 0 && std::abs(local[i].z - local[j].z) < 0.25f &&
+                local[i].x * local[j].x < 0.0f) {
+                partner_[i] = static_cast<int>(j);
+                partner_[j] = static_cast<int>(i);
+                break;
+            }
+    for (auto& h : wheels_) {
+        h->restartPending_ = false;
+        h->length_ = h->springLength();
     }
-    vehicle_->resetSuspension();
-    // Bullet would put a parked vehicle to sleep and its wheels with it.
-    rb.bullet()->setActivationState(DISABLE_DEACTIVATION);
+    running_ = true;
 }
 
-void CarController::applySettings(WheelController& w, int index, float chassisMass) {
-    btWheelInfo& wi = vehicle_->getWheelInfo(index);
-    wi.m_chassisConnectionPointCS = hardPoint(*body(), w);
-    wi.m_wheelsRadius = w.radius();
-    wi.m_suspensionRestLength1 = w.springLength();
-    wi.m_maxSuspensionTravelCm = w.springLength() * 100.0f;
-    // Bullet's suspension works per unit of chassis mass.
-    float k = w.springMaxForce() / w.springLength();
-    float share = chassisMass / static_cast<float>(wheels_.size());
-    float c = w.damperRate() > 0.0f ? w.damperRate() : 0.66f * std::sqrt(k * share);
-    wi.m_suspensionStiffness = k / chassisMass;
-    wi.m_wheelsDampingCompression = c / chassisMass;
-    wi.m_wheelsDampingRelaxation = 1.3f * c / chassisMass;
-    // Room for the damper on top of the spring at full compression.
-    wi.m_maxSuspensionForce = 2.0f * w.springMaxForce();
-    wi.m_frictionSlip = w.grip;
-    wi.m_rollInfluence = 0.1f;
-    wi.m_bIsFrontWheel = w.steer;
+void CarController::fitGearing() {
+    float radius = 0.0f;
+    int n = 0;
+    for (WheelController* w : wheels()) {
+        radius += w->radius();
+        ++n;
+    }
+    radius = n ? radius / static_cast<float>(n) : 0.5f;
+    if (maxSpeed == fittedSpeed_ && maxReverseSpeed == fittedReverse_ && radius == fittedRadius_) return;
+    fittedSpeed_ = maxSpeed;
+    fittedReverse_ = maxReverseSpeed;
+    fittedRadius_ = radius;
+    GearboxSpec& box = drivetrain.gearbox;
+    const float limiter = drivetrain.engine.limiterRpm * kRpmToRadPerSec;  // rad/s
+    auto ratioFor = [&](float kmh) {
+        const float v = std::max(5.0f, std::isfinite(kmh) ? kmh : 100.0f) / 3.6f;
+        return limiter * radius / v / std::max(0.1f, box.finalDrive);
+    };
+    if (box.ratios.empty()) return;
+    // Keep the spread of the ratios; scale them so top gear meets the limiter at the top speed.
+    const float scale = ratioFor(maxSpeed) / box.ratios.back();
+    for (float& r : box.ratios) r *= scale;
+    box.reverseRatio = ratioFor(maxReverseSpeed);
+}
+
+CarController::Pedals CarController::readPedals(float dt, float v) {
+    const bool driving = isActiveAndEnabled() && !garageMode;
+    const float throttle = driving ? clamp01(throttleInput) : 0.0f;
+    const float brake = driving ? clamp01(brakeInput) : 0.0f;
+    const float steerTarget = driving ? clamp11(steerInput) : 0.0f;
+    Pedals p;
+    p.hand = driving ? clamp01(handbrakeInput) : 0.0f;
+    p.braking = garageMode ? 1.0f : 0.0f;
+    p.drive.standstill = std::abs(v) < kStandstill;
+    p.drive.heldGear = driving ? heldGear : std::optional<int>(0);
+    if (brake > 0.0f && v > kStandstill) {
+        p.braking = std::max(p.braking, brake);
+        p.drive.throttle = throttle;
+        p.drive.direction = throttle > 0.0f ? 1 : 0;
+    } else if (throttle > 0.0f && v < -kStandstill) {
+        p.braking = std::max(p.braking, throttle);
+    } else {
+        const float drive = throttle - brake;  // the brake pedal reverses from a standstill
+        p.drive.direction = drive > 0.0f ? 1 : drive < 0.0f ? -1 : 0;
+        p.drive.throttle = std::abs(drive);
+    }
+    // The engine pulls only the way its gear turns the wheels.
+    const int g = drivetrain.gear();
+    if (!p.drive.standstill && ((g > 0 && p.drive.direction < 0) || (g < 0 && p.drive.direction > 0)))
+        p.drive.throttle = 0.0f;
+
+    const float maxStep = std::max(0.0f, steerSpeed) * dt;
+    steer_ += std::clamp(steerTarget - steer_, -maxStep, maxStep);
+    return p;
 }
 
 void CarController::beforeStep(float dt) {
@@ -163,129 +220,265 @@ void CarController::beforeStep(float dt) {
         return;
     }
     if (rebuild_) drop();
-    if (!vehicle_) build(*rb);
-    if (!vehicle_) return;
-    for (size_t i = 0; i < wheels_.size(); ++i) {
-        WheelController* w = wheels_[i].get();
+    if (!running_) build();
+    if (!running_) return;
+    // Bullet would put a parked vehicle to sleep and its wheels with it.
+    rb->bullet()->setActivationState(DISABLE_DEACTIVATION);
+    for (auto& h : wheels_) {
+        WheelController* w = h.get();
         if (!w) {
-            rebuild_ = true;  // a wheel was destroyed; this step still rolls on the old set
+            rebuild_ = true;  // a wheel was destroyed; this step still rolls on the others
             continue;
         }
         if (w->restartPending_) {
             // A fresh wheel: no spin, spring at rest, no force carried over from the last step.
-            btWheelInfo& wi = vehicle_->getWheelInfo(static_cast<int>(i));
-            wi.m_rotation = 0.0f;
-            wi.m_deltaRotation = 0.0f;
-            wi.m_engineForce = 0.0f;
-            wi.m_brake = 0.0f;
-            wi.m_wheelsSuspensionForce = 0.0f;
-            wi.m_skidInfo = 1.0f;
-            wi.m_raycastInfo.m_isInContact = false;
-            wi.m_raycastInfo.m_suspensionLength = w->springLength();
             w->restartPending_ = false;
             w->angularVelocity_ = 0.0f;
             w->spin_ = 0.0f;
+            w->grounded_ = false;
+            w->load_ = 0.0f;
+            w->length_ = w->springLength();
             restartedWheels_.emplace_back(w);
         }
-        applySettings(*w, static_cast<int>(i), rb->mass());
     }
-    applyControls(dt);
-    // Updated here rather than as a Bullet action: an action runs after the bodies have moved, so the
-    // chassis would read back the next step's suspension push as an upward speed even when at rest.
-    vehicle_->updateVehicle(dt);
+    fitGearing();
+    simulate(*rb, dt);
 }
 
-void CarController::applyControls(float dt) {
-    bool driving = isActiveAndEnabled() && !garageMode;
-    float throttle = driving ? clamp01(throttleInput) : 0.0f;
-    float brake = driving ? clamp01(brakeInput) : 0.0f;
-    float steerTarget = driving ? clamp11(steerInput) : 0.0f;
-    float hand = driving ? clamp01(handbrakeInput) : 0.0f;
+void CarController::simulate(Rigidbody& rb, float dt) {
+    btRigidBody* chassis = rb.bullet();
+    const btTransform& pose = chassis->getWorldTransform();
+    const glm::quat q = toGlm(pose.getRotation());
+    const glm::vec3 com = toGlm(pose.getOrigin());
+    const glm::vec3 origin = com - q * rb.centerOfMass();
+    const glm::vec3 up = q * glm::vec3(0.0f, 1.0f, 0.0f);
+    const glm::vec3 forwardAxis = q * glm::vec3(0.0f, 0.0f, 1.0f);
+    const glm::vec3 velocity = toGlm(chassis->getLinearVelocity());
+    auto pointVelocity = [&](const glm::vec3& p) {
+        return toGlm(chassis->getVelocityInLocalPoint(toBt(p - com)));
+    };
+    const float mass = rb.mass();
+    const size_t n = wheels_.size();
+    const float cornerMass = mass / static_cast<float>(n);
+    const int owner = ownerTag(&rb);
+    const glm::quat toLocal = glm::inverse(transform().rotation());
 
-    float v = forwardSpeed();
-    float drive = 0.0f;
-    float braking = garageMode ? 1.0f : 0.0f;
-    if (brake > 0.0f && v > kStandstill)
-        braking = std::max(braking, brake);
-    else if (throttle > 0.0f && v < -kStandstill)
-        braking = std::max(braking, throttle);
-    else
-        drive = throttle - brake;  // the brake pedal reverses from a standstill
-    float kmh = std::abs(v) * 3.6f;
-    float limit = drive >= 0.0f ? maxSpeed : maxReverseSpeed;
-    drive *= std::clamp((limit - kmh) / 5.0f, 0.0f, 1.0f);
+    Pedals pedals = readPedals(dt, glm::dot(velocity, forwardAxis));
 
-    float maxStep = std::max(0.0f, steerSpeed) * dt;
-    steer_ += std::clamp(steerTarget - steer_, -maxStep, maxStep);
-    float steerAngle = glm::radians(steer_ * maxSteerAngle);
-
-    int driven = 0, handbraked = 0;
+    // Drivetrain: the engine follows the mean spin of the driven wheels.
+    int driven = 0, steered = 0, handbraked = 0;
     for (auto& h : wheels_)
         if (WheelController* w = h.get()) {
             driven += w->drive ? 1 : 0;
+            steered += w->steer ? 1 : 0;
             handbraked += w->handbrake ? 1 : 0;
         }
-    bool allDrive = driven == 0;  // no wheel marked: every wheel drives
-    int n = static_cast<int>(wheels_.size());
-    for (int i = 0; i < n; ++i) {
-        WheelController* w = wheels_[static_cast<size_t>(i)].get();
+    const bool allDrive = driven == 0;  // no wheel marked: every wheel drives
+    const int drivenCount = allDrive ? static_cast<int>(n) : driven;
+    float spin = 0.0f;
+    for (auto& h : wheels_)
+        if (WheelController* w = h.get(); w && (allDrive || w->drive)) spin += w->angularVelocity_;
+    spin /= static_cast<float>(drivenCount);
+    float radius = 0.0f;
+    for (auto& h : wheels_)
+        if (WheelController* w = h.get()) radius += w->radius() / static_cast<float>(n);
+    pedals.drive.groundSpin = glm::dot(velocity, forwardAxis) / std::max(0.05f, radius);
+    pedals.drive.braking = pedals.braking > 0.0f || pedals.hand > 0.0f;
+    const Drivetrain::Output out = drivetrain.step(dt, spin, pedals.drive);
+
+    const float steerAngle = glm::radians(steer_ * maxSteerAngle);
+    const int frontCount = std::max(1, steered);
+    const int rearCount = std::max(1, static_cast<int>(n) - steered);
+
+    // Pass 1: rays and springs.
+    struct Contact {
+        bool hit = false;
+        RaycastHit ray;
+        glm::vec3 hardPoint{0.0f};
+        float compression = 0.0f;  // metres
+        const Surface* surface = nullptr;
+    };
+    std::vector<Contact> contacts(n);
+    for (size_t i = 0; i < n; ++i) {
+        WheelController* w = wheels_[i].get();
         if (!w) continue;
-        bool powered = allDrive || w->drive;
-        float force = powered ? drive * maxMotorForce / static_cast<float>(allDrive ? n : driven) : 0.0f;
-        float brakeForce = braking * maxBrakeForce / static_cast<float>(n);
-        if (w->handbrake && hand > 0.0f) {
-            brakeForce = std::max(brakeForce, hand * handbrakeForce / static_cast<float>(handbraked));
-            force = 0.0f;
+        Contact& c = contacts[i];
+        glm::vec3 local = toLocal * (w->transform().position() - transform().position());
+        local.x += (local.x >= 0.0f ? 1.0f : -1.0f) * w->rimOffset();
+        w->hardPoint_ = local;
+        c.hardPoint = origin + q * local;
+        const float reach = w->springLength() + w->radius();
+        RaycastHit ray;
+        if (world_->castRayNow(c.hardPoint, c.hardPoint - up * (reach + 0.3f), owner, ray)) {
+            const Surface& s = surfaceOf(ray.collider->surfaceAt(ray.point));
+            // Soft ground lets the tyre sink in; bumps lift it.
+            const float length = ray.distance - w->radius() + s.sinking - bumpAt(s, ray.point);
+            if (length <= w->springLength()) {
+                c.hit = true;
+                c.ray = ray;
+                c.surface = &s;
+                c.compression = w->springLength() - length;
+            }
         }
-        if (brakeForce > 0.0f) force = 0.0f;  // Bullet ignores the brake of a wheel that is driven
-        if (force == 0.0f && brakeForce == 0.0f) brakeForce = rollingResistance / static_cast<float>(n);
-        vehicle_->applyEngineForce(force, i);
-        // Bullet's brake is the largest rolling impulse per step.
-        vehicle_->setBrake(brakeForce * dt, i);
-        vehicle_->setSteeringValue(w->steer ? steerAngle : 0.0f, i);
     }
+
+    // Pass 2: forces per wheel.
+    for (size_t i = 0; i < n; ++i) {
+        WheelController* w = wheels_[i].get();
+        if (!w) continue;
+        const Contact& c = contacts[i];
+        const float r = w->radius();
+        const float inertia =
+            std::max(0.05f, w->wheel.inertia > 0.0f ? w->wheel.inertia : 0.5f * w->wheel.mass * r * r);
+        const bool powered = allDrive || w->drive;
+        const float driveTorque = powered ? out.wheelTorque / static_cast<float>(drivenCount) : 0.0f;
+        const float I = inertia + (powered ? out.reflectedInertia / static_cast<float>(drivenCount) : 0.0f);
+        float brakeTorque = pedals.braking * maxBrakeForce * r *
+                            (w->steer ? brakeBias / static_cast<float>(frontCount)
+                                      : (steered ? 1.0f - brakeBias : 1.0f) / static_cast<float>(rearCount));
+        if (w->handbrake && pedals.hand > 0.0f && handbraked > 0)
+            brakeTorque += pedals.hand * handbrakeForce * r / static_cast<float>(handbraked);
+        const glm::quat steerRot = glm::angleAxis(w->steer ? steerAngle : 0.0f, glm::vec3(0.0f, 1.0f, 0.0f));
+        float omega = w->angularVelocity_;
+
+        if (!c.hit) {
+            // In the air: the engine spins the wheel up, the brakes stop it.
+            omega += driveTorque * dt / I;
+            const float hold = brakeTorque * dt / I;
+            omega = std::abs(omega) <= hold ? 0.0f : omega - sign(omega) * hold;
+            w->angularVelocity_ = omega * 0.999f;
+            w->grounded_ = false;
+            w->load_ = 0.0f;
+            w->slipRatio_ = w->slipAngle_ = 0.0f;
+            w->groundSpeed_ = 0.0f;
+            w->compression_ = 0.0f;
+            w->length_ = w->springLength();
+            w->surface_ = SurfaceKind::Asphalt;
+            continue;
+        }
+
+        // Spring, damper and anti-roll bar, along the body's up axis.
+        const float rate = w->springMaxForce() / w->springLength();
+        Rigidbody* ground = c.ray.rigidbody();
+        const glm::vec3 groundVelocity = ground ? ground->pointVelocity(c.ray.point) : glm::vec3(0.0f);
+        const float closing = -glm::dot(pointVelocity(c.hardPoint) - groundVelocity, up);
+        const float damper = w->damperRate() > 0.0f ? w->damperRate() : 0.66f * std::sqrt(rate * cornerMass);
+        float spring = rate * c.compression + (closing > 0.0f ? damper : 1.3f * damper) * closing;
+        if (partner_[i] >= 0 && contacts[static_cast<size_t>(partner_[i])].hit)
+            spring +=
+                antiRoll * rate * (c.compression - contacts[static_cast<size_t>(partner_[i])].compression);
+        else if (partner_[i] >= 0)
+            spring += antiRoll * rate * c.compression;
+        // Past full travel the bump stop takes over.
+        if (c.compression > w->springLength()) spring += 10.0f * rate * (c.compression - w->springLength());
+        const float load = std::clamp(spring, 0.0f, 3.0f * w->springMaxForce());
+
+        // Tyre: the wheel's heading on the ground plane, and the contact's slide over it.
+        const glm::vec3 normal = c.ray.normal;
+        glm::vec3 heading = q * (steerRot * glm::vec3(0.0f, 0.0f, 1.0f));
+        heading -= normal * glm::dot(heading, normal);
+        heading = glm::length(heading) > 1e-4f ? glm::normalize(heading) : forwardAxis;
+        const glm::vec3 side = glm::cross(normal, heading);
+        const glm::vec3 slide = pointVelocity(c.ray.point) - groundVelocity;
+        const float vLong = glm::dot(slide, heading);
+        const float vSide = glm::dot(slide, side);
+        const float ref = std::max(std::abs(vLong), kSlipSpeed);
+        const float slipAngle = std::atan(vSide / ref);
+        const float mu = std::max(0.0f, w->grip) * c.surface->grip;
+        const float peak = mu * load;
+        brakeTorque += c.surface->rollingResistance * load * r;
+
+        // Longitudinal: the wheel's spin and the tyre's pull solved together (implicitly), so a light
+        // wheel on a stiff tyre stays stable at the fixed step.
+        const float stiffness = peak * tyre.initialSlope() / std::max(1e-3f, tyre.peakSlipRatio) / ref;
+        // What the sideways slip leaves of the grip for pulling and braking (the friction ellipse).
+        const float slipX = (omega * r - vLong) / ref / std::max(1e-3f, tyre.peakSlipRatio);
+        const float slipY = slipAngle / std::max(1e-3f, tyre.peakSlipAngle);
+        const float combined = std::hypot(slipX, slipY);
+        const float cap = combined < 1.0f ? 1.0f : tyre.curve(combined);
+        const float lateral = combined > 1e-6f ? tyre.curve(combined) * std::abs(slipY) / combined : 0.0f;
+        const float longCap = peak * std::sqrt(std::max(0.0f, cap * cap - lateral * lateral));
+        const float a = I / dt + stiffness * r * r;
+        float next = (I / dt * omega + driveTorque + stiffness * r * vLong) / a;
+        const float hold = brakeTorque / a;
+        bool locked = false;
+        if (std::abs(next) <= hold) {
+            next = 0.0f;
+            locked = true;
+        } else {
+            next -= sign(next) * hold;
+        }
+        float fx = stiffness * (next * r - vLong);
+        if (std::abs(fx) > longCap) {
+            // Past the grip: the tyre slides at what the curve gives, and the wheel spins (or stops) on its
+            // own torques.
+            fx = sign(fx) * longCap;
+            next = omega + (driveTorque - r * fx) * dt / I;
+            const float brakeHold = brakeTorque * dt / I;
+            if (std::abs(next) <= brakeHold || (locked && sign(next) != sign(omega))) {
+                next = 0.0f;
+                locked = true;
+            } else {
+                next -= sign(next) * brakeHold;
+            }
+            const glm::vec2 sliding = combinedFriction(tyre, (next * r - vLong) / ref, slipAngle);
+            fx = std::clamp(peak * sliding.x, -longCap, longCap);
+        }
+        if (locked) fx = sign(fx) * std::min(std::abs(fx), kSettle * cornerMass * std::abs(vLong) / dt);
+        const float slipRatio = (next * r - vLong) / ref;
+        const glm::vec2 after = combinedFriction(tyre, slipRatio, slipAngle);
+        float fy = -peak * after.y;
+        fy = sign(fy) * std::min(std::abs(fy), kSettle * cornerMass * std::abs(vSide) / dt);
+
+        const glm::vec3 force = up * load + heading * fx + side * fy;
+        chassis->applyForce(toBt(force), toBt(c.ray.point - com));
+        if (ground && ground->bullet() && !ground->isKinematic()) {
+            btRigidBody* g = ground->bullet();
+            g->applyForce(toBt(-force), toBt(c.ray.point) - g->getCenterOfMassPosition());
+            g->activate(true);
+        }
+
+        w->angularVelocity_ = next;
+        w->grounded_ = true;
+        w->load_ = load;
+        w->slipRatio_ = std::abs(vLong) < 0.05f && std::abs(next * r) < 0.05f
+                            ? 0.0f
+                            : (next * r - vLong) / std::max(std::abs(vLong), 0.1f);
+        w->slipAngle_ = std::abs(vSide) < 0.01f ? 0.0f : std::atan2(vSide, std::max(std::abs(vLong), 0.1f));
+        w->groundSpeed_ = vLong;
+        w->contactPoint_ = c.ray.point;
+        w->surface_ = c.surface->kind;
+        w->length_ = w->springLength() - std::min(c.compression, w->springLength());
+        w->compression_ = std::clamp(c.compression / w->springLength(), 0.0f, 1.0f);
+    }
+
+    // Air drag through the centre of mass.
+    const float speed = glm::length(velocity);
+    if (speed > 0.01f && dragArea > 0.0f)
+        chassis->applyCentralForce(toBt(-velocity * (kHalfAirDensity * dragArea * speed)));
 }
 
 void CarController::afterStep(float dt) {
-    if (!vehicle_) return;
+    if (!running_) return;
     Rigidbody* rb = body();
-    btRigidBody* chassis = vehicle_->getRigidBody();
-    glm::quat q = toGlm(chassis->getWorldTransform().getRotation());
-    float rpmSum = 0.0f;
-    int rpmCount = 0, driven = 0;
-    for (auto& h : wheels_)
-        if (h && h->drive) ++driven;
-    for (size_t i = 0; i < wheels_.size(); ++i) {
-        WheelController* w = wheels_[i].get();
+    if (!rb || !rb->bullet()) return;
+    const btTransform& pose = rb->bullet()->getWorldTransform();
+    const glm::quat q = toGlm(pose.getRotation());
+    const glm::vec3 origin = toGlm(pose.getOrigin()) - q * rb->centerOfMass();
+    const glm::vec3 up = q * glm::vec3(0.0f, 1.0f, 0.0f);
+    const float steerAngle = glm::radians(steer_ * maxSteerAngle);
+    for (auto& h : wheels_) {
+        WheelController* w = h.get();
         if (!w) continue;
-        int index = static_cast<int>(i);
-        const btWheelInfo& wi = vehicle_->getWheelInfo(index);
-        // Read the step's contact before the transform update clears it.
-        w->grounded_ = wi.m_raycastInfo.m_isInContact;
-        w->contactPoint_ = toGlm(wi.m_raycastInfo.m_contactPointWS);
-        float length = wi.m_raycastInfo.m_suspensionLength;
-        vehicle_->updateWheelTransform(index, false);
-        glm::vec3 hub = toGlm(vehicle_->getWheelTransformWS(index).getOrigin());
-        glm::quat steerRot = glm::angleAxis(wi.m_steering, glm::vec3(0, 1, 0));
-        if (w->grounded_) {
-            glm::vec3 forward = q * (steerRot * glm::vec3(0, 0, 1));
-            w->angularVelocity_ = glm::dot(rb->pointVelocity(hub), forward) / w->radius();
-            w->compression_ = std::clamp(1.0f - length / w->springLength(), 0.0f, 1.0f);
-        } else {
-            w->angularVelocity_ *= 0.99f;  // a wheel in the air spins down
-            w->compression_ = 0.0f;
-        }
         w->spin_ = std::fmod(w->spin_ + w->angularVelocity_ * dt, kTwoPi);
         if (GameObject* visual = w->visual()) {
+            const glm::vec3 hub = origin + q * w->hardPoint_ - up * w->length_;
+            const glm::quat steerRot = glm::angleAxis(w->steer ? steerAngle : 0.0f, glm::vec3(0, 1, 0));
             visual->transform().setPosition(hub);
             visual->transform().setRotation(q * steerRot * glm::angleAxis(w->spin_, glm::vec3(1, 0, 0)));
         }
-        if (driven == 0 || w->drive) {
-            rpmSum += w->angularVelocity_ / kTwoPi;
-            ++rpmCount;
-        }
     }
-    carRpm_ = rpmCount ? rpmSum / static_cast<float>(rpmCount) : 0.0f;
+    carRpm_ = drivetrain.rpm() / 1000.0f * (drivetrain.gear() < 0 ? -1.0f : 1.0f);
     // Told after the step, when game code may run again.
     auto restarted = std::move(restartedWheels_);
     restartedWheels_.clear();

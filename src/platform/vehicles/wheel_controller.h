@@ -1,7 +1,7 @@
 #pragma once
 // One wheel of a vehicle: a suspension hard point (this object's position), a spring hanging down from it
-// and a tyre. The car controller above it turns its wheels into a Bullet raycast vehicle; this component
-// holds the wheel's settings and reports its state after every step.
+// and a tyre. The car controller above it simulates its wheels; this component holds the wheel's settings
+// and reports its state after every step, the surface under it included.
 //
 // Spring: its force grows linearly from 0 at full extension (`springLength` below the hard point) to
 // `springMaxForce` at full compression. A radius change rebuilds the wheel (restart); spring, damper and
@@ -12,6 +12,7 @@
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/core/object.h"
+#include "platform/physics/surface.h"
 
 namespace br {
 
@@ -54,8 +55,9 @@ class WheelController : public Component {
     /// Damper rate in N s/m; 0 picks a third of critical damping for the load.
     float damperRate() const { return damperRate_; }
     void setDamperRate(float newtonSecondsPerMetre);
-    /// Tyre grip (Bullet friction slip), about 1 to 2 for road tyres.
-    float grip = 1.6f;
+    /// Peak friction coefficient of the tyre on dry asphalt, about 1 for road tyres; the surface under the
+    /// wheel scales it.
+    float grip = 1.0f;
 
     /// What the controller does with this wheel.
     bool steer = false;
@@ -84,6 +86,18 @@ class WheelController : public Component {
     float compression() const { return compression_; }
     /// World-space point where the tyre touches the ground (valid while grounded).
     glm::vec3 contactPoint() const { return contactPoint_; }
+    /// What the tyre stands on (asphalt while in the air), and that surface's record.
+    SurfaceKind surface() const { return surface_; }
+    const Surface& surfaceRecord() const { return surfaceOf(surface_); }
+    /// Load on the tyre, newtons (0 in the air).
+    float load() const { return load_; }
+    /// Slip ratio (positive: spinning faster than the ground goes by; -1: locked) and slip angle
+    /// (radians, positive: the contact slides to the wheel's right).
+    float slipRatio() const { return slipRatio_; }
+    float slipAngle() const { return slipAngle_; }
+    /// Speed of the tread, m/s (spin x radius), and of the ground under it along the wheel, m/s.
+    float treadSpeed() const { return angularVelocity_ * radius_; }
+    float groundSpeed() const { return groundSpeed_; }
 
     /// The car controller this wheel belongs to (on this object or a parent), or null.
     CarController* car() const;
@@ -113,6 +127,18 @@ class WheelController : public Component {
     float spin_ = 0.0f;  // radians about the axle, for the visual
     float compression_ = 0.0f;
     glm::vec3 contactPoint_{0.0f};
+    SurfaceKind surface_ = SurfaceKind::Asphalt;
+    float load_ = 0.0f;
+    float slipRatio_ = 0.0f;
+    float slipAngle_ = 0.0f;
+    float groundSpeed_ = 0.0f;
+    // Set by the controller each step: the hard point in the body's frame (origin, not centre of mass),
+    // the spring's length, the drive and inertia from the drivetrain.
+    glm::vec3 hardPoint_{0.0f};
+    float length_ = 0.0f;
+    float driveTorque_ = 0.0f;
+    float extraInertia_ = 0.0f;
+    float brakeTorque_ = 0.0f;
 };
 
 }  // namespace br

@@ -14,8 +14,9 @@ class Bodies : public test::World {};
 
 TEST_F(Bodies, FallingBodyWritesItsPoseBackToTheTransform) {
     GameObject* ball = test::body("ball", {0, 100, 0}, test::Shape::Sphere, true);
-    seconds(1.0);  // 50 steps
     auto* rb = ball->getComponent<Rigidbody>();
+    rb->interpolate = false;  // the transform shows the last step's pose itself
+    seconds(1.0);             // 50 steps
     EXPECT_NEAR(rb->velocity().y, -9.81f, 1e-3f);
     // Semi-implicit Euler: y drops by g dt^2 n (n + 1) / 2.
     EXPECT_NEAR(ball->transform().position().y, 100.0f - 9.81f * 0.0004f * 50 * 51 / 2, 1e-3f);

@@ -32,25 +32,30 @@ TEST_F(Cars, TruckStandsLevelOnAllFourWheels) {
     }
     EXPECT_NEAR(rb->velocity().y, 0.0f, 0.01f);
     EXPECT_GT(car->transform().up().y, 0.999f);
-    EXPECT_NEAR(car->carRpm(), 0.0f, 0.01f);
+    EXPECT_EQ(car->gear(), 0) << "neutral at rest";
+    EXPECT_NEAR(car->engineRpm(), car->drivetrain.engine.idleRpm, 20.0f);
 }
 
-TEST_F(Cars, ThrottleAcceleratesAndTheWheelRpmRises) {
+TEST_F(Cars, ThrottleAcceleratesInFirstAndTheEngineTurnsWithTheWheels) {
     car->throttleInput = 1.0f;
     seconds(1.0);
     float speed1 = car->forwardSpeed();
-    float rpm1 = car->carRpm();
-    seconds(2.0);
+    EXPECT_EQ(car->gear(), 1);
+    seconds(1.5);
     float speed3 = car->forwardSpeed();
-    float rpm3 = car->carRpm();
     EXPECT_GT(speed1, 1.0f);
     EXPECT_GT(speed3, speed1 + 1.0f);
-    EXPECT_GT(rpm1, 0.0f);
-    EXPECT_GT(rpm3, rpm1);
-    // Rolling without slip: revolutions per second = speed / circumference.
-    EXPECT_NEAR(rpm3, speed3 / (2.0f * 3.14159265f * 0.5f), 0.05f * rpm3);
-    EXPECT_GT(car->transform().position().z, 5.0f);
     EXPECT_NEAR(car->transform().position().x, 0.0f, 0.1f) << "drives straight";
+    // Clutch closed: engine speed = driven wheels' spin x total ratio, and carRpm is it over 1000.
+    car->throttleInput = 0.3f;
+    seconds(1.0);
+    ASSERT_FALSE(car->drivetrain.shifting());
+    float spin = 0.0f;
+    for (WheelController* w : car->wheels())
+        if (w->drive) spin += 0.5f * w->angularVelocity();
+    float expected = spin * car->drivetrain.gearbox.totalRatio(car->gear()) * 60.0f / (2.0f * 3.14159265f);
+    EXPECT_NEAR(car->engineRpm(), expected, 0.02f * expected);
+    EXPECT_NEAR(car->carRpm(), car->engineRpm() / 1000.0f, 1e-4f);
 }
 
 TEST_F(Cars, BrakingDragBringsTheTruckToRestWithinAFewSeconds) {
@@ -88,22 +93,30 @@ TEST_F(Cars, BrakeFromAStandstillReverses) {
     car->brakeInput = 1.0f;
     seconds(2.0);
     EXPECT_LT(car->forwardSpeed(), -1.0f);
+    EXPECT_EQ(car->gear(), -1);
     EXPECT_LT(car->carRpm(), 0.0f);
 }
 
-TEST_F(Cars, BrakeStopsATruckMovingForwardAtTheBrakeForce) {
+TEST_F(Cars, FullBrakesLockTheWheelsAndStopWithinTheTyresGrip) {
     car->throttleInput = 1.0f;
     seconds(3.0);
     car->throttleInput = 0.0f;
     car->brakeInput = 1.0f;
     float z = car->transform().position().z;
     float v0 = car->forwardSpeed();
+    ASSERT_GT(v0, 10.0f);
+    frames(12);
+    for (WheelController* w : car->wheels()) {
+        EXPECT_EQ(w->angularVelocity(), 0.0f) << w->gameObject()->name() << " locked: no ABS";
+        EXPECT_LT(w->slipRatio(), -0.9f);
+    }
     int frames60 = 0;
     for (; frames60 < 300 && car->forwardSpeed() > 0.5f; ++frames60) frames(1);
-    // 14 kN on 1.8 t: a steady 7.8 m/s^2, so it stops in v0 / a seconds over v0^2 / 2a metres.
-    float a = car->maxBrakeForce / rb->mass();
-    EXPECT_NEAR(frames60 / 60.0f, v0 / a, 0.1f);
-    EXPECT_NEAR(car->transform().position().z - z, v0 * v0 / (2.0f * a), 0.5f);
+    // Sliding tyres give a little less than their peak grip (1 g on dry asphalt).
+    float distance = car->transform().position().z - z;
+    float peakDistance = v0 * v0 / (2.0f * 9.81f);
+    EXPECT_GT(distance, peakDistance);
+    EXPECT_LT(distance, 1.6f * peakDistance);
 }
 
 TEST_F(Cars, SteeringRightTurnsTowardsPlusX) {

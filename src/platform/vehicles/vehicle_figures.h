@@ -1,0 +1,30 @@
+#pragma once
+// Driving figures of a vehicle on flat dry asphalt, measured by driving it headless in a runtime of its
+// own: what a designer tunes by (the README's table) and what the tests hold the drivetrain to.
+
+#include "platform/vehicles/vehicle_builder.h"
+#include "platform/vehicles/vehicle_tuning.h"
+
+namespace br {
+
+struct VehicleFigures {
+    /// Seconds from rest at full throttle to 30 and to 60 km/h (negative: not reached).
+    float zeroTo30 = -1.0f;
+    float zeroTo60 = -1.0f;
+    /// Highest speed within the run, km/h, and the gear changes on the way.
+    float topSpeed = 0.0f;
+    int upshifts = 0;
+    /// Slowing from 80 km/h off the throttle over the first second, km/h per second: in top gear and in
+    /// neutral.
+    float coastTopGear = 0.0f;
+    float coastNeutral = 0.0f;
+    /// Metres from 100 km/h to a stop with the brake pedal held down (no ABS).
+    float brakingDistance = 0.0f;
+};
+
+/// Measures the figures of the simple vehicle `model` tuned with `physics`; the full-throttle run lasts
+/// `runSeconds` of game time (the top speed needs 40 or more; 0-60 needs about 15).
+VehicleFigures measureVehicleFigures(const VehiclePhysics& physics, float runSeconds,
+                                     const SimpleVehicleSpec& model = {});
+
+}  // namespace br
