@@ -95,6 +95,8 @@ json describeObject(const GameObject& object) {
     else if (raw)
         out["color"] = color(raw->color);
     if (image) out["fill"] = tidy(image->fillAmount());
+    if (raw && raw->texture)
+        out["texture"] = {{"width", raw->texture->width}, {"height", raw->texture->height}};
     if (button) out["interactable"] = button->interactable;
     if (auto* slider = object.getComponent<Slider>()) {
         out["value"] = tidy(slider->value());

@@ -29,7 +29,9 @@ void WidgetLayer::visit(GameObject* g) {
                 items_.push_back(it);
                 if (img->color.a > 0.0f) targets_.push_back({it.rect, button, {}});
             } else if (auto* raw = dynamic_cast<RawImage*>(c.get())) {
-                items_.push_back({WidgetItem::Kind::RawImage, rect, raw->color, {}, 0.0f, 1, button});
+                WidgetItem it{WidgetItem::Kind::RawImage, rect, raw->color, {}, 0.0f, 1, button};
+                it.texture = raw->texture;
+                items_.push_back(std::move(it));
                 if (raw->color.a > 0.0f) targets_.push_back({rect, button, {}});
             }
         }

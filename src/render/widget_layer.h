@@ -11,6 +11,7 @@
 // A press on a slider is the interface's too: the slider follows the pointer until it goes up.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ struct WidgetItem {
     Handle<Button> button;
     /// Drawn with fully rounded ends (a slider's track and handle).
     bool rounded = false;
+    /// RawImage only: the picture drawn across the rect (null: the colour alone).
+    std::shared_ptr<const Texture> texture;
 };
 
 class WidgetLayer {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/render/texture.h"
+#include "render/gl.h"
 #include "render/widget_layer.h"
 
 namespace br {
@@ -92,6 +94,42 @@ WidgetPainter::WidgetPainter() {
     }
 }
 
+WidgetPainter::~WidgetPainter() {
+    for (auto& [id, up] : uploads_) glDeleteTextures(1, &up.name);
+}
+
+unsigned WidgetPainter::textureFor(const std::shared_ptr<const Texture>& texture) const {
+    if (!texture || texture->width <= 0 || texture->height <= 0 ||
+        texture->rgba.size() < static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4)
+        return 0;
+    auto it = uploads_.find(texture->id);
+    if (it != uploads_.end()) return it->second.name;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texture->rgba.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    uploads_[texture->id] = {name, texture};
+    return name;
+}
+
+void WidgetPainter::evictUnused() const {
+    for (auto it = uploads_.begin(); it != uploads_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.name);
+            it = uploads_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 const ImFont* WidgetPainter::fontFor(float pixels) const {
     for (const ImFont* f : fonts_)
         if (f->FontSize >= pixels) return f;
@@ -107,6 +145,13 @@ void WidgetPainter::paint(const WidgetLayer& layer, glm::vec2 screen, const glm:
         Color c = tinted(it, layer, hover);
         if (it.kind != WidgetItem::Kind::Text) {
             if (c.a <= 0.0f || br.x <= tl.x || br.y <= tl.y) continue;
+            if (it.kind == WidgetItem::Kind::RawImage && it.texture) {
+                if (unsigned tex = textureFor(it.texture)) {
+                    dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), tl, br,
+                                 ImVec2(0, 0), ImVec2(1, 1), toImColor(c));
+                    continue;
+                }
+            }
             // Buttons get soft corners so they read as buttons.
             float rounding = it.rounded  ? std::min(br.x - tl.x, br.y - tl.y) * 0.5f
                              : it.button ? std::min(8.0f * scale, (br.y - tl.y) * 0.5f)
@@ -134,6 +179,7 @@ void WidgetPainter::paint(const WidgetLayer& layer, glm::vec2 screen, const glm:
             y += lineH;
         }
     }
+    evictUnused();
 }
 
 }  // namespace br

@@ -9,6 +9,7 @@
 #include "frontend/scenes.h"
 #include "platform/core/scene.h"
 #include "progress/cash_update.h"
+#include "scenes/daily_reward_panel.h"
 #include "scenes/game_content.h"
 #include "scenes/ui_helpers.h"
 
@@ -194,6 +195,7 @@ void buildMainMenuScene(Scene& /*scene*/) {
     buildShop(menu, root);
     buildSettings(menu, root);
     buildExit(menu, root);
+    buildDailyRewardPanel(root);
     menu->LoadingScreen =
         ui::loadingScreen("LoadingScreen", root, std::string(sceneName(Scenes::PlayerSelection)));
 }

@@ -3,11 +3,13 @@
 // order (later siblings on top).
 
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
 
 #include "platform/core/color.h"
 #include "platform/core/component.h"
 #include "platform/core/event.h"
+#include "platform/render/texture.h"
 
 namespace br {
 
@@ -68,8 +70,8 @@ class Image : public Component {
 
 class RawImage : public Component {
   public:
-    /// Texture name or URL of a picture; empty draws the colour only.
-    std::string texture;
+    /// The picture drawn across the widget's rect, tinted by `color`; null draws the colour only.
+    std::shared_ptr<const Texture> texture;
     Color color = Color::white();
 };
 
