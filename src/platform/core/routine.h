@@ -10,6 +10,11 @@
 //   startRoutine(DelyCall());
 //
 // A routine is resumed by the runtime once per frame, after update, when its wait is over.
+//
+// Careful: g++ 12 destroys lambda captures of non-trivial types (a shared_ptr, a string) twice when the
+// lambda is written inside the co_await expression. Make such awaiters in a function of their own:
+//   WaitAwaiter untilDone(std::shared_ptr<Request> r) { return waitUntil([r] { return r->done(); }); }
+//   co_await untilDone(req);
 
 #include <coroutine>
 #include <cstdint>
