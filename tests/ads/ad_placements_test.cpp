@@ -37,14 +37,17 @@ TEST_F(Placements, SceneStartsAskForTheInterstitialAndTheSmallBanners) {
         Calls expected;
     };
     const Case cases[] = {
-        {"menu", [](GameObject* g) { g->addComponent<AdsCalling>(); },
+        {"menu",
+         [](GameObject* g) { g->addComponent<AdsCalling>(); },
          {"LoadInterstitialAd", "Show_SmallBanner1", "Show_SmallBanner2"}},
         {"menu with the medium banner",
          [](GameObject* g) { g->addComponent<AdsCalling>()->IsBigBannerActive = true; },
          {"LoadInterstitialAd", "Show_SmallBanner2"}},
-        {"gameplay", [](GameObject* g) { g->addComponent<ShowIntersialad>(); },
+        {"gameplay",
+         [](GameObject* g) { g->addComponent<ShowIntersialad>(); },
          {"LoadInterstitialAd", "Show_SmallBanner1", "Show_SmallBanner2"}},
-        {"mode screen", [](GameObject* g) { g->addComponent<ShowIntersialad>()->isMode = true; },
+        {"mode screen",
+         [](GameObject* g) { g->addComponent<ShowIntersialad>()->isMode = true; },
          {"LoadInterstitialAd", "Show_SmallBanner2"}},
     };
     for (const Case& c : cases) {
@@ -131,8 +134,8 @@ TEST_F(Placements, CrossPromotionButtonsOpenTheirStorePages) {
     });
     auto* menu = GameObject::create("Menu")->addComponent<AdsCalling>();
     auto* play = GameObject::create("Play")->addComponent<ShowIntersialad>();
-    CrossPromoPages pages{{"https://s.example/a", "https://s.example/b", "https://s.example/c", "",
-                           "https://s.example/a"}};
+    CrossPromoPages pages{
+        {"https://s.example/a", "https://s.example/b", "https://s.example/c", "", "https://s.example/a"}};
     menu->crossPromo = pages;
     play->crossPromo = pages;
     menu->CrossPromoA();

@@ -20,7 +20,9 @@ std::string png() {
     const std::uint8_t px[12] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
     std::string out;
     stbi_write_png_to_func(
-        [](void* ctx, void* data, int size) { static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size); },
+        [](void* ctx, void* data, int size) {
+            static_cast<std::string*>(ctx)->append(static_cast<char*>(data), size);
+        },
         &out, 2, 2, 3, px, 6);
     return out;
 }
@@ -67,15 +69,25 @@ class CrossPromotion : public test::World {
         });
         return t;
     }
-    // Frames until nothing is in flight (transfers run on worker threads in real time).
-    void settle() {
+    // Frames until `done` holds (transfers run on worker threads in real time); false after 5 s.
+    bool waitFor(const std::function<bool()>& done) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        do {
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > until) return false;
             frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        } while ((WebClient::current().busy() > 0 || rt().dispatcher().pending() > 0) &&
-                 std::chrono::steady_clock::now() < until);
-        frames(2);
+        }
+        return true;
+    }
+    // Frames until nothing has been in flight for a while (the downloads of a list run one after another).
+    void settle() {
+        int quiet = 0;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (quiet < 20 && std::chrono::steady_clock::now() < until) {
+            frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            quiet = WebClient::current().busy() == 0 && rt().dispatcher().pending() == 0 ? quiet + 1 : 0;
+        }
     }
     static bool shown(const Tile& t) {
         return t.raw->enabled() && t.raw->texture && t.button->interactable && t.decoration->activeSelf();
@@ -89,6 +101,7 @@ TEST_F(CrossPromotion, ATileShowsAPictureTheManagerFetchedInAnEarlierSceneAtOnce
     addScene("Menu", [](Scene&) {});
     loadNow("Menu");
     cpManager* m = addManager();
+    ASSERT_TRUE(waitFor([&] { return m->_links[1].CpTexture && !m->_links[0].Link.empty(); }));
     settle();
     ASSERT_TRUE(m->_links[0].CpTexture);
     EXPECT_EQ(m->_links[0].Link, "https://store.example.com/apps/details?id=other.game");
@@ -116,6 +129,7 @@ TEST_F(CrossPromotion, ATileFetchesWhatTheManagerHasNotGotAndNeverOpensALinkThat
     frames(1);
     EXPECT_FALSE(a.raw->enabled());
     EXPECT_FALSE(a.button->interactable);
+    ASSERT_TRUE(waitFor([&] { return shown(b) && log.contains("is not an http or https address"); }));
     settle();
     EXPECT_FALSE(shown(a)) << "the picture is missing on the server";
     EXPECT_TRUE(shown(b));
@@ -128,8 +142,7 @@ TEST_F(CrossPromotion, ATileFetchesWhatTheManagerHasNotGotAndNeverOpensALinkThat
     server.route("/missing.png", {200, png()});
     m->_links[0].ImageUrl = server.url("/missing.png");
     Tile again = addTile(0);
-    settle();
-    EXPECT_TRUE(shown(again));
+    EXPECT_TRUE(waitFor([&] { return shown(again); }));
 }
 
 TEST_F(CrossPromotion, TilesWithoutAManagerOrEntryStayHiddenAndASecondManagerRemovesItself) {
