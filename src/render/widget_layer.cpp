@@ -24,12 +24,13 @@ void WidgetLayer::visit(GameObject* g) {
         for (auto& c : g->components()) {
             if (!c->enabled()) continue;
             if (auto* img = dynamic_cast<Image*>(c.get())) {
-                WidgetItem it{WidgetItem::Kind::Image, rect, img->color, {}, 0.0f, 1, button};
+                WidgetItem it{WidgetItem::Kind::Image, rect, img->color, {}, 0.0f, 1, button, false, nullptr};
                 if (img->filled) it.rect.max.x = rect.min.x + rect.extent().x * img->fillAmount();
                 items_.push_back(it);
                 if (img->color.a > 0.0f) targets_.push_back({it.rect, button, {}});
             } else if (auto* raw = dynamic_cast<RawImage*>(c.get())) {
-                WidgetItem it{WidgetItem::Kind::RawImage, rect, raw->color, {}, 0.0f, 1, button};
+                WidgetItem it{
+                    WidgetItem::Kind::RawImage, rect, raw->color, {}, 0.0f, 1, button, false, nullptr};
                 it.texture = raw->texture;
                 items_.push_back(std::move(it));
                 if (raw->color.a > 0.0f) targets_.push_back({rect, button, {}});
@@ -42,7 +43,7 @@ void WidgetLayer::visit(GameObject* g) {
             auto* t = dynamic_cast<Text*>(c.get());
             if (!t || !t->enabled() || t->text().empty()) continue;
             items_.push_back({WidgetItem::Kind::Text, rect, t->color, t->text(), t->fontSize * scale,
-                              t->alignment, button});
+                              t->alignment, button, false, nullptr});
         }
     }
     // Index loop: a child list may not change during the walk, but keep it safe against reallocation.
