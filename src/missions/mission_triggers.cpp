@@ -13,11 +13,13 @@
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/racing/race_player_control.h"
 #include "platform/ui/widgets.h"
 #include "platform/vehicles/car_camera.h"
 #include "platform/vehicles/car_controller.h"
 #include "progress/keys.h"
 #include "progress/prefs.h"
+#include "race/game_manager_race.h"
 
 namespace br {
 namespace {
@@ -199,7 +201,10 @@ void ManagePlayerMDS::onTriggerEnter(Collider& other) {
     ++index;
     Log::info("index  " + std::to_string(index));
     if (index != 2) return;
-    setActive(JeepAi, true);
+    if (JeepAi)
+        setActive(JeepAi, true);
+    else if (RaceOpponents* kit = findObjectOfType<RaceOpponents>())
+        kit->activateJeep();
     startRoutine(endRace());
 }
 
@@ -208,6 +213,8 @@ Routine ManagePlayerMDS::endRace() {
     co_await wait(1.0);
     if (raceLevelComplete)
         raceLevelComplete();
+    else if (gameManagerRace* race = gameManagerRace::instance())
+        race->LevelComplete();
     else
         Log::warning("ManagePlayerMDS: no race controller to end the level");
 }

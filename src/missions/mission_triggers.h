@@ -140,9 +140,9 @@ class ManagePlayerMDS : public Component {
   public:
     /// Opponents counted.
     int32_t index = 0;
-    /// The racing kit's AI jeep, switched on by the second opponent.
+    /// The AI jeep switched on by the second opponent; empty: the racing kit's opponent controller's.
     Handle<GameObject> JeepAi;
-    /// Ends the race level; by default the registered race controller's LevelComplete.
+    /// Ends the race level; empty: the registered race controller's LevelComplete.
     std::function<void()> raceLevelComplete;
 
     void onTriggerEnter(Collider& other) override;

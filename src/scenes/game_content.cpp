@@ -6,6 +6,7 @@
 #include "platform/core/runtime.h"
 #include "platform/services/application.h"
 #include "scenes/ads_content.h"
+#include "scenes/mission_content.h"
 #include "scenes/vehicle_content.h"
 #include "scenes/world_content.h"
 
@@ -74,6 +75,7 @@ void loadGameContent(const std::string& dir) {
     next.levels = readContent(levelsFile, parseLevelPanels);
     next.links = readContent(linksFile, [&](const ContentNode& root) { return parseLinks(root, linksFile); });
     loadVehicleContent(dir);
+    loadMissionContent(dir);
     loadAdsContent(dir);
     loadWorldContent(dir);
     next.loaded = true;

@@ -1,11 +1,379 @@
 #include "scenes/gameplay_scene.h"
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "audio/game_clips.h"
+#include "audio/sound_objects.h"
+#include "missions/game_controller.h"
+#include "missions/mission_glue.h"
+#include "missions/mission_scripts.h"
+#include "missions/mission_triggers.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_synth.h"
+#include "platform/character/foot_controller.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/vehicles/car_camera.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/engine_sound.h"
+#include "platform/vehicles/vehicle_builder.h"
+#include "progress/keys.h"
+#include "progress/save_data.h"
 #include "scenes/free_drive_level.h"
+#include "scenes/gameplay_scene_parts.h"
+#include "scenes/vehicle_content.h"
 
 namespace br {
+namespace gameplay {
+namespace {
 
-// Free driving until the mission controller and its scripts take the scene over.
-void buildGameplayScene(Scene& /*scene*/) { buildFreeDriveLevel(FreeDriveScene::Gameplay); }
+using MaterialPtr = std::shared_ptr<Material>;
+
+MaterialPtr material(const std::string& name, glm::vec3 c, float a = 1.0f) {
+    return std::make_shared<Material>(name, Color{c.r, c.g, c.b, a});
+}
+
+GameObject* shape(const std::string& name, Primitive primitive, glm::vec3 position, glm::vec3 scale,
+                  const MaterialPtr& m, GameObject* parent = nullptr, glm::vec3 euler = glm::vec3(0.0f)) {
+    GameObject* g = GameObject::create(name, parent);
+    g->transform().setPosition(position);
+    g->transform().setEulerAngles(euler);
+    g->transform().setLocalScale(scale);
+    auto* mesh = g->addComponent<MeshRenderer>();
+    mesh->primitive = primitive;
+    mesh->sharedMaterial = m;
+    return g;
+}
+
+/// A trigger box on the ground, tagged, under `parent`.
+GameObject* volume(const std::string& name, const char* tag, glm::vec2 at, glm::vec3 size,
+                   GameObject* parent) {
+    GameObject* g = GameObject::create(name, parent);
+    g->setTag(tag);
+    g->transform().setPosition(ground(at, 0.5f * size.y));
+    auto* c = g->addComponent<BoxCollider>();
+    c->setSize(size);
+    c->setTrigger(true);
+    return g;
+}
+
+float distanceToSegment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+    const glm::vec2 ab = b - a;
+    const float len2 = glm::dot(ab, ab);
+    const float t = len2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return glm::distance(p, a + ab * t);
+}
+
+float distanceToRoute(glm::vec2 p, const std::vector<glm::vec2>& route) {
+    float d = 1e9f;
+    for (size_t i = 1; i < route.size(); ++i) d = std::min(d, distanceToSegment(p, route[i - 1], route[i]));
+    if (route.size() == 1) d = glm::distance(p, route[0]);
+    return d;
+}
+
+float headingOf(glm::vec2 from, glm::vec2 to) {
+    const glm::vec2 d = to - from;
+    return glm::length(d) > 1e-3f ? glm::degrees(std::atan2(d.x, d.y)) : 0.0f;
+}
+
+std::vector<glm::vec2> routeOf(const Build& b) {
+    if (b.level) return b.level->route();
+    return {b.world->freeSpawn, b.world->freeSpawn + glm::vec2(0.0f, 300.0f)};
+}
+
+glm::vec2 spawnOf(const Build& b) { return b.level ? b.level->spawn : b.world->freeSpawn; }
+
+float spawnYawOf(const Build& b) {
+    const std::vector<glm::vec2> r = routeOf(b);
+    return headingOf(r[0], r[1]);
+}
+
+}  // namespace
+
+void buildWorld(Build& b) {
+    const MissionWorld& w = *b.world;
+    shape("Ground", Primitive::Box, {0.0f, -0.5f, 0.0f}, {2400.0f, 1.0f, 2400.0f},
+          material("Ground", w.ground))
+        ->addComponent<BoxCollider>()
+        ->surface = SurfaceKind::Dirt;
+    GameObject* sun = GameObject::create("Sun");
+    sun->transform().setEulerAngles({50.0f, -30.0f, 0.0f});
+    sun->addComponent<Light>();
+
+    // The road: a dirt strip along every leg of the way, drawn only (the ground carries the wheels).
+    const std::vector<glm::vec2> route = routeOf(b);
+    auto dirt = material("Road", w.road);
+    GameObject* road = GameObject::create("Road");
+    for (size_t i = 1; i < route.size(); ++i) {
+        const glm::vec2 a = route[i - 1], c = route[i];
+        const float len = glm::distance(a, c) + 8.0f;
+        shape("RoadLeg" + std::to_string(i), Primitive::Plane, ground(0.5f * (a + c), 0.03f),
+              {0.8f, 1.0f, len / 10.0f}, dirt, road, {0.0f, headingOf(a, c), 0.0f});
+        shape("RoadJoint" + std::to_string(i), Primitive::Cylinder, ground(c, 0.015f), {8.0f, 0.03f, 8.0f},
+              dirt, road);
+    }
+
+    // Props strewn from the world's seed, kept off the road and its ends.
+    std::mt19937 rng(static_cast<uint32_t>(std::hash<std::string>{}(w.name)));
+    std::uniform_real_distribution<float> spread(-450.0f, 450.0f);
+    const glm::vec2 middle = 0.5f * (route.front() + route.back());
+    auto bark = material("Bark", {0.35f, 0.24f, 0.14f});
+    auto leaves =
+        material("Leaves", w.rocks ? glm::vec3(0.38f, 0.42f, 0.22f) : glm::vec3(0.14f, 0.36f, 0.15f));
+    auto stone = material("Rock", {0.48f, 0.46f, 0.44f});
+    GameObject* props = GameObject::create("Props");
+    const int count = w.props * 81 / 100;  // 0.81 km^2 around the level
+    for (int i = 0; i < count; ++i) {
+        const glm::vec2 p = middle + glm::vec2(spread(rng), spread(rng));
+        const float size = 0.7f + 0.6f * std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+        if (distanceToRoute(p, route) < 14.0f) continue;
+        const std::string n = std::to_string(i + 1);
+        if (w.rocks && i % 3 == 0) {
+            // Boulders end a level on contact: they stand well clear of the road.
+            GameObject* rock = shape("Boulder" + n, Primitive::Sphere, ground(p, 0.8f * size),
+                                     glm::vec3(2.6f * size, 2.0f * size, 2.4f * size), stone, props);
+            rock->setTag(tags::kEnv);
+            rock->addComponent<SphereCollider>();
+            continue;
+        }
+        GameObject* trunk = shape("Tree" + n, Primitive::Cylinder, ground(p, 1.6f * size),
+                                  {0.5f, 3.2f * size, 0.5f}, bark, props);
+        trunk->addComponent<BoxCollider>();
+        shape("Crown" + n, Primitive::Sphere, ground(p, 4.4f * size), glm::vec3(3.4f * size), leaves, props);
+    }
+
+    if (!b.level) return;
+    // Water: a pool across the road; the vehicle fords it, cargo that falls in is lost.
+    auto waterTint = material("Water", {0.18f, 0.42f, 0.62f}, 0.85f);
+    int pools = 0;
+    for (const GroundBox& box : b.level->water) {
+        const std::string n = std::to_string(++pools);
+        GameObject* pool = volume("Water" + n, "Water", box.center, {box.size.x, 2.0f, box.size.y}, nullptr);
+        pool->transform().setPosition(ground(box.center, 0.0f));
+        pool->addComponent<waterSplash>();
+        shape("WaterSurface", Primitive::Plane, ground(box.center, 0.06f),
+              {box.size.x / 10.0f, 1.0f, box.size.y / 10.0f}, waterTint, pool);
+    }
+}
+
+void buildVehicles(Build& b) {
+    const VehiclesContent& content = vehicleContent();
+    const glm::vec2 spawn = spawnOf(b);
+    const float yaw = spawnYawOf(b);
+    auto rail = material("Rail", {0.25f, 0.25f, 0.27f});
+    auto horn =
+        AudioSynth::layer("horn", {AudioSynth::tone("hornLow", 311.0f, 1.2f, Waveform::Square, 0.25f),
+                                   AudioSynth::tone("hornHigh", 392.0f, 1.2f, Waveform::Square, 0.2f)});
+    for (size_t i = 0; i < content.vehicles.size(); ++i) {
+        const VehicleEntry& entry = content.vehicles[i];
+        SimpleVehicleSpec model;
+        model.name = entry.name;
+        model.playerInput = true;
+        model.bodyMaterial = std::make_shared<Material>(entry.name + "Paint", vehiclePaint(i));
+        GameObject* v = buildSimpleVehicle(model, ground(spawn, restingHeight(model, 0.0f)), yaw);
+        v->setTag(tags::kPlayer1);
+        applyVehicleStats(*v->getComponent<CarController>(), entry);
+        v->addComponent<EngineSound>();
+        auto* td = v->addComponent<truckDetection>();
+        td->audioSource = v->addComponent<AudioSource>();
+        td->audioSource->playOnAwake = false;
+        td->audioClip = gameClip(clips::kCheckpoint);
+        v->addComponent<LevelFail>();
+        auto* hornSource = v->addComponent<AudioSource>();
+        hornSource->playOnAwake = false;
+        hornSource->loop = true;
+        hornSource->setClip(horn);
+        // A cab at the front and low rails round the bed, so the cargo rides at the back.
+        const float top = model.bodyHeight + 0.5f * model.bodySize.y;
+        GameObject* cab = GameObject::create("Cab", v);
+        cab->transform().setLocalPosition({0.0f, top + 0.45f, 1.5f});
+        cab->transform().setLocalScale({model.bodySize.x - 0.2f, 0.9f, 1.6f});
+        cab->addComponent<MeshRenderer>()->sharedMaterial = model.bodyMaterial;
+        cab->addComponent<BoxCollider>();
+        const float halfW = 0.5f * model.bodySize.x;
+        const glm::vec3 rails[] = {{-halfW + 0.05f, top + 0.2f, -1.0f},
+                                   {halfW - 0.05f, top + 0.2f, -1.0f},
+                                   {0.0f, top + 0.2f, -2.55f}};
+        const glm::vec3 railSize[] = {{0.1f, 0.4f, 3.2f}, {0.1f, 0.4f, 3.2f}, {model.bodySize.x, 0.4f, 0.1f}};
+        for (int r = 0; r < 3; ++r) {
+            GameObject* g = GameObject::create("BedRail" + std::to_string(r + 1), v);
+            g->transform().setLocalPosition(rails[r]);
+            g->transform().setLocalScale(railSize[r]);
+            g->addComponent<MeshRenderer>()->sharedMaterial = rail;
+            g->addComponent<BoxCollider>();
+        }
+        // The volume round the truck that offers the enter-truck button to the character.
+        GameObject* enter = GameObject::create("TruckEnterVolume", v);
+        enter->setTag(tags::kTruckEnter);
+        enter->transform().setLocalPosition({0.0f, 1.0f, 0.0f});
+        auto* ec = enter->addComponent<BoxCollider>();
+        ec->setSize({7.0f, 2.5f, 9.0f});
+        ec->setTrigger(true);
+        v->setActive(false);
+        b.controller->players.emplace_back(v);
+        if (static_cast<int32_t>(i) == SaveData::Instance().finalPlayer()) {
+            b.controller->hornSound = hornSource;
+            b.truckVolume = enter;
+        }
+    }
+    if (!b.truckVolume && !b.controller->players.empty())
+        b.truckVolume = b.controller->players.front()->transform().find("TruckEnterVolume")->gameObject();
+
+    GameObject* cam = GameObject::create("Main Camera");
+    cam->transform().setPosition(ground(spawn, 4.0f) - glm::vec3(0.0f, 0.0f, 10.0f));
+    cam->addComponent<Camera>()->backgroundColor =
+        Color{b.world->sky.r, b.world->sky.g, b.world->sky.b, 1.0f};
+    auto* follow = cam->addComponent<CarCamera>();
+    follow->distance = 10.5f;
+    follow->height = 4.2f;
+
+    // The truck's running sound: on while the task runs.
+    GameObject* truckSound = GameObject::create("truckSound");
+    auto* idle = truckSound->addComponent<AudioSource>();
+    idle->loop = true;
+    idle->setVolume(0.2f);
+    idle->setClip(AudioSynth::noise("truckRumble", 2.0f, 0.15f, 7));
+    b.controller->truckSound = truckSound;
+}
+
+namespace {
+
+/// A person made of primitives, with a walk cycle, a phone-call pose and an idle pose.
+GameObject* person(const std::string& name, const MaterialPtr& shirt, const MaterialPtr& skin) {
+    GameObject* root = GameObject::create(name);
+    auto trousers = material("Trousers", {0.18f, 0.22f, 0.34f});
+    GameObject* model = GameObject::create("Model", root);
+    auto part = [&](const char* n, Primitive p, glm::vec3 at, glm::vec3 size, const MaterialPtr& m) {
+        GameObject* pivot = GameObject::create(std::string(n) + "Pivot", model);
+        pivot->transform().setLocalPosition(at);
+        GameObject* g = GameObject::create(n, pivot);
+        g->transform().setLocalPosition({0.0f, -0.5f * size.y, 0.0f});
+        g->transform().setLocalScale(size);
+        auto* mesh = g->addComponent<MeshRenderer>();
+        mesh->primitive = p;
+        mesh->sharedMaterial = m;
+        return pivot;
+    };
+    part("Torso", Primitive::Box, {0.0f, 1.5f, 0.0f}, {0.5f, 0.65f, 0.28f}, shirt);
+    part("Head", Primitive::Sphere, {0.0f, 1.95f, 0.0f}, {0.3f, 0.32f, 0.3f}, skin);
+    GameObject* armL = part("ArmL", Primitive::Box, {-0.33f, 1.48f, 0.0f}, {0.13f, 0.6f, 0.13f}, shirt);
+    GameObject* armR = part("ArmR", Primitive::Box, {0.33f, 1.48f, 0.0f}, {0.13f, 0.6f, 0.13f}, shirt);
+    GameObject* legL = part("LegL", Primitive::Box, {-0.13f, 0.86f, 0.0f}, {0.17f, 0.86f, 0.17f}, trousers);
+    GameObject* legR = part("LegR", Primitive::Box, {0.13f, 0.86f, 0.0f}, {0.17f, 0.86f, 0.17f}, trousers);
+
+    auto* anim = root->addComponent<Animator>();
+    using Op = AnimatorCondition::Op;
+    anim->states = {
+        {"Call", {{"call", Op::IsTrue, 0.0f}}}, {"Walk", {{"speed", Op::Greater, 0.3f}}}, {"Idle", {}}};
+    auto* pose = root->addComponent<PoseDriver>();
+    pose->animator = anim;
+    auto swing = [](float a) {
+        return std::vector<PoseKey>{{0.0f, {a, 0, 0}, {}}, {0.3f, {-a, 0, 0}, {}}, {0.6f, {a, 0, 0}, {}}};
+    };
+    pose->tracks = {{"Walk", legL, swing(30.0f), true},
+                    {"Walk", legR, swing(-30.0f), true},
+                    {"Walk", armL, swing(-25.0f), true},
+                    {"Walk", armR, swing(25.0f), true},
+                    // The phone to the ear, the other hand on the hip.
+                    {"Call", armR, {{0.0f, {0, 0, 0}, {}}, {0.4f, {-150.0f, 0, -25.0f}, {}}}, false},
+                    {"Call", armL, {{0.0f, {0, 0, 0}, {}}, {0.4f, {0, 0, -25.0f}, {}}}, false},
+                    {"Idle",
+                     armL,
+                     {{0.0f, {0, 0, 2.0f}, {}}, {1.5f, {0, 0, -2.0f}, {}}, {3.0f, {0, 0, 2.0f}, {}}},
+                     true}};
+    return root;
+}
+
+}  // namespace
+
+void buildCharacter(Build& b) {
+    auto shirt = material("Shirt", {0.85f, 0.55f, 0.15f});
+    auto skin = material("Skin", {0.88f, 0.70f, 0.56f});
+    const glm::vec2 at = b.level ? b.level->character : b.world->freeSpawn + glm::vec2(-6.0f, -2.0f);
+    GameObject* c = person("characterPlayer", shirt, skin);
+    c->setTag(tags::kPlayer);
+    c->transform().setPosition(ground(at, 0.02f));
+    auto* capsule = c->addComponent<CapsuleCollider>();
+    capsule->setRadius(0.35f);
+    capsule->setHeight(1.9f);
+    capsule->setCenter({0.0f, 0.95f, 0.0f});
+    c->addComponent<Rigidbody>()->setMass(70.0f);
+    auto* walk = c->addComponent<FootController>();
+    c->addComponent<thirdPersonDetection>();
+    b.character = c;
+
+    GameObject* fake = person("fakeCharacter", shirt, skin);
+    fake->setActive(false);
+
+    GameObject* cam = GameObject::create("CharacterCamera");
+    auto* camera = cam->addComponent<Camera>();
+    camera->priority = 1;
+    camera->backgroundColor = Color{b.world->sky.r, b.world->sky.g, b.world->sky.b, 1.0f};
+    auto* follow = cam->addComponent<FollowCamera>();
+    follow->target = c;
+    walk->viewer = cam;
+    b.characterCamera = cam;
+
+    // Both start places come from the level: the first serves levels 0 to 5, the second the rest.
+    for (auto* slot : {&b.controller->characterPoint1, &b.controller->characterPoint2}) {
+        GameObject* p = GameObject::create(slot == &b.controller->characterPoint1 ? "characterPoint1"
+                                                                                  : "characterPoint2");
+        p->transform().setPosition(ground(at, 0.02f));
+        // Facing the truck: walking straight ahead gets the player in.
+        p->transform().setEulerAngles({0.0f, headingOf(at, spawnOf(b)), 0.0f});
+        *slot = p;
+    }
+    b.controller->characterPlayer = c;
+    b.manager->orignalCharacter = c;
+    b.manager->fakeCharacter = fake;
+    b.manager->characterAnim = fake->getComponent<Animator>();
+}
+
+}  // namespace gameplay
+
+void buildGameplayScene(Scene& /*scene*/) {
+    using namespace gameplay;
+    createSoundObject(true);
+    Build b;
+    b.content = &missionContent();
+    SaveData& save = SaveData::Instance();
+    b.mode = save.ModeID();
+    b.freeDriving = b.mode != modes::kMain;
+    if (b.mode < modes::kMain || b.mode > modes::kFourth)
+        Log::warning("gameplay: mode " + std::to_string(b.mode) + " is not a mission mode; driving freely");
+    const std::vector<MissionLevel>& levels = b.content->levels;
+    if (!b.freeDriving) {
+        if (save.CurrentLevel < 0 || static_cast<size_t>(save.CurrentLevel) >= levels.size()) {
+            Log::error("gameplay: level " + std::to_string(save.CurrentLevel) + " is not among the " +
+                       std::to_string(levels.size()) + " levels; playing level 1");
+            save.CurrentLevel = 0;
+        }
+        b.level = &levels[static_cast<size_t>(save.CurrentLevel)];
+        b.world = &b.content->world(b.level->world);
+    } else {
+        const std::string& name = b.mode == modes::kThird    ? b.content->mode3World
+                                  : b.mode == modes::kFourth ? b.content->mode4World
+                                                             : b.content->freeWorld;
+        b.world = &b.content->world(name);
+    }
+
+    b.controller = GameObject::create("GameController")->addComponent<GameController>();
+    b.manager = GameObject::create("levelManager")->addComponent<levelManager>();
+    buildWorld(b);
+    buildVehicles(b);
+    buildCharacter(b);
+    buildLevels(b);
+    buildScreens(b);
+}
 
 }  // namespace br

@@ -1,0 +1,91 @@
+#pragma once
+// The scene's own wiring around the mission scripts: getting into the truck (the character leaves the
+// screen and the view moves to the truck), loading the cargo into the bed at the pick-up, the horn held
+// on screen or on H, and the autopilot that drives the player's vehicle along the level's way (for
+// players who want to watch a level, and for tests).
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+
+namespace br {
+
+class AiDriver;
+class GameObject;
+
+/// The enter-truck button's first half (the second is levelManager.startLevel).
+class TruckEntry : public Component {
+  public:
+    Handle<GameObject> character;
+    /// The on-foot controls and the character's camera, switched off in the truck.
+    Handle<GameObject> characterControls;
+    Handle<GameObject> characterCamera;
+    /// The driving controls, switched on in the truck.
+    Handle<GameObject> carControls;
+    /// The volume around the truck that shows the button; it would otherwise report every volume the
+    /// truck drives through a second time.
+    Handle<GameObject> truckVolume;
+    Handle<GameObject> enterButton;
+    Handle<GameObject> goToTheTruck;
+
+    /// Puts the player in the truck; does nothing the second time.
+    void enterTruck();
+    bool inTruck() const { return inTruck_; }
+
+  private:
+    bool inTruck_ = false;
+};
+
+/// Free driving: no call and no task; the player sits in the truck from the start.
+class FreeDriveStart : public Component {
+  public:
+    Handle<TruckEntry> entry;
+    void start() override;
+};
+
+/// Loads copies of a crate template into the truck's bed when the level's task reports the pick-up.
+/// The crates are loose bodies tagged "drop": rough driving can throw them out.
+class CargoLoader : public Component {
+  public:
+    Handle<GameObject> crateTemplate;
+    int count = 3;
+    /// Bed places in the vehicle's frame (metres); crates go to them in turn.
+    std::vector<glm::vec3> places;
+    /// The crates loaded (empty until the pick-up).
+    std::vector<Handle<GameObject>> crates;
+
+    void update() override;
+
+  private:
+    bool loaded_ = false;
+};
+
+/// The horn: held while the on-screen button is pressed (touch or mouse) or H is down.
+class HornControl : public Component {
+  public:
+    Handle<GameObject> button;
+    void update() override;
+
+  private:
+    bool sounding_ = false;
+};
+
+/// Drives the player's vehicle along the level's way with the racing kit's AI driver.
+class MissionAutopilot : public Component {
+  public:
+    /// The way, in world metres: spawn, the way to the pick-up, the pick-up, the way on, the destination.
+    std::vector<glm::vec3> route;
+    Handle<GameObject> vehicle;
+
+    /// Button: turns the autopilot on (resuming a paused game), or off again.
+    void autoDrive();
+    bool driving() const;
+
+  private:
+    Handle<AiDriver> driver_;
+};
+
+}  // namespace br

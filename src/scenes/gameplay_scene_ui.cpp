@@ -1,0 +1,328 @@
+// The screens of the gameplay scene: the call, the objective and timer, the touch controls for walking
+// and driving, the enter-truck button, the fade, the result, pause and soft-failure panels.
+#include <algorithm>
+#include <cmath>
+
+#include "ads/ads_handler.h"
+#include "frontend/scenes.h"
+#include "missions/game_controller.h"
+#include "missions/mission_glue.h"
+#include "missions/mission_scripts.h"
+#include "missions/mission_triggers.h"
+#include "platform/character/foot_controller.h"
+#include "platform/core/game_object.h"
+#include "platform/core/time.h"
+#include "platform/ui/input.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/car_input.h"
+#include "platform/vehicles/engine_sound.h"
+#include "platform/vehicles/mobile_controller_setting.h"
+#include "progress/save_data.h"
+#include "scenes/gameplay_scene_parts.h"
+#include "scenes/ui_helpers.h"
+
+namespace br::gameplay {
+namespace {
+
+using ui::at;
+
+constexpr Color kShade{0.0f, 0.0f, 0.0f, 0.45f};
+constexpr Color kGreen{0.20f, 0.65f, 0.30f, 0.95f};
+constexpr Color kRed{0.80f, 0.22f, 0.20f, 0.95f};
+
+/// Speed readout and engine sound of the driven vehicle; Escape pauses.
+class MissionHud : public Component {
+  public:
+    Handle<Text> speedText;
+    float maxEngineRpm = 6000.0f;
+
+    void update() override {
+        if (Input::getKeyDown(KeyCode::Escape))
+            if (GameController* gc = GameController::instance())
+                if (Time::timeScale() > 0.0f && !gc->levelEnded()) clickPause(*gc);
+        CarController* c = sceneCarController();
+        if (!c) return;
+        const float kmh = std::abs(c->forwardSpeed()) * 3.6f;
+        if (Text* t = speedText.get())
+            t->setText(std::to_string(std::isfinite(kmh) ? std::lround(kmh) : 0L) + " km/h");
+        if (auto* e = c->getComponent<EngineSound>()) {
+            const float rpm = std::abs(c->carRpm()) * 1000.0f;
+            const float idle = std::isfinite(e->idleRpm) ? std::max(0.0f, e->idleRpm) : 0.0f;
+            e->engineRpm = std::isfinite(rpm) ? std::clamp(rpm, idle, std::max(idle, maxEngineRpm)) : idle;
+        }
+    }
+
+  private:
+    static void clickPause(GameController& gc) { gc.gamePause(); }
+};
+
+GameObject* control(const char* name, GameObject* parent, const ui::Place& place, const char* caption,
+                    Color color) {
+    GameObject* g = ui::panel(name, parent, place, color);
+    auto* t = ui::fullWidget("Caption", g)->addComponent<Text>();
+    t->setText(caption);
+    t->fontSize = 24.0f;
+    return g;
+}
+
+void buildCarControls(GameObject* controls, CarInput* input, GameObject*& horn) {
+    constexpr Color kSteer{0.0f, 0.0f, 0.0f, 0.40f};
+    GameObject* gas = control("gasButton", controls, at({1.0f, 0.0f}, {-90.0f, 110.0f}, {130.0f, 170.0f}),
+                              "GAS", {0.20f, 0.65f, 0.30f, 0.60f});
+    GameObject* brake = control("brakeButton", controls, at({1.0f, 0.0f}, {-240.0f, 85.0f}, {130.0f, 120.0f}),
+                                "BRAKE", {0.80f, 0.20f, 0.20f, 0.60f});
+    GameObject* hand =
+        control("handbrakeButton", controls, at({1.0f, 0.0f}, {-240.0f, 215.0f}, {130.0f, 90.0f}),
+                "HAND\nBRAKE", {0.90f, 0.60f, 0.10f, 0.60f});
+    GameObject* left =
+        control("leftButton", controls, at({0.0f, 0.0f}, {90.0f, 100.0f}, {140.0f, 140.0f}), "<", kSteer);
+    GameObject* right =
+        control("rightButton", controls, at({0.0f, 0.0f}, {250.0f, 100.0f}, {140.0f, 140.0f}), ">", kSteer);
+    GameObject* wheel = control("steeringWheel", controls,
+                                at({0.0f, 0.0f}, {170.0f, 150.0f}, {240.0f, 240.0f}), "WHEEL", kSteer);
+    horn = control("hornBtn", controls, at({1.0f, 0.0f}, {-90.0f, 275.0f}, {130.0f, 90.0f}), "HORN",
+                   {0.30f, 0.30f, 0.75f, 0.60f});
+    const MobileController scheme = MobileControllerSetting::current();
+    left->setActive(scheme == MobileController::TouchScreen);
+    right->setActive(scheme == MobileController::TouchScreen);
+    wheel->setActive(scheme == MobileController::SteeringWheel);
+    if (!input) return;
+    input->gasButton = gas;
+    input->brakeButton = brake;
+    input->handbrakeButton = hand;
+    input->leftButton = left;
+    input->rightButton = right;
+    input->steeringWheel = wheel;
+}
+
+/// A dialogue box with a title; returns the box.
+GameObject* resultBox(const char* name, GameObject* parent, glm::vec2 size, const char* title,
+                      Color titleColor) {
+    GameObject* box = ui::dialogue(name, parent, size);
+    box->parent()->setActive(false);
+    ui::label("Title", box, at({0.5f, 1.0f}, {0.0f, -50.0f}, {size.x - 40.0f, 60.0f}), title, 44.0f)->color =
+        titleColor;
+    return box;
+}
+
+GameObject* banner(const char* name, GameObject* parent, const char* text, Color color) {
+    GameObject* g = ui::panel(name, parent, at({0.5f, 0.6f}, {0.0f, 0.0f}, {640.0f, 110.0f}), color);
+    ui::label("Text", g, at({0.5f, 0.5f}, {0.0f, 0.0f}, {620.0f, 100.0f}), text, 56.0f);
+    g->setActive(false);
+    return g;
+}
+
+}  // namespace
+
+void buildScreens(Build& b) {
+    GameController& gc = *b.controller;
+    levelManager& lm = *b.manager;
+    GameObject* hud = ui::fullWidget("HUD", nullptr);
+
+    // Objective (top left) and timer (top centre).
+    GameObject* objective =
+        ui::panel("ObjectivePanel", hud, at({0.0f, 1.0f}, {250.0f, -60.0f}, {460.0f, 90.0f}), kShade);
+    ui::label("ObjectiveTitle", objective, at({0.5f, 1.0f}, {0.0f, -16.0f}, {440.0f, 26.0f}), "OBJECTIVE",
+              18.0f)
+        ->color = ui::colors::accent;
+    Text* objText =
+        ui::label("Mode2AllLevelsObjective", objective, at({0.5f, 0.5f}, {0.0f, -10.0f}, {440.0f, 56.0f}),
+                  b.level ? b.level->objective : "", 20.0f);
+    objective->setActive(false);
+    gc.ObjectivePanel = objective;
+    gc.Mode2AllLevelsObjective = objText;
+    GameObject* timerPanel =
+        ui::panel("TimerPanel", hud, at({0.5f, 1.0f}, {0.0f, -40.0f}, {190.0f, 56.0f}), kShade);
+    gc.Game_Elements.Timer =
+        ui::panel("Timer", timerPanel, at({0.0f, 0.5f}, {26.0f, 0.0f}, {28.0f, 28.0f}), ui::colors::bar);
+    gc.Game_Elements.Timer_txt =
+        ui::label("Timer_txt", timerPanel, at({0.5f, 0.5f}, {14.0f, 0.0f}, {140.0f, 50.0f}), "", 36.0f);
+    Button* pause =
+        ui::button("gamePause", hud, at({1.0f, 1.0f}, {-80.0f, -40.0f}, {120.0f, 56.0f}), "Pause");
+    ui::bind(pause, &gc, &GameController::gamePause);
+    GameObject* speedPanel =
+        ui::panel("SpeedPanel", hud, at({0.5f, 0.0f}, {0.0f, 40.0f}, {200.0f, 56.0f}), kShade);
+    auto* hudLogic = hud->addComponent<MissionHud>();
+    hudLogic->speedText =
+        ui::label("SpeedText", speedPanel, at({0.5f, 0.5f}, {0.0f, 0.0f}, {190.0f, 50.0f}), "0 km/h", 32.0f);
+
+    // Touch controls: walking while on foot, driving in the truck.
+    GameObject* touch = ui::fullWidget("touchControlsCanvas", hud);
+    gc.touchControlsCanvas = touch;
+    GameObject* walking = ui::fullWidget("ThirdPersonControls", touch);
+    GameObject* stick = control("moveStick", walking, at({0.0f, 0.0f}, {150.0f, 150.0f}, {220.0f, 220.0f}),
+                                "WALK", {0.0f, 0.0f, 0.0f, 0.35f});
+    gc.characterController = walking;
+    if (auto* walk = b.character->getComponent<FootController>()) walk->stick = stick;
+    GameObject* driving = ui::fullWidget("CarControls", touch);
+    gc.carController = driving;
+    GameObject* chosen = nullptr;
+    const int32_t index = SaveData::Instance().finalPlayer();
+    if (!gc.players.empty())
+        chosen = gc.players[index >= 0 && static_cast<size_t>(index) < gc.players.size()
+                                ? static_cast<size_t>(index)
+                                : 0]
+                     .get();
+    GameObject* hornButton = nullptr;
+    buildCarControls(driving, chosen ? chosen->getComponent<CarInput>() : nullptr, hornButton);
+    hud->addComponent<HornControl>()->button = hornButton;
+
+    // Getting into the truck.
+    auto* entry = GameObject::create("TruckEntry")->addComponent<TruckEntry>();
+    b.entry = entry;
+    entry->character = b.character;
+    entry->characterControls = walking;
+    entry->characterCamera = b.characterCamera;
+    entry->carControls = driving;
+    entry->truckVolume = b.truckVolume;
+    Button* enter = ui::button("enterTruckBtn", hud, at({1.0f, 0.5f}, {-120.0f, 40.0f}, {200.0f, 90.0f}),
+                               "GET IN", {}, kGreen);
+    ui::bind(enter, entry, &TruckEntry::enterTruck);
+    ui::bind(enter, &lm, &levelManager::startLevel);
+    enter->gameObject()->setActive(false);
+    gc.enterTruckBtn = enter->gameObject();
+    entry->enterButton = enter->gameObject();
+    GameObject* hint =
+        ui::panel("goToTheTruck", hud, at({0.5f, 1.0f}, {0.0f, -110.0f}, {520.0f, 50.0f}), kShade);
+    ui::label("HintText", hint, at({0.5f, 0.5f}, {0.0f, 0.0f}, {500.0f, 44.0f}),
+              "Walk to the truck and get in", 26.0f);
+    hint->setActive(false);
+    lm.goToTheTruck = hint;
+    entry->goToTheTruck = hint;
+
+    // The call: the first panel accepts through the level manager, the second (after a decline) through
+    // the controller, which reloads the level straight into the call.
+    GameObject* call = ui::panel("phoneCallPanel", hud, at({1.0f, 0.5f}, {-250.0f, 20.0f}, {420.0f, 300.0f}),
+                                 {0.08f, 0.10f, 0.14f, 0.95f});
+    ui::label("CallTitle", call, at({0.5f, 1.0f}, {0.0f, -50.0f}, {380.0f, 50.0f}), "Incoming call", 38.0f);
+    ui::label("CallWho", call, at({0.5f, 0.5f}, {0.0f, 20.0f}, {380.0f, 40.0f}), "Work", 28.0f)->color =
+        ui::colors::accent;
+    ui::bind(ui::button("acceptCall", call, at({0.5f, 0.0f}, {-95.0f, 60.0f}, {170.0f, 70.0f}), "Accept", {},
+                        kGreen),
+             &lm, &levelManager::acceptCall);
+    Button* decline = ui::button("DeclineCall", call, at({0.5f, 0.0f}, {95.0f, 60.0f}, {170.0f, 70.0f}),
+                                 "Decline", ui::closes(call), kRed);
+    ui::bind(decline, &gc, &GameController::DeclineCall);
+    call->setActive(false);
+    lm.phoneCallPanel = call;
+    GameObject* again = ui::panel("PhoneCall", hud, at({1.0f, 0.5f}, {-250.0f, 20.0f}, {420.0f, 300.0f}),
+                                  {0.08f, 0.10f, 0.14f, 0.95f});
+    ui::label("CallTitle", again, at({0.5f, 1.0f}, {0.0f, -50.0f}, {380.0f, 50.0f}), "Calling again...",
+              38.0f);
+    ui::label("CallWho", again, at({0.5f, 0.5f}, {0.0f, 20.0f}, {380.0f, 40.0f}), "Work", 28.0f)->color =
+        ui::colors::accent;
+    ui::bind(ui::button("AccecpCall", again, at({0.5f, 0.0f}, {-95.0f, 60.0f}, {170.0f, 70.0f}), "Accept",
+                        ui::closes(again), kGreen),
+             &gc, &GameController::AccecpCall);
+    ui::bind(ui::button("DeclineCall", again, at({0.5f, 0.0f}, {95.0f, 60.0f}, {170.0f, 70.0f}), "Decline",
+                        ui::closes(again), kRed),
+             &gc, &GameController::DeclineCall);
+    again->setActive(false);
+    gc.PhoneCall = again;
+
+    // Free driving: the fuel bar instead of the level's panels.
+    GameObject* freeHud =
+        ui::panel("freeModeStart", hud, at({0.0f, 1.0f}, {170.0f, -40.0f}, {300.0f, 56.0f}), kShade);
+    ui::label("FreeTitle", freeHud, at({0.0f, 0.5f}, {60.0f, 0.0f}, {110.0f, 40.0f}), "FUEL", 24.0f);
+    GameObject* track =
+        ui::panel("FuelTrack", freeHud, at({1.0f, 0.5f}, {-85.0f, 0.0f}, {150.0f, 20.0f}), ui::colors::idle);
+    auto* fuelBar = ui::fullPanel("fuelBar", track, ui::colors::bar)->getComponent<Image>();
+    fuelBar->filled = true;
+    auto* fuel = freeHud->addComponent<freeMode>();
+    fuel->fuelBar = fuelBar;
+    fuel->fuel = true;
+    freeHud->setActive(false);
+    gc.freeModeStart = freeHud;
+    gc.freeMode = {timerPanel, gc.Levels};
+    if (b.freeDriving) {
+        // Modes 3 and 4 drive freely too, whatever "Mode" says.
+        for (const Handle<GameObject>& g : gc.freeMode) g->setActive(false);
+        freeHud->setActive(true);
+        GameObject::create("FreeDriveStart")->addComponent<FreeDriveStart>()->entry = entry;
+    }
+
+    // The fade of the pick-up and the destination.
+    GameObject* fade = ui::fullWidget("fadeInOut", hud);
+    auto* fader = fade->addComponent<fadeInOut>();
+    fader->fadeIn = ui::fullPanel("fadeIn", fade, {0.0f, 0.0f, 0.0f, 0.85f});
+    fader->fadeOut = ui::fullPanel("fadeOut", fade, {0.0f, 0.0f, 0.0f, 0.35f});
+    fader->fadeIn->setActive(false);
+    fader->fadeOut->setActive(false);
+    fade->setActive(false);
+    gc.fadeInOut = fade;
+
+    // Result banners and panels.
+    Game_Dialogues& d = gc.Game_Elements;
+    d.levelCompleteText = banner("levelCompleteText", hud, "LEVEL COMPLETE", {0.10f, 0.45f, 0.20f, 0.9f});
+    d.levelFailedText = banner("levelFailedText", hud, "LEVEL FAILED", {0.55f, 0.12f, 0.10f, 0.9f});
+    GameObject* done =
+        resultBox("LevelComplete", hud, {640.0f, 420.0f}, "Level complete!", ui::colors::chosen);
+    GameObject* coins =
+        ui::widget("gameCompleteRewardCoinsObj", done, at({0.5f, 0.5f}, {0.0f, 60.0f}, {400.0f, 60.0f}));
+    ui::label("RewardCaption", coins, at({0.0f, 0.5f}, {100.0f, 0.0f}, {200.0f, 50.0f}), "Reward", 30.0f);
+    d.levelCompleteReward = ui::label("levelCompleteReward", coins,
+                                      at({1.0f, 0.5f}, {-100.0f, 0.0f}, {200.0f, 50.0f}), "0", 40.0f);
+    d.levelCompleteReward->color = ui::colors::bar;
+    d.gameCompleteRewardCoinsObj = coins;
+    Button* twice = ui::button("doubleTheReward", done, at({0.5f, 0.5f}, {0.0f, -20.0f}, {360.0f, 64.0f}),
+                               "Double the reward (video)", {}, ui::colors::accent);
+    twice->addListener([h = Handle<GameController>(&gc)] {
+        // The reward doubles only when the video pays out; without an ad manager the button does nothing.
+        if (AdsHandler* ads = findAdsHandler())
+            if (GameController* c = h.get())
+                ads->ShowRewardedAdsBoth(AdsHandler::callback(c, &GameController::doubleTheReward));
+    });
+    d.doubleRewardBtn = twice->gameObject();
+    ui::bind(
+        ui::button("NextBtn", done, at({0.5f, 0.0f}, {190.0f, 60.0f}, {180.0f, 70.0f}), "Next", {}, kGreen),
+        &gc, &GameController::NextBtn);
+    ui::bind(ui::button("restart", done, at({0.5f, 0.0f}, {0.0f, 60.0f}, {180.0f, 70.0f}), "Restart"), &gc,
+             &GameController::restart);
+    ui::bind(ui::button("mainMenu", done, at({0.5f, 0.0f}, {-190.0f, 60.0f}, {180.0f, 70.0f}), "Menu"), &gc,
+             &GameController::mainMenu);
+    d.LevelComplete = done->parent();
+    GameObject* failed =
+        resultBox("LevelFailed", hud, {560.0f, 300.0f}, "Level failed", {0.95f, 0.35f, 0.30f, 1.0f});
+    ui::bind(ui::button("restart", failed, at({0.5f, 0.0f}, {-100.0f, 60.0f}, {180.0f, 70.0f}), "Restart", {},
+                        kGreen),
+             &gc, &GameController::restart);
+    ui::bind(ui::button("mainMenu", failed, at({0.5f, 0.0f}, {100.0f, 60.0f}, {180.0f, 70.0f}), "Menu"), &gc,
+             &GameController::mainMenu);
+    d.LevelFailed = failed->parent();
+
+    GameObject* paused = resultBox("PauseMenu", hud, {520.0f, 420.0f}, "Paused", Color::white());
+    ui::bind(
+        ui::button("resume", paused, at({0.5f, 0.5f}, {0.0f, 60.0f}, {300.0f, 64.0f}), "Resume", {}, kGreen),
+        &gc, &GameController::resume);
+    ui::bind(ui::button("restart", paused, at({0.5f, 0.5f}, {0.0f, -14.0f}, {300.0f, 64.0f}), "Restart"), &gc,
+             &GameController::restart);
+    ui::bind(ui::button("mainMenu", paused, at({0.5f, 0.5f}, {0.0f, -88.0f}, {300.0f, 64.0f}), "Main menu"),
+             &gc, &GameController::mainMenu);
+    auto* autopilot = GameObject::create("Autopilot")->addComponent<MissionAutopilot>();
+    b.autopilot = autopilot;
+    autopilot->vehicle = chosen;
+    if (b.level)
+        for (glm::vec2 p : b.level->route()) autopilot->route.push_back(ground(p, 0.5f));
+    ui::bind(ui::button("autoDrive", paused, at({0.5f, 0.0f}, {0.0f, 50.0f}, {300.0f, 56.0f}), "Autopilot",
+                        {}, ui::colors::idle),
+             autopilot, &MissionAutopilot::autoDrive);
+    d.PauseMenu = paused->parent();
+
+    GameObject* soft =
+        resultBox("FakeFailedPanel", hud, {560.0f, 300.0f}, "Off the road!", ui::colors::accent);
+    GameObject* softBackdrop = soft->parent();
+    ui::bind(ui::button("reSpwanPlayerBtn", soft, at({0.5f, 0.0f}, {-130.0f, 60.0f}, {240.0f, 70.0f}),
+                        "Back to checkpoint", ui::closes(softBackdrop), kGreen),
+             &gc, &GameController::reSpwanPlayerBtn);
+    ui::bind(ui::button("reSpwanPlayerBtn1", soft, at({0.5f, 0.0f}, {130.0f, 60.0f}, {240.0f, 70.0f}),
+                        "Keep heading", ui::closes(softBackdrop)),
+             &gc, &GameController::reSpwanPlayerBtn1);
+    gc.FakeFailedPanel = softBackdrop;
+
+    // Last, so they cover everything.
+    d.LoadingScreen = ui::loadingScreen("LoadingScreen", hud, std::string(sceneName(Scenes::Gameplay)));
+    gc.LoadingBAckMainMenu =
+        ui::loadingScreen("LoadingBAckMainMenu", hud, std::string(sceneName(Scenes::MainMenu)));
+}
+
+}  // namespace br::gameplay
