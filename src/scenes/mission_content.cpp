@@ -120,7 +120,7 @@ MissionsContent parseMissions(const ContentNode& root, const std::string& file) 
             m.hasChest = true;
             m.chest = point(l.at("chest"));
         }
-        m.cargo = l.getIntIn("cargo", 0, 8);
+        if (l.has("cargo")) m.cargo = l.getIntIn("cargo", 0, 8);
         ContentNode lines = l.at("lines");
         if (lines.size() != 3) lines.fail("three lines of the call", std::to_string(lines.size()));
         for (size_t k = 0; k < 3; ++k) m.lines.push_back(lines.at(k).getString());

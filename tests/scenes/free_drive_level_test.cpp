@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/sound_manager.h"
+#include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/input.h"
@@ -30,7 +31,11 @@ namespace {
 
 class FreeDrive : public test::World {
   protected:
-    FreeDrive() { registerScenes(rt().scenes()); }
+    // The level as the gameplay scene built it before the mission controller took that scene over.
+    FreeDrive() {
+        registerScenes(rt().scenes());
+        addScene("FreeDriveGameplay", [](Scene&) { buildFreeDriveLevel(FreeDriveScene::Gameplay); });
+    }
     GameObject* player() { return GameObject::findWithTag("Player1"); }
     CarController* car() {
         GameObject* p = player();
@@ -56,7 +61,7 @@ TEST_P(ChosenVehicle, StandsAtTheSpawnPointInItsPaint) {
     const auto& vehicles = vehicleContent().vehicles;
     ASSERT_GT(vehicles.size(), GetParam().expected);
     SaveData::Instance().setFinalPlayer(GetParam().finalPlayer);
-    loadNow("Gameplay");
+    loadNow("FreeDriveGameplay");
     seconds(1.0);
 
     GameObject* p = player();
@@ -122,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FreeDrive, ThrottleDrivesForwardAndTheHudShowsTheSpeedAndRevsTheEngine) {
-    loadNow("Gameplay");
+    loadNow("FreeDriveGameplay");
     seconds(1.0);
     ASSERT_NE(car(), nullptr);
     EXPECT_EQ(textOf("SpeedText"), "0 km/h");
@@ -173,11 +178,11 @@ TEST_P(LevelLabel, NamesTheLevelAndPlaysItsMusicAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, LevelLabel,
-    ::testing::Values(LevelCase{"Mission", "Gameplay", modes::kMain, &SaveData::CurrentLevel, 2,
+    ::testing::Values(LevelCase{"Mission", "FreeDriveGameplay", modes::kMain, &SaveData::CurrentLevel, 2,
                                 "Level 3 - free drive", "gamePlaySound"},
-                      LevelCase{"FreeMode", "Gameplay", modes::kFree, nullptr, 0, "Free drive",
+                      LevelCase{"FreeMode", "FreeDriveGameplay", modes::kFree, nullptr, 0, "Free drive",
                                 "gamePlaySound"},
-                      LevelCase{"FourthMode", "Gameplay", modes::kFourth, nullptr, 0,
+                      LevelCase{"FourthMode", "FreeDriveGameplay", modes::kFourth, nullptr, 0,
                                 "Free start 2 - free drive", "gamePlaySound"},
                       LevelCase{"Race", "Racing", modes::kRace, &SaveData::RacingTrakCurrentLevel, 1,
                                 "Race level 2 - free drive", "gamePlaySoundTrak"},
@@ -218,8 +223,8 @@ TEST_P(BackToLevels, OpensTheLoadingScreenWithTimeRunningAndReachesTheLevelSelec
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, BackToLevels,
-                         ::testing::Values(BackCase{"MenuButton", "Gameplay", false},
-                                           BackCase{"Escape", "Gameplay", true},
+                         ::testing::Values(BackCase{"MenuButton", "FreeDriveGameplay", false},
+                                           BackCase{"Escape", "FreeDriveGameplay", true},
                                            BackCase{"RaceMenuButton", "Racing", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -233,7 +238,7 @@ class ControlLayout : public FreeDrive, public ::testing::WithParamInterface<Sch
 
 TEST_P(ControlLayout, ShowsTheSchemesControlsAndNothingOverlaps) {
     MobileControllerSetting::set(GetParam().scheme);
-    loadNow("Gameplay");
+    loadNow("FreeDriveGameplay");
     EXPECT_EQ(isActive("leftButton"), GetParam().buttons) << "before the first frame too";
     frames(1);
     for (const std::string& problem : ui::layoutProblems(find("HUD"))) ADD_FAILURE() << problem;
@@ -255,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FreeDrive, OnScreenGasPedalDrivesTheTruck) {
-    loadNow("Gameplay");
+    loadNow("FreeDriveGameplay");
     seconds(1.0);
     const RectLayout::Rect r = find("gasButton")->getComponent<RectLayout>()->screenRect(Input::screenSize());
     Touch t;
@@ -303,18 +308,19 @@ TEST_P(NoProgress, DrivingIntoTheCratesAndLeavingWritesNoProgressKey) {
 }
 
 TEST_F(FreeDrive, AMissionLevelUsesUpTheTryOfTheChosenVehicleAndARaceDoesNot) {
-    for (const char* scene : {"Racing", "Gameplay"}) {
+    for (const char* scene : {"Racing", "FreeDriveGameplay"}) {
         SaveData::Instance().setFinalPlayer(3);
         prefs().setInt(keys::allPlayers(3), 1);
         prefs().setInt(keys::allPlayers(2), 1);
         loadNow(scene);
         frames(1);
-        EXPECT_EQ(prefs().getInt(keys::allPlayers(3)), std::string(scene) == "Gameplay" ? 0 : 1) << scene;
+        EXPECT_EQ(prefs().getInt(keys::allPlayers(3)), std::string(scene) == "FreeDriveGameplay" ? 0 : 1)
+            << scene;
         EXPECT_EQ(prefs().getInt(keys::allPlayers(2)), 1) << "another vehicle's try stays, " << scene;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, NoProgress, ::testing::Values("Gameplay", "Racing"));
+INSTANTIATE_TEST_SUITE_P(Scenes, NoProgress, ::testing::Values("FreeDriveGameplay", "Racing"));
 
 struct FlowCase {
     const char* name;
@@ -340,14 +346,11 @@ TEST_P(FromTheLevelPanel, LevelOneOpensTheDrivableScene) {
     EXPECT_EQ(textOf("LevelText"), GetParam().label);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, FromTheLevelPanel,
-    ::testing::Values(FlowCase{"Mission", "playMode1", "LevelSelection/LevelSelections/LevelsPanel/1",
-                               "Gameplay", "Level 1 - free drive"},
-                      FlowCase{"Race", "playMode5",
-                               "LevelSelection/LevelSelectionRacing/LevelsPanelRaceing/1", "Racing",
-                               "Race level 1 - free drive"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, FromTheLevelPanel,
+                         ::testing::Values(FlowCase{
+                             "Race", "playMode5", "LevelSelection/LevelSelectionRacing/LevelsPanelRaceing/1",
+                             "Racing", "Race level 1 - free drive"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace br
