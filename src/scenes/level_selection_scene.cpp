@@ -4,9 +4,13 @@
 #include <array>
 #include <string>
 
+#include "ads/ads_handler.h"
 #include "frontend/level_selection.h"
 #include "frontend/scenes.h"
+#include "platform/core/runtime.h"
 #include "platform/core/scene.h"
+#include "progress/keys.h"
+#include "progress/prefs.h"
 #include "scenes/game_content.h"
 #include "scenes/ui_helpers.h"
 
@@ -76,11 +80,21 @@ GameObject* buildLevelPanel(LevelSelection* screen, GameObject* root, GameObject
 GameObject* modeLock(LevelSelection* screen, GameObject* modeButton, const char* name, int32_t mode) {
     GameObject* lock = ui::fullPanel(name, modeButton, ui::colors::lock);
     ui::label("Locked", lock, ui::at({0.5f, 1.0f}, {0.0f, -35.0f}, {240.0f, 40.0f}), "LOCKED");
-    ui::button("unlockMode" + std::to_string(mode), lock,
-               ui::at({0.5f, 0.0f}, {0.0f, 38.0f}, {170.0f, 52.0f}), "Unlock",
-               [s = Handle<LevelSelection>(screen), mode] {
-                   if (s) s->unlockMode(mode);
-               });
+    // A mode is unlocked by watching a rewarded video; the unlock is kept even when the screen has gone
+    // by the time the ad pays.
+    ui::button(
+        "unlockMode" + std::to_string(mode), lock, ui::at({0.5f, 0.0f}, {0.0f, 38.0f}, {210.0f, 52.0f}),
+        "Watch video", [s = Handle<LevelSelection>(screen), mode] {
+            AdsHandler* ads = findAdsHandler();
+            if (!ads) return;
+            ads->ShowRewardedAdsBoth([s, mode] {
+                if (LevelSelection* screen = s.get()) {
+                    screen->unlockMode(mode);
+                } else if (Runtime::currentOrNull()) {
+                    prefs::set(mode == modes::kThird ? keys::unlockMode3 : keys::unlockMode4, keys::kOwned);
+                }
+            });
+        });
     lock->setActive(false);
     return lock;
 }

@@ -12,6 +12,7 @@
 #include "progress/save_data.h"
 #include "scenes/game_content.h"
 #include "scenes/ui_helpers.h"
+#include "support/recording_ads.h"
 #include "support/world.h"
 
 namespace br {
@@ -151,14 +152,24 @@ TEST_F(LevelSelectionScene, RaceDesertAndSnowLevelsLeadToTheRaceScene) {
     }
 }
 
-TEST_F(LevelSelectionScene, LockedModeOpensAfterItsUnlockButton) {
+TEST_F(LevelSelectionScene, LockedModeOpensAfterARewardedVideo) {
+    GameObject* adsObject = GameObject::create("Ads");
+    adsObject->dontDestroyOnLoad();
+    auto* ads = adsObject->addComponent<test::RecordingAds>();
+    ads->rewardAtOnce = false;
     open();
     EXPECT_TRUE(isActive("mode3Locked"));
     ASSERT_TRUE(click("playMode3"));
     seconds(5.1);
     EXPECT_EQ(activeScene(), "LevelSelection");
     EXPECT_EQ(SaveData::Instance().ModeID(), 3);
+    // The button asks for a video; only its reward unlocks the mode.
     ASSERT_TRUE(click("unlockMode3"));
+    EXPECT_EQ(ads->calls, std::vector<std::string>{"ShowRewardedVideo"});
+    EXPECT_TRUE(isActive("mode3Locked"));
+    EXPECT_EQ(prefs().getInt("UnlockMode3"), 0);
+    ads->pendingReward();
+    EXPECT_EQ(prefs().getInt("UnlockMode3"), 2);
     EXPECT_FALSE(isActive("mode3Locked"));
     ASSERT_TRUE(click("playMode3"));
     EXPECT_TRUE(isActive("LoadingScreen"));
@@ -177,6 +188,27 @@ TEST_F(LevelSelectionScene, LevelPanelsLeadBackToModesAndBackLeadsToVehicles) {
     ASSERT_TRUE(click("BackBtn"));
     seconds(5.1);
     EXPECT_EQ(activeScene(), "PlayerSelection");
+}
+
+}  // namespace
+}  // namespace br
+
+namespace br {
+namespace {
+
+TEST_F(LevelSelectionScene, AModeVideoThatPaysAfterTheScreenWentStillUnlocksIt) {
+    GameObject* adsObject = GameObject::create("Ads");
+    adsObject->dontDestroyOnLoad();
+    auto* ads = adsObject->addComponent<test::RecordingAds>();
+    ads->rewardAtOnce = false;
+    open();
+    ASSERT_TRUE(click("unlockMode4"));
+    ASSERT_TRUE(click("BackBtn"));
+    seconds(5.1);
+    EXPECT_EQ(activeScene(), "PlayerSelection");
+    ads->pendingReward();
+    EXPECT_EQ(prefs().getInt("UnlockMode4"), 2);
+    EXPECT_EQ(prefs().getInt("UnlockMode3"), 0);
 }
 
 }  // namespace
