@@ -79,7 +79,8 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
         const bool takesValue = flag == "--fps" || flag == "--data-dir" || flag == "--seconds" ||
                                 flag == "--platform" || flag == "--width" || flag == "--height" ||
                                 flag == "--screenshot" || flag == "--frames" || flag == "--scene" ||
-                                flag == "--click" || flag == "--layout" || flag == "--world";
+                                flag == "--click" || flag == "--layout" || flag == "--world" ||
+                                flag == "--ads-report" || flag == "--ads-soak";
         const bool isFlag = takesValue || flag == "--headless" || flag == "--automation" ||
                             flag == "--help" || flag == "-h" || flag == "--fullscreen";
         if (!isFlag) {
@@ -87,7 +88,7 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
                 arg.starts_with("-") ? "unknown option " + quoted(arg) : "unexpected argument " + quoted(arg);
             return std::nullopt;
         }
-        if (!seen.insert(std::string(flag)).second && flag != "--click") {
+        if (!seen.insert(std::string(flag)).second && flag != "--click" && flag != "--ads-report") {
             error = std::string(flag) + " given twice";
             return std::nullopt;
         }
@@ -123,6 +124,24 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
             o.help = true;
         } else if (flag == "--fps") {
             if (!parseFps(value, o.fps, error)) return std::nullopt;
+        } else if (flag == "--ads-report") {
+            if (value.empty()) {
+                error = "--ads-report needs the name of an analytics file, got an empty text";
+                return std::nullopt;
+            }
+            o.adsReport.emplace_back(value);
+        } else if (flag == "--ads-soak") {
+            double m = 0.0;
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), m);
+            if (value.empty() || ec != std::errc() || end != value.data() + value.size() ||
+                !std::isfinite(m) || m <= 0.0 || m > kMaxSoakMinutes) {
+                error = "--ads-soak expects minutes of play above 0 and at most " +
+                        std::to_string(static_cast<int>(kMaxSoakMinutes)) + ", got " + quoted(value);
+                return std::nullopt;
+            }
+            o.adsSoakMinutes = m;
+            o.mode = RunMode::Headless;
+            o.modeGiven = true;
         } else if (flag == "--seconds") {
             double s = 0.0;
             if (!parseSeconds(value, s, error)) return std::nullopt;
@@ -185,6 +204,10 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
             return std::nullopt;
         }
     if (!o.world.empty() && o.scene.empty()) o.scene = "Gameplay";
+    if (o.adsSoakMinutes && (seen.count("--automation") || o.seconds)) {
+        error = "--ads-soak runs on its own; it does not go with --automation or --seconds";
+        return std::nullopt;
+    }
     if (o.mode == RunMode::Automation && o.seconds) {
         error = "--seconds does not apply with --automation (the commands say how long to run)";
         return std::nullopt;
@@ -197,7 +220,7 @@ std::string usage() {
            "                [--platform android|desktop] [--scene NAME] [--world NAME]\n"
            "                [--fullscreen] [--width W] [--height H] [--screenshot FILE [--frames N] "
            "[--layout F]]\n"
-           "                [--click BUTTON]...\n"
+           "                [--click BUTTON]... [--ads-soak MINUTES] [--ads-report FILE]...\n"
            "  (no mode)       play in a window; without a display, headless with a note\n"
            "  --headless      run the frame loop without a window\n"
            "  --automation    headless, driven by JSON commands on stdin (see docs/automation.md)\n"
@@ -217,6 +240,10 @@ std::string usage() {
            "  --click BUTTON  in the window, click the named button where it is drawn, once it is on top\n"
            "                  (repeatable: in order, at least 10 frames apart; --frames then counts from\n"
            "                  the last click)\n"
+           "  --ads-soak M    play menus and levels headless for M minutes of game time on the simulated\n"
+           "                  ad networks of content/ads.json, then print the ads funnel of the run\n"
+           "  --ads-report F  print the ads funnel of the analytics log F (repeatable: several runs) and "
+           "exit\n"
            "  --help          show this text\n";
 }
 

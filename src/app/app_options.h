@@ -29,6 +29,12 @@ struct AppOptions {
     /// --help: print the usage and exit.
     bool help = false;
 
+    /// --ads-report FILE (repeatable): print the ads funnel of these analytics logs and exit.
+    std::vector<std::string> adsReport;
+    /// --ads-soak MINUTES: play the menus and levels headless for this many minutes of game time with the
+    /// simulated ad networks, then print the funnel of the run.
+    std::optional<double> adsSoakMinutes;
+
     /// --scene NAME: start in this scene of the build list instead of the splash.
     std::string scene;
     /// --world NAME: free drive in this world of content/worlds (the Gameplay scene unless --scene says).
@@ -45,6 +51,8 @@ inline constexpr int kMaxScreenshotFrames = 100000;
 inline constexpr size_t kMaxClicks = 64;
 /// Longest --seconds accepted: far beyond any session, small enough to count frames exactly.
 inline constexpr double kMaxSeconds = 1e7;
+/// Longest ads soak: a day of play.
+inline constexpr double kMaxSoakMinutes = 24 * 60;
 
 /// Parses the arguments after the program name. On a bad argument returns nothing and sets `error` to
 /// a message that names the argument and what was expected.

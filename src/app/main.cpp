@@ -3,15 +3,19 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ads/ads_funnel.h"
+#include "app/ads_soak.h"
 #include "app/app_options.h"
 #include "app/automation.h"
 #include "app/game_setup.h"
 #include "app/headless_runner.h"
 #include "app/window_runner.h"
+#include "scenes/ads_content.h"
 
 namespace {
 
@@ -29,6 +33,15 @@ br::RuntimeOptions runtimeOptions(const br::AppOptions& options) {
 
 int runHeadlessMode(const br::AppOptions& options) {
     auto runtime = br::startGame(runtimeOptions(options), options.scene, options.world);
+    if (options.adsSoakMinutes) {
+        br::AdsSoakOptions so;
+        so.minutes = *options.adsSoakMinutes;
+        so.fps = options.fps;
+        so.clickRate = br::adsContent().soakClickRate;
+        so.seed = br::adsContent().simulated.seed;
+        so.interrupted = &g_interrupted;
+        return br::runAdsSoakCommand(*runtime, so, std::cout);
+    }
     br::HeadlessOptions ho;
     ho.fps = options.fps;
     ho.seconds = options.seconds;
@@ -81,6 +94,7 @@ int main(int argc, char** argv) {
         std::fputs(br::usage().c_str(), stdout);
         return 0;
     }
+    if (!options->adsReport.empty()) return br::runAdsReport(options->adsReport, std::cout, std::cerr);
     // Ctrl-C ends the run after the current frame; every write is already on disk.
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

@@ -98,7 +98,6 @@ AdsContent parseAds(const ContentNode& root, const std::string&) {
     if (root.has("soak")) {
         ContentNode soak = root.at("soak");
         c.soakClickRate = numberIn(soak, "clickRate", 0.0, 1.0, c.soakClickRate);
-        c.soakSkipRate = numberIn(soak, "skipRate", 0.0, 1.0, c.soakSkipRate);
     }
     return c;
 }

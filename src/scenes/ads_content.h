@@ -19,9 +19,8 @@ struct AdsContent {
     TarnADMobID secondPlatform;
     TarnADMobID test;
     SimulatedAdsConfig simulated;
-    /// Soak player: chance of tapping a shown ad, and of closing a rewarded ad before its countdown ends.
+    /// Soak player: chance of tapping a full-screen ad it is shown.
     double soakClickRate = 0.05;
-    double soakSkipRate = 0.05;
 };
 
 /// Parses ads.json; `file` names it in errors.

@@ -62,7 +62,7 @@ TEST_F(AdsStartUp, AdapterMapDecidesWhetherTheFiveRequestsAreMade) {
                                                 "banner load MediumBannerMediumEcpm mbm",
                                                 "load rewarded interstitial ri", "load rewarded rv"}));
             EXPECT_EQ(
-                analytics.events(),
+                managerEvents(analytics.events()),
                 (std::vector<std::string>{"AdmobInitialized", "Admob_MB_LoadRequest_M_Ecpm",
                                           "Admob_riAd_LoadRequest_H_Ecpm", "Admob_rAd_LoadRequest_H_Ecpm"}));
         } else {

@@ -14,7 +14,7 @@ def main():
         game.wait_scene("MainMenu", timeout=11)
         check(game.scene()["index"] == 1, "main menu index", game)
         # The ad manager reports its own start-up events beside the screen's.
-        screens = [e for e in game.events() if not e.startswith(("Admob", "velt_"))]
+        screens = [e for e in game.events() if not e.startswith(("Admob", "velt_", "adnet."))]
         check(screens == ["MainMenu"], "events on reaching the menu", game)
 
         # Play opens the loading bar, which fills on game time and then loads the vehicle selection.

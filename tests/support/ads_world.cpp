@@ -10,6 +10,13 @@ AdsWorld::AdsWorld() {
     loadNow("Menu");
 }
 
+std::vector<std::string> AdsWorld::managerEvents(const std::vector<std::string>& events) {
+    std::vector<std::string> out;
+    for (const auto& e : events)
+        if (e.rfind("adnet.", 0) != 0) out.push_back(e);
+    return out;
+}
+
 TarnADMobID AdsWorld::testIds() {
     TarnADMobID r;
     r.VeltId = "test-game";

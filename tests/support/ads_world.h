@@ -32,8 +32,9 @@ class AdsWorld : public World {
     std::shared_ptr<Ad> fill(const std::string& unit) {
         return std::dynamic_pointer_cast<Ad>(net->answerLoad(unit));
     }
-    /// Analytics events since the previous call.
-    std::vector<std::string> newEvents() { return analytics.take(); }
+    /// The manager's analytics events since the previous call (the networks' own "adnet." events left out).
+    std::vector<std::string> newEvents() { return managerEvents(analytics.take()); }
+    static std::vector<std::string> managerEvents(const std::vector<std::string>& events);
 
     ScriptedAdNetwork* net = nullptr;
     TarnAdmobAdsManager* ads = nullptr;

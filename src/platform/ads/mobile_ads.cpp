@@ -1,5 +1,6 @@
 #include "platform/ads/mobile_ads.h"
 
+#include "platform/ads/ad_funnel_events.h"
 #include "platform/ads/ad_overlay.h"
 #include "platform/ads/ads_platform.h"
 #include "platform/core/game_object.h"
@@ -18,7 +19,15 @@ AdBackend& network() { return AdsPlatform::current().backend(); }
 template <class Ad>
 void loadFormat(AdFormat format, const std::string& unit, AdLoadCallback<Ad> done) {
     auto ad = std::make_shared<Ad>(format, unit);
-    network().loadFullScreen(ad, [ad, done = std::move(done)](AdLoadResult result) {
+    const char* word = adnet::formatWord(format);
+    adnet::record(adnet::kFirstNetwork, word, "request");
+    network().loadFullScreen(ad, [ad, word, done = std::move(done)](AdLoadResult result) {
+        if (result.error) {
+            adnet::record(adnet::kFirstNetwork, word, "failed_to_load", adnet::reasonWord(&*result.error));
+        } else {
+            adnet::record(adnet::kFirstNetwork, word, result.hasAd ? "fill" : "failed_to_load",
+                          result.hasAd ? "" : "empty");
+        }
         if (!done) return;
         if (result.error) {
             done(nullptr, &*result.error);
@@ -56,6 +65,26 @@ void FullScreenAd::markLoaded(std::string responseInfo, double loadedAt) {
 
 void FullScreenAd::deliver(AdEvent event, const AdError* error, const AdValue& value) {
     if (destroyed_.load()) return;
+    const char* word = adnet::formatWord(format_);
+    switch (event) {
+        case AdEvent::Impression:
+            adnet::record(adnet::kFirstNetwork, word, "impression");
+            break;
+        case AdEvent::Clicked:
+            adnet::record(adnet::kFirstNetwork, word, "click");
+            break;
+        case AdEvent::Opened:
+            adnet::record(adnet::kFirstNetwork, word, "opened");
+            break;
+        case AdEvent::Closed:
+            adnet::record(adnet::kFirstNetwork, word, "closed");
+            break;
+        case AdEvent::FailedToOpen:
+            adnet::record(adnet::kFirstNetwork, word, "failed_to_open", adnet::reasonWord(error));
+            break;
+        default:
+            break;
+    }
     auto call = [](const std::function<void()>& f) {
         if (f) f();
     };
@@ -86,6 +115,7 @@ void FullScreenAd::deliver(AdEvent event, const AdError* error, const AdValue& v
 
 void FullScreenAd::deliverReward(const AdReward& reward) {
     if (destroyed_.load() || rewarded_.exchange(true)) return;
+    adnet::record(adnet::kFirstNetwork, adnet::formatWord(format_), "reward");
     if (earned_) earned_(reward);
 }
 
@@ -104,6 +134,7 @@ void FullScreenAd::showWith(std::function<void(const AdReward&)> earned) {
     }
     shown_ = true;
     earned_ = std::move(earned);
+    adnet::record(adnet::kFirstNetwork, adnet::formatWord(format_), "show");
     network().showFullScreen(shared_from_this());
 }
 
@@ -151,6 +182,7 @@ BannerView::~BannerView() {
 
 void BannerView::load(const AdRequest&) {
     if (destroyed_.load()) return;
+    adnet::record(adnet::kFirstNetwork, "banner", "request");
     network().loadBanner(shared_from_this());
 }
 
@@ -187,6 +219,22 @@ void BannerView::markLoaded(std::string responseInfo) {
 
 void BannerView::deliver(AdEvent event, const AdError* error, const AdValue& value) {
     if (destroyed_.load()) return;
+    switch (event) {
+        case AdEvent::Loaded:
+            adnet::record(adnet::kFirstNetwork, "banner", "fill");
+            break;
+        case AdEvent::FailedToLoad:
+            adnet::record(adnet::kFirstNetwork, "banner", "failed_to_load", adnet::reasonWord(error));
+            break;
+        case AdEvent::Impression:
+            adnet::record(adnet::kFirstNetwork, "banner", "impression");
+            break;
+        case AdEvent::Clicked:
+            adnet::record(adnet::kFirstNetwork, "banner", "click");
+            break;
+        default:
+            break;
+    }
     auto call = [](const std::function<void()>& f) {
         if (f) f();
     };

@@ -1,5 +1,6 @@
 #include "platform/ads/velt_ads.h"
 
+#include "platform/ads/ad_funnel_events.h"
 #include "platform/ads/ads_platform.h"
 #include "platform/core/runtime.h"
 
@@ -66,6 +67,17 @@ auto bound(L* listener, F&& call) {
     };
 }
 
+// Placement identifiers name the second network's formats in funnel events; dots would split them.
+std::string placementWord(std::string id) {
+    for (char& c : id)
+        if (c == '.') c = '_';
+    return id;
+}
+
+void record(const std::string& placement, std::string_view step, std::string_view reason = {}) {
+    adnet::record(adnet::kSecondNetwork, placementWord(placement), step, reason);
+}
+
 }  // namespace
 
 void VeltAds::initialize(const std::string& gameId, bool testMode, VeltInitializationListener* listener) {
@@ -89,7 +101,12 @@ void VeltAds::load(const std::string& placementId, VeltLoadListener* listener) {
             l->OnVeltAdsAdLoaded(placementId);
         }
     });
-    AdsPlatform::current().backend().veltLoad(placementId, cb);
+    record(placementId, "request");
+    AdsPlatform::current().backend().veltLoad(
+        placementId, [placementId, cb](std::optional<VeltLoadError> error, const std::string& message) {
+            record(placementId, error ? "failed_to_load" : "fill", error ? toString(*error) : "");
+            cb(error, message);
+        });
 }
 
 void VeltAds::show(const std::string& placementId, VeltShowListener* listener) {
@@ -102,6 +119,26 @@ void VeltAds::show(const std::string& placementId, VeltShowListener* listener) {
     sink.complete = bound(listener, [placementId](VeltShowListener* l, VeltShowCompletionState s) {
         l->OnVeltAdsShowComplete(placementId, s);
     });
+    // The funnel hears of every outcome, listener or not.
+    sink.start = [placementId, f = std::move(sink.start)] {
+        record(placementId, "impression");
+        f();
+    };
+    sink.click = [placementId, f = std::move(sink.click)] {
+        record(placementId, "click");
+        f();
+    };
+    sink.failure = [placementId, f = std::move(sink.failure)](VeltShowError e, const std::string& m) {
+        record(placementId, "failed_to_show", toString(e));
+        f(e, m);
+    };
+    sink.complete = [placementId, f = std::move(sink.complete)](VeltShowCompletionState state) {
+        record(placementId, state == VeltShowCompletionState::Completed ? "completed"
+                            : state == VeltShowCompletionState::Skipped ? "skipped"
+                                                                        : "undetermined");
+        f(state);
+    };
+    record(placementId, "show");
     AdsPlatform::current().backend().veltShow(placementId, std::move(sink));
 }
 
