@@ -183,13 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{"FreeMode", "FreeDriveGameplay", modes::kFree, nullptr, 0, "Free drive",
                                 "gamePlaySound"},
                       LevelCase{"FourthMode", "FreeDriveGameplay", modes::kFourth, nullptr, 0,
-                                "Free start 2 - free drive", "gamePlaySound"},
-                      LevelCase{"Race", "Racing", modes::kRace, &SaveData::RacingTrakCurrentLevel, 1,
-                                "Race level 2 - free drive", "gamePlaySoundTrak"},
-                      LevelCase{"Desert", "Racing", modes::kDesert, &SaveData::CurrentLevelDesert, 0,
-                                "Desert level 1 - free drive", "gamePlaySoundTrak"},
-                      LevelCase{"Snow", "Racing", modes::kSnow, &SaveData::CurrentLevelSnow, 4,
-                                "Snow level 5 - free drive", "gamePlaySoundTrak"}),
+                                "Free start 2 - free drive", "gamePlaySound"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BackCase {
@@ -224,8 +218,7 @@ TEST_P(BackToLevels, OpensTheLoadingScreenWithTimeRunningAndReachesTheLevelSelec
 
 INSTANTIATE_TEST_SUITE_P(Ways, BackToLevels,
                          ::testing::Values(BackCase{"MenuButton", "FreeDriveGameplay", false},
-                                           BackCase{"Escape", "FreeDriveGameplay", true},
-                                           BackCase{"RaceMenuButton", "Racing", false}),
+                                           BackCase{"Escape", "FreeDriveGameplay", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct SchemeCase {
@@ -320,37 +313,7 @@ TEST_F(FreeDrive, AMissionLevelUsesUpTheTryOfTheChosenVehicleAndARaceDoesNot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, NoProgress, ::testing::Values("FreeDriveGameplay", "Racing"));
-
-struct FlowCase {
-    const char* name;
-    const char* mode;
-    const char* levelButton;  // path of the level button "1" of the mode's panel
-    const char* scene;
-    const char* label;
-};
-
-class FromTheLevelPanel : public FreeDrive, public ::testing::WithParamInterface<FlowCase> {};
-
-TEST_P(FromTheLevelPanel, LevelOneOpensTheDrivableScene) {
-    loadNow("LevelSelection");
-    frames(1);
-    ASSERT_TRUE(click(GetParam().mode));
-    GameObject* one = GameObject::find(GetParam().levelButton);
-    ASSERT_NE(one, nullptr);
-    ASSERT_TRUE(one->getComponent<Button>()->click());
-    seconds(5.1);
-    ASSERT_EQ(activeScene(), GetParam().scene);
-    frames(1);
-    EXPECT_NE(car(), nullptr);
-    EXPECT_EQ(textOf("LevelText"), GetParam().label);
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, FromTheLevelPanel,
-                         ::testing::Values(FlowCase{
-                             "Race", "playMode5", "LevelSelection/LevelSelectionRacing/LevelsPanelRaceing/1",
-                             "Racing", "Race level 1 - free drive"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Scenes, NoProgress, ::testing::Values("FreeDriveGameplay"));
 
 }  // namespace
 }  // namespace br

@@ -104,7 +104,7 @@ glm::vec3 AiDriver::along(int segment, float t, float metres, glm::vec3* directi
 }
 
 float AiDriver::cornerLimit(int segment, float t, glm::vec3 heading) const {
-    const float grip = std::max(1.0f, cornerGrip) * (0.75f + 0.25f * std::clamp(skill, 0.0f, 1.0f));
+    const float grip = std::max(1.0f, cornerGrip) * (0.55f + 0.45f * std::clamp(skill, 0.0f, 1.0f));
     const float decel = std::max(1.0f, brakeDecel);
     float limit = 1e9f;
     glm::vec3 prev = heading;
@@ -183,10 +183,25 @@ void AiDriver::fixedUpdate() {
         troubleTime_ = 0.0f;
     if (troubleTime_ >= resetSeconds) return recover();
 
+    // Move over for a vehicle close ahead in the way, towards the side it leaves free.
+    float wantDodge = 0.0f;
+    const glm::quat toLocal = glm::inverse(transform().rotation());
+    for (const Handle<GameObject>& h : traffic) {
+        const GameObject* other = h.get();
+        if (!other || other == gameObject() || !other->activeInHierarchy()) continue;
+        const glm::vec3 rel = toLocal * (other->transform().position() - pos);
+        // Ahead in the way, or alongside while getting past: keep to the side away from it.
+        if (rel.z > -6.0f && rel.z < 16.0f && std::abs(rel.x) < 3.5f) {
+            const float away = rel.x > 0.0f ? -4.5f : 4.5f;
+            if (wantDodge == 0.0f || std::abs(away - dodge_) < std::abs(wantDodge - dodge_)) wantDodge = away;
+        }
+    }
+    dodge_ += std::clamp(wantDodge - dodge_, -3.0f * dt, 3.0f * dt);
+
     glm::vec3 lineDir;
     glm::vec3 target = along(segment_, t_, lookAhead + 0.5f * std::max(0.0f, v), &lineDir);
-    target += glm::vec3(lineDir.z, 0.0f, -lineDir.x) * laneOffset;
-    const glm::vec3 local = glm::inverse(transform().rotation()) * (target - pos);
+    target += glm::vec3(lineDir.z, 0.0f, -lineDir.x) * (laneOffset + dodge_);
+    const glm::vec3 local = toLocal * (target - pos);
     const float angle = std::atan2(local.x, local.z);
     const float maxSteer = glm::radians(std::max(1.0f, car->maxSteerAngle));
     float steer = std::clamp(angle / maxSteer, -1.0f, 1.0f);
@@ -194,7 +209,7 @@ void AiDriver::fixedUpdate() {
     glm::vec3 heading;
     along(segment_, t_, 0.0f, &heading);
     const float top = (maxSpeedKmh > 0.0f ? maxSpeedKmh : car->maxSpeed) / 3.6f *
-                      (0.65f + 0.35f * std::clamp(skill, 0.0f, 1.0f));
+                      (0.5f + 0.5f * std::clamp(skill, 0.0f, 1.0f));
     // Pointing well away from the line (after a spin, out of a ditch): slow until it points along it.
     const float offLine = std::clamp((std::abs(angle) - 0.5f) / 1.5f, 0.0f, 0.7f);
     const float limit = std::min(top, cornerLimit(segment_, t_, heading)) * (1.0f - offLine);

@@ -18,6 +18,7 @@
 //          `upsideDownSeconds`, in water (inWater) for half a second, or below `fallLimit`: it is put
 //          back on the line (recover()) upright and at rest.
 // While a RaceStatistics on the same object says it may not drive (the countdown), it holds the brakes.
+// A vehicle of `traffic` close ahead and in its way makes it move over to the side with more room.
 
 #include <functional>
 #include <glm/glm.hpp>
@@ -25,10 +26,12 @@
 
 #include "platform/core/component.h"
 #include "platform/core/event.h"
+#include "platform/core/object.h"
 
 namespace br {
 
 class CarController;
+class GameObject;
 
 class AiDriver : public Component {
   public:
@@ -38,7 +41,7 @@ class AiDriver : public Component {
     const std::vector<glm::vec3>& route() const { return route_; }
     bool loops() const { return loop_; }
 
-    /// 0..1: share of the car's top speed it drives at (65 % to 100 %) and how hard it corners.
+    /// 0..1: share of the car's top speed it drives at (50 % to 100 %) and how hard it corners.
     float skill = 0.8f;
     /// Metres ahead on the line that it steers at, at a standstill.
     float lookAhead = 7.0f;
@@ -60,6 +63,8 @@ class AiDriver : public Component {
     float upsideDownSeconds = 1.5f;
     /// Below this height (metres) the vehicle has fallen off the world.
     float fallLimit = -30.0f;
+    /// Vehicles to pass rather than run into (the other racers); its own object may be among them.
+    std::vector<Handle<GameObject>> traffic;
     /// Whether a world point is under water; none: never.
     std::function<bool(const glm::vec3&)> inWater;
 
@@ -109,6 +114,7 @@ class AiDriver : public Component {
     float troubleTime_ = 0.0f;
     float upsideDownTime_ = 0.0f;
     float waterTime_ = 0.0f;
+    float dodge_ = 0.0f;  // metres to the side, to get past a vehicle ahead
 };
 
 }  // namespace br

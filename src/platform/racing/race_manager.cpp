@@ -84,7 +84,7 @@ void RaceManager::update() {
 
 void RaceManager::fixedUpdate() {
     if (state_ == State::Racing || state_ == State::Finished) {
-        if (!ended_) raceTime_ += Time::fixedDeltaTime();
+        raceTime_ += Time::fixedDeltaTime();
     }
     last_.resize(racers.size(), glm::vec3(0.0f));
     seen_.resize(racers.size(), false);
@@ -149,6 +149,8 @@ void RaceManager::pass(int number, RaceStatistics& s, glm::vec3 position) {
     finishOrder_.push_back(number);
     ++finishedCount_;
     rank();
+    Log::info("race: " + s.racerName + " finished " + std::to_string(s.rank) + " in " +
+              std::to_string(s.finishTime) + " s");
     racerFinished.raise(number);
     bool allDone = true;
     for (const auto& h : racers)

@@ -68,7 +68,7 @@ class RaceManager : public Component {
     State state() const { return state_; }
     /// Seconds left of the countdown (0 outside it).
     float countdownLeft() const { return state_ == State::Countdown ? countdownLeft_ : 0.0f; }
-    /// Seconds since the start (stands still once the race has ended).
+    /// Seconds since the start; racers that finish later get later times.
     float raceTime() const { return raceTime_; }
     /// Number of racers that have finished.
     int finishedCount() const { return finishedCount_; }

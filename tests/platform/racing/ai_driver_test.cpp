@@ -19,8 +19,8 @@ namespace {
 
 // A 120 x 80 m rectangle driven anticlockwise seen from above, corners rounded by two points each.
 std::vector<glm::vec3> loopRoute() {
-    return {{0, 0, 0},     {0, 0, 70},    {10, 0, 80},   {-90, 0, 80}, {-100, 0, 70},
-            {-100, 0, 10}, {-90, 0, 0},   {-10, 0, 0}};
+    return {{0, 0, 0},     {0, 0, 70},    {10, 0, 80}, {-90, 0, 80},
+            {-100, 0, 70}, {-100, 0, 10}, {-90, 0, 0}, {-10, 0, 0}};
 }
 
 class AiDriverTest : public test::World {

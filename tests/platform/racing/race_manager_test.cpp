@@ -20,7 +20,8 @@ class RaceManagerTest : public test::World {
             auto* m = GameObject::create("RaceManager")->addComponent<RaceManager>();
             m->laps = laps;
             m->countdownSeconds = countdown;
-            for (float z : {20.0f, 40.0f, 60.0f}) m->checkpoints.push_back({{0.0f, 0.0f, z}, {0, 0, 1}, 5.0f});
+            for (float z : {20.0f, 40.0f, 60.0f})
+                m->checkpoints.push_back({{0.0f, 0.0f, z}, {0, 0, 1}, 5.0f});
             m->checkpoints[1].speedTrap = true;
             for (int i = 0; i < racers; ++i) {
                 GameObject* g = GameObject::create("Racer" + std::to_string(i));
@@ -43,7 +44,8 @@ class RaceManagerTest : public test::World {
             m->lapCompleted.add(this, [this](int r, int lap) {
                 events.push_back("racer " + std::to_string(r) + " lap " + std::to_string(lap));
             });
-            m->racerFinished.add(this, [this](int r) { events.push_back("racer " + std::to_string(r) + " finished"); });
+            m->racerFinished.add(
+                this, [this](int r) { events.push_back("racer " + std::to_string(r) + " finished"); });
             m->raceEnded.add(this, [this] { events.push_back("end"); });
         });
         loadNow("Race");
@@ -133,8 +135,7 @@ TEST_F(RaceManagerTest, LapsEndTheRaceForThePlayerOnce) {
     EXPECT_NEAR(trapKmh, 180.0f, 1.0f);
     EXPECT_NEAR(racer(0).bestTrapSpeed, 180.0f, 1.0f);
 
-    // The opponent finishing later ends nothing more, and the race clock has stopped.
-    const float time = manager().raceTime();
+    // The opponent finishing later ends nothing more, and gets a later time.
     events.clear();
     for (int lapN = 0; lapN < 2; ++lapN) {
         place(1, 0.0f, 0.0f);
@@ -143,7 +144,7 @@ TEST_F(RaceManagerTest, LapsEndTheRaceForThePlayerOnce) {
     EXPECT_TRUE(racer(1).finished);
     EXPECT_EQ(events.back(), "racer 1 finished");
     EXPECT_EQ(std::count(events.begin(), events.end(), "end"), 0);
-    EXPECT_EQ(manager().raceTime(), time);
+    EXPECT_GT(racer(1).finishTime, racer(0).finishTime);
     EXPECT_EQ(racer(0).rank, 1);
     EXPECT_EQ(racer(1).rank, 2);
 }

@@ -1,0 +1,103 @@
+#include "scenes/racing_scene_hud.h"
+
+#include "frontend/scenes.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/widgets.h"
+#include "race/game_manager_race.h"
+#include "race/race_hud.h"
+#include "scenes/ui_helpers.h"
+
+namespace br {
+namespace {
+
+using ui::at;
+using ui::centred;
+
+constexpr Color kShade{0.0f, 0.0f, 0.0f, 0.45f};
+
+Text* readout(const char* panelName, const char* name, GameObject* parent, const ui::Place& place,
+              const char* text, float size) {
+    GameObject* p = ui::panel(panelName, parent, place, kShade);
+    auto* t = ui::fullWidget(name, p)->addComponent<Text>();
+    t->setText(text);
+    t->fontSize = size;
+    return t;
+}
+
+/// A result panel: a dimmed screen with a box holding a title, a line under it and two buttons.
+GameObject* resultPanel(const char* name, GameObject* hud, gameManagerRace& manager, const std::string& title,
+                        const std::string& line, const char* nextCaption, Color titleColor,
+                        Text** lineText = nullptr) {
+    GameObject* box = ui::dialogue(name, hud, {560.0f, 330.0f});
+    Text* t = ui::label("Title", box, at({0.5f, 1.0f}, {0.0f, -60.0f}, {500.0f, 70.0f}), title, 52.0f);
+    t->color = titleColor;
+    Text* l = ui::label("Line", box, centred({0.0f, 20.0f}, {500.0f, 50.0f}), line, 28.0f);
+    if (lineText) *lineText = l;
+    ui::bind(ui::button("NextBtn", box, at({0.5f, 0.0f}, {-130.0f, 70.0f}, {220.0f, 70.0f}), nextCaption, {},
+                        ui::colors::chosen),
+             &manager, &gameManagerRace::NextBtn);
+    ui::bind(
+        ui::button("BackLevelSelection", box, at({0.5f, 0.0f}, {130.0f, 70.0f}, {220.0f, 70.0f}), "Levels"),
+        &manager, &gameManagerRace::BackLevelSelection);
+    GameObject* panel = box->parent();
+    panel->setActive(false);
+    return panel;
+}
+
+}  // namespace
+
+GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudSpec& spec) {
+    GameObject* root = ui::fullWidget("HUD", nullptr);
+
+    hud.positionText = readout("PositionPanel", "PositionText", root,
+                               at({0.0f, 1.0f}, {110.0f, -55.0f}, {180.0f, 90.0f}), "1/1", 56.0f);
+    hud.lapText = readout("LapPanel", "LapText", root, at({0.0f, 1.0f}, {110.0f, -130.0f}, {180.0f, 44.0f}),
+                          "Lap 1/1", 24.0f);
+    hud.checkpointText =
+        readout("CheckpointPanel", "CheckpointText", root,
+                at({0.0f, 1.0f}, {110.0f, -180.0f}, {180.0f, 44.0f}), "Checkpoint 0/0", 20.0f);
+    readout("TitlePanel", "LevelText", root, at({0.5f, 1.0f}, {0.0f, -35.0f}, {460.0f, 46.0f}),
+            spec.title.c_str(), 24.0f);
+    hud.timeText = readout("TimePanel", "TimeText", root,
+                           at({1.0f, 1.0f}, {-300.0f, -35.0f}, {160.0f, 46.0f}), "0:00.0", 28.0f);
+    ui::bind(ui::button("MenuBtn", root, at({1.0f, 1.0f}, {-110.0f, -35.0f}, {180.0f, 50.0f}), "Menu"),
+             &manager, &gameManagerRace::BackLevelSelection);
+
+    // The kit's volume control: stored as the master volume, applied at once.
+    GameObject* volume =
+        ui::panel("VolumePanel", root, at({1.0f, 1.0f}, {-170.0f, -95.0f}, {300.0f, 44.0f}), kShade);
+    ui::label("VolumeLabel", volume, at({0.0f, 0.5f}, {45.0f, 0.0f}, {80.0f, 40.0f}), "Vol", 20.0f);
+    auto* slider = ui::widget("VolumeSlider", volume, at({0.0f, 0.5f}, {180.0f, 0.0f}, {190.0f, 26.0f}))
+                       ->addComponent<Slider>();
+    slider->setValueWithoutNotify(spec.volume);
+    slider->onValueChanged.add(&hud, &RaceHud::VolumeChanged);
+
+    hud.speedText = readout("SpeedPanel", "SpeedText", root, at({0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 80.0f}),
+                            "0 km/h", 40.0f);
+    hud.countdownText =
+        ui::label("CountdownText", root, centred({0.0f, 80.0f}, {400.0f, 200.0f}), "", 160.0f);
+    hud.countdownText->color = ui::colors::bar;
+    hud.countdownText->gameObject()->setActive(false);
+
+    // The completion banner comes a second before the panel.
+    GameObject* banner = ui::panel("CompleteText", root, at({0.5f, 1.0f}, {0.0f, -140.0f}, {620.0f, 90.0f}),
+                                   {0.10f, 0.45f, 0.15f, 0.85f});
+    ui::label("Caption", banner, centred({0.0f, 0.0f}, {600.0f, 80.0f}), "FIRST PLACE!", 52.0f);
+    banner->setActive(false);
+    manager.CompleteText = banner;
+    manager.CompletePanal =
+        resultPanel("CompletePanal", root, manager, "RACE WON",
+                    "Reward: " + std::to_string(spec.reward) + " coins", "Next", ui::colors::bar);
+    Text* placeLine = nullptr;
+    manager.FailedPanal = resultPanel("FailedPanal", root, manager, "RACE LOST", "Finish first to move on",
+                                      "Retry", {0.95f, 0.35f, 0.3f, 1.0f}, &placeLine);
+    hud.failedText = placeLine;
+
+    // Last, so they draw over everything.
+    manager.LoadingBackGamePlay = ui::loadingScreen("LoadingBackGamePlay", root, std::string(kRacingScene));
+    manager.LoadingBackModeSeletion =
+        ui::loadingScreen("LoadingBackModeSeletion", root, std::string(sceneName(Scenes::LevelSelection)));
+    return root;
+}
+
+}  // namespace br

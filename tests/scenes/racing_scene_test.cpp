@@ -1,0 +1,220 @@
+// The race scene: each mode's level in its environment, the grid, the HUD, a race run to its result panel
+// and on to the next level.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/audio/audio_listener.h"
+#include "platform/racing/race_manager.h"
+#include "platform/racing/race_player_control.h"
+#include "platform/racing/race_statistics.h"
+#include "platform/ui/input.h"
+#include "progress/keys.h"
+#include "progress/save_data.h"
+#include "race/game_manager_race.h"
+#include "race/race_hud.h"
+#include "scenes/build_list.h"
+#include "scenes/race_content.h"
+#include "scenes/racing_scene.h"
+#include "scenes/ui_helpers.h"
+#include "support/world.h"
+
+namespace br {
+namespace {
+
+class RacingScene : public test::World {
+  protected:
+    RacingScene() { registerScenes(rt().scenes()); }
+
+    bool clickPath(const char* path) {
+        GameObject* g = GameObject::find(path);
+        Button* b = g ? g->getComponent<Button>() : nullptr;
+        return b && b->click();
+    }
+
+    /// Loads the race scene for `mode` and level `index` (0-based) and runs its first frame.
+    void race(int32_t mode, int32_t index) {
+        SaveData& s = SaveData::Instance();
+        s.setModeID(mode);
+        if (mode == modes::kRace) s.RacingTrakCurrentLevel = index;
+        if (mode == modes::kDesert) s.CurrentLevelDesert = index;
+        if (mode == modes::kSnow) s.CurrentLevelSnow = index;
+        if (mode == modes::kMain) s.CurrentLevel = index;
+        loadNow("Racing");
+        frames(1);
+    }
+
+    RaceManager& manager() { return *find("RaceManager")->getComponent<RaceManager>(); }
+    GameObject* player() { return GameObject::findWithTag("Player1"); }
+    const RaceLevelEntry& level(int32_t mode, int32_t index) {
+        return raceLevelsOf(raceContent(), mode)->levels[static_cast<size_t>(index)];
+    }
+
+    /// Takes the player's vehicle through every gate of the race in order, as fast as the kit can see.
+    void teleportThroughTheRace() {
+        RaceManager& m = manager();
+        for (int lap = 0; lap < m.laps; ++lap)
+            for (const RaceCheckpoint& gate : m.checkpoints) {
+                for (float along : {-4.0f, 4.0f}) {
+                    player()->transform().setPosition(gate.position + glm::normalize(gate.direction) * along +
+                                                      glm::vec3(0.0f, 0.5f, 0.0f));
+                    frames(2, 50);
+                }
+            }
+    }
+};
+
+struct ModeCase {
+    const char* name;
+    int32_t mode;
+    int32_t index;
+    const char* environment;
+    const char* track;
+    const char* title;
+};
+
+class RacingModes : public RacingScene, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(RacingModes, PlaysTheModesLevelInItsEnvironmentWithItsGridAndHud) {
+    const ModeCase& c = GetParam();
+    race(c.mode, c.index);
+    const RaceLevelEntry& entry = level(c.mode, c.index);
+    for (const char* env : {"JangleLevel", "RaceLevelObject", "DesertLevel", "SnowLevel"})
+        EXPECT_EQ(isActive(env), std::string(env) == c.environment) << env;
+    const std::string played = std::string(c.track) + "Track" + std::to_string(c.index + 1);
+    EXPECT_TRUE(isActive(played));
+    EXPECT_EQ(find(std::string(c.track) + "Track" + std::to_string(c.index == 0 ? 2 : 1)), nullptr);
+    EXPECT_EQ(textOf("LevelText"),
+              std::string(c.title) + " " + std::to_string(c.index + 1) + " - " + entry.name);
+
+    RaceManager& m = manager();
+    EXPECT_EQ(m.checkpoints.size(), entry.checkpoints.size());
+    EXPECT_EQ(m.laps, entry.laps);
+    EXPECT_EQ(m.racers.size(), entry.opponents.size() + 1);
+    ASSERT_NE(player(), nullptr);
+    EXPECT_TRUE(player()->getComponent<RaceStatistics>()->isPlayer);
+    EXPECT_NE(find("Opponent" + std::to_string(entry.opponents.size())), nullptr);
+    EXPECT_FALSE(isActive("JeepAi"));
+    for (const std::string& problem : ui::layoutProblems(find("HUD"))) ADD_FAILURE() << problem;
+    frames(3);  // ranked after the first physics step
+    const int racers = static_cast<int>(entry.opponents.size()) + 1;
+    const int rank = player()->getComponent<RaceStatistics>()->rank;
+    EXPECT_GE(rank, racers - 1) << "the player starts on the back row of the grid";
+    EXPECT_EQ(textOf("PositionText"), std::to_string(rank) + "/" + std::to_string(racers));
+    EXPECT_EQ(textOf("LapText"), "Lap 1/" + std::to_string(entry.laps));
+    EXPECT_EQ(textOf("CheckpointText"), "Checkpoint 0/" + std::to_string(entry.checkpoints.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scene, RacingModes,
+    ::testing::Values(ModeCase{"RaceTrack", modes::kRace, 1, "RaceLevelObject", "Race", "Race"},
+                      ModeCase{"Desert", modes::kDesert, 0, "DesertLevel", "Desert", "Desert"},
+                      ModeCase{"Snow", modes::kSnow, 5, "SnowLevel", "Snow", "Snow"},
+                      ModeCase{"Jungle", modes::kMain, 2, "JangleLevel", "Jungle", "Jungle"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RacingScene, TheCountdownHoldsThePlayerUntilGo) {
+    race(modes::kRace, 0);
+    EXPECT_EQ(textOf("CountdownText"), "3");
+    EXPECT_TRUE(isActive("CountdownText"));
+    const glm::vec3 grid = player()->transform().position();
+    Input::setKey(KeyCode::W, true);
+    seconds(2.0);
+    EXPECT_EQ(textOf("CountdownText"), "1");
+    EXPECT_LT(glm::length(player()->transform().position() - grid), 0.5f) << "held on the grid";
+    seconds(1.1);
+    EXPECT_EQ(textOf("CountdownText"), "GO!");
+    seconds(2.0);
+    Input::setKey(KeyCode::W, false);
+    EXPECT_GT(glm::length(player()->transform().position() - grid), 5.0f);
+    EXPECT_FALSE(isActive("CountdownText"));
+}
+
+TEST_F(RacingScene, WinningPaysOpensTheNextLevelAndNextLoadsIt) {
+    prefs().setInt("coins", 10);
+    race(modes::kRace, 0);
+    seconds(3.1);  // the start; the level controller has found the player
+    teleportThroughTheRace();
+    ASSERT_TRUE(player() == nullptr || !player()->activeInHierarchy()) << "hidden at the finish";
+    EXPECT_EQ(prefs().getInt("coins", 0), 10 + level(modes::kRace, 0).coinReward);
+    seconds(2.1);
+    EXPECT_TRUE(isActive("CompletePanal"));
+    EXPECT_FALSE(isActive("FailedPanal"));
+    EXPECT_EQ(analytics.count("LevelComplete"), 1);
+    ASSERT_TRUE(clickPath("HUD/CompletePanal/Box/NextBtn"));
+    EXPECT_EQ(SaveData::Instance().RacingTrakCurrentLevel, 1);
+    EXPECT_EQ(SaveData::Instance().LevelRacing(), 2);
+    EXPECT_EQ(prefs().getInt(keys::levelId(1), 0), 2);
+    seconds(5.2);
+    EXPECT_EQ(activeScene(), "Racing");
+    frames(1);
+    EXPECT_TRUE(isActive("RaceTrack2"));
+}
+
+TEST_F(RacingScene, LosingShowsThePlaceAndRetryPlaysTheLevelAgain) {
+    race(modes::kDesert, 1);
+    seconds(3.1);
+    // Every opponent finishes ahead of the player.
+    RaceManager& m = manager();
+    for (int k = 0; k < static_cast<int>(m.racers.size()); ++k) {
+        RaceStatistics* s = m.racer(k);
+        if (s->isPlayer) continue;
+        for (const RaceCheckpoint& gate : m.checkpoints)
+            for (float along : {-4.0f, 4.0f}) {
+                s->transform().setPosition(gate.position + glm::normalize(gate.direction) * along +
+                                           glm::vec3(0, 0.5f, 0));
+                frames(2, 50);
+            }
+    }
+    teleportThroughTheRace();
+    EXPECT_TRUE(isActive("FailedPanal"));
+    const int racers = static_cast<int>(m.racers.size());
+    EXPECT_EQ(GameObject::find("HUD/FailedPanal/Box/Line")->getComponent<Text>()->text(),
+              "You finished " + RaceHud::ordinal(racers) + " of " + std::to_string(racers));
+    EXPECT_EQ(prefs().getInt("coins", 0), 0);
+    ASSERT_TRUE(clickPath("HUD/FailedPanal/Box/NextBtn"));
+    EXPECT_EQ(SaveData::Instance().CurrentLevelDesert, 1);
+    EXPECT_EQ(SaveData::Instance().LevelDesert(), 1);
+}
+
+TEST_F(RacingScene, TheVolumeSliderStoresAndAppliesTheMasterVolume) {
+    prefs().setFloat("MasterVolume", 0.4f);
+    race(modes::kSnow, 0);
+    EXPECT_FLOAT_EQ(AudioListener::volume(), 0.4f);
+    auto* slider = find("VolumeSlider")->getComponent<Slider>();
+    EXPECT_FLOAT_EQ(slider->value(), 0.4f);
+    ASSERT_TRUE(slider->drag(0.75f));
+    EXPECT_FLOAT_EQ(prefs().getFloat("MasterVolume", 0.0f), 0.75f);
+    EXPECT_FLOAT_EQ(AudioListener::volume(), 0.75f);
+}
+
+TEST_F(RacingScene, TheMenuMusicStopsForTheRaceAndComesBackOnTheWayOut) {
+    loadNow("MainMenu");
+    frames(1);
+    ASSERT_TRUE(isActive("mainMenuSound"));
+    race(modes::kRace, 0);
+    EXPECT_FALSE(isActive("mainMenuSound"));
+    EXPECT_FALSE(isActive("gamePlaySound"));
+    ASSERT_TRUE(click("MenuBtn"));
+    EXPECT_TRUE(isActive("LoadingBackModeSeletion"));
+    EXPECT_TRUE(isActive("mainMenuSound"));
+    seconds(5.2);
+    EXPECT_EQ(activeScene(), "LevelSelection");
+}
+
+TEST_F(RacingScene, AutopilotDrivesThePlayerAndTheJeepWaitsForItsSignal) {
+    prefs().setInt(std::string(kRaceAutopilotKey), 1);
+    race(modes::kRace, 0);
+    const glm::vec3 grid = player()->transform().position();
+    seconds(8.0);
+    EXPECT_FALSE(player()->getComponent<RacePlayerControl>()->playerDriving());
+    EXPECT_GT(glm::length(player()->transform().position() - grid), 20.0f) << "driven off the grid";
+    const glm::vec3 jeepAt = find("JeepAi")->transform().position();
+    find("RaceOpponents")->getComponent<RaceOpponents>()->activateJeep();
+    seconds(4.0);
+    EXPECT_TRUE(isActive("JeepAi"));
+    EXPECT_GT(glm::length(find("JeepAi")->transform().position() - jeepAt), 5.0f);
+}
+
+}  // namespace
+}  // namespace br
