@@ -55,18 +55,39 @@ uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;
+uniform float uShadowOn;
+uniform float uShadowTexel;
+// How much of the sun reaches a point: 1 in light, 0 in full shadow, soft at the edges (3 x 3 taps).
+float sunlight(vec3 worldPos, vec3 n) {
+    if (uShadowOn < 0.5) return 1.0;
+    vec4 p = uShadowMatrix * vec4(worldPos + n * 0.04, 1.0);
+    vec3 c = p.xyz / p.w;
+    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    float lit = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            lit += texture(uShadowMap, vec3(c.xy + vec2(x, y) * uShadowTexel, c.z - 0.0008));
+    // Fade out towards the edge of the map instead of ending in a line.
+    vec2 edge = min(c.xy, 1.0 - c.xy);
+    float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
+    return mix(1.0, lit / 9.0, fade);
+}
+vec3 fogged(vec3 color, vec3 worldPos) {
+    if (uFogRange.y <= uFogRange.x) return color;
+    float d = distance(worldPos, uCameraPos);
+    float f = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+    return mix(color, uFogColor, f * f * (3.0 - 2.0 * f));
+}
 vec3 shade(vec3 albedo, vec3 normal, vec3 worldPos) {
     vec3 n = normalize(normal);
     float diffuse = max(dot(n, -uLightDir), 0.0);
+    if (diffuse > 0.0) diffuse *= sunlight(worldPos, n);
     // A little light from the sky above on top of the flat ambient, so slopes facing away still read.
     float sky = 0.5 + 0.5 * n.y;
     vec3 lit = albedo * (uAmbient * (0.75 + 0.35 * sky) + uLightColor * diffuse);
-    if (uFogRange.y > uFogRange.x) {
-        float d = distance(worldPos, uCameraPos);
-        float f = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-        lit = mix(lit, uFogColor, f * f * (3.0 - 2.0 * f));
-    }
-    return lit;
+    return fogged(lit, worldPos);
 }
 )";
 

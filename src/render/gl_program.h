@@ -10,8 +10,10 @@ namespace br::gl {
 unsigned linkProgram(const char* what, const std::string& vertex, const std::string& fragment);
 
 /// GLSL declarations and `vec3 shade(vec3 albedo, vec3 normal, vec3 worldPos)`: the sun's diffuse light
-/// plus the ambient, faded to the fog colour with distance from the camera. Uniforms: uLightDir,
-/// uLightColor, uAmbient, uCameraPos, uFogColor, uFogRange (start, end metres; end <= start: no fog).
+/// (dimmed where the shadow map says the sun is hidden) plus the ambient, faded to the fog colour with
+/// distance from the camera; `fogged(color, worldPos)` alone. Uniforms: uLightDir, uLightColor,
+/// uAmbient, uCameraPos, uFogColor, uFogRange (start, end metres; end <= start: no fog), uShadowMap
+/// (texture unit 1), uShadowMatrix (world to shadow texture), uShadowOn, uShadowTexel.
 extern const char* const kShadeGlsl;
 
 }  // namespace br::gl

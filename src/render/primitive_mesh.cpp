@@ -79,6 +79,28 @@ std::vector<MeshVertex> roundedSolid(float stretch) {
     return v;
 }
 
+std::vector<MeshVertex> cone() {
+    std::vector<MeshVertex> v;
+    const float slope = std::atan2(0.5f, 1.0f);  // the side leans in by 0.5 over a height of 1
+    for (int s = 0; s < kSegments; ++s) {
+        const float a0 = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / kSegments;
+        const float a1 = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s + 1) / kSegments;
+        const glm::vec3 p0{0.5f * std::cos(a0), -0.5f, 0.5f * std::sin(a0)};
+        const glm::vec3 p1{0.5f * std::cos(a1), -0.5f, 0.5f * std::sin(a1)};
+        auto side = [&](float a) {
+            return glm::vec3(std::cos(slope) * std::cos(a), std::sin(slope), std::cos(slope) * std::sin(a));
+        };
+        const glm::vec3 tip{0.0f, 0.5f, 0.0f};
+        v.push_back({p0, side(a0)});
+        v.push_back({p1, side(a1)});
+        v.push_back({tip, glm::normalize(side(a0) + side(a1))});
+        v.push_back({p0, {0, -1, 0}});
+        v.push_back({{0.0f, -0.5f, 0.0f}, {0, -1, 0}});
+        v.push_back({p1, {0, -1, 0}});
+    }
+    return v;
+}
+
 std::vector<MeshVertex> plane() {
     std::vector<MeshVertex> v;
     quad(v, {-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {0, 1, 0});
@@ -99,6 +121,8 @@ std::vector<MeshVertex> buildPrimitive(Primitive p) {
             return plane();
         case Primitive::Capsule:
             return roundedSolid(1.0f);
+        case Primitive::Cone:
+            return cone();
     }
     return box();
 }

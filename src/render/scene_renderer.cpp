@@ -8,12 +8,14 @@
 
 #include "platform/core/find.h"
 #include "platform/core/game_object.h"
-#include "platform/core/log.h"
+#include "platform/core/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/sky.h"
 #include "platform/services/application.h"
+#include "platform/world/props.h"
 #include "platform/world/terrain_mesh.h"
+#include "platform/world/water.h"
 #include "render/frustum.h"
 #include "render/gl.h"
 #include "render/gl_program.h"
@@ -38,7 +40,25 @@ void main() {
 }
 )";
 
-const char* kMeshFragment = R"(
+// A prop part: the instance's matrix (one per prop) times the part's place in the prop.
+const char* kPropVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 aInstance;
+uniform mat4 uViewProj;
+uniform mat4 uPart;
+out vec3 vNormal;
+out vec3 vWorld;
+void main() {
+    mat4 m = aInstance * uPart;
+    vNormal = transpose(inverse(mat3(m))) * aNormal;
+    vec4 world = m * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kColorFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 uniform vec4 uColor;
@@ -76,6 +96,41 @@ void main() {
 }
 )";
 
+const char* kWaterVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+void main() {
+    vWorld = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+// Translucent water: ripples from a few moving waves, more sky reflected at grazing angles, a glint
+// of the sun.
+const char* kWaterFragment = R"(
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform vec3 uSkyColor;
+uniform float uTime;
+out vec4 fragColor;
+void main() {
+    vec2 p = vWorld.xz;
+    vec2 slope = 0.035 * vec2(cos(p.x * 0.9 + uTime * 1.3) + 0.6 * cos(p.x * 0.37 - p.y * 0.52 + uTime * 0.8),
+                              sin(p.y * 0.8 + uTime * 1.1) + 0.6 * sin(p.y * 0.41 + p.x * 0.33 - uTime * 0.9));
+    vec3 n = normalize(vec3(-slope.x, 1.0, -slope.y));
+    vec3 toEye = normalize(uCameraPos - vWorld);
+    float facing = max(dot(n, toEye), 0.0);
+    float fresnel = pow(1.0 - facing, 3.0);
+    vec3 base = uColor.rgb * (uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0) * sunlight(vWorld, n));
+    vec3 c = mix(base, uSkyColor, 0.55 * fresnel);
+    vec3 h = normalize(toEye - uLightDir);
+    c += uLightColor * pow(max(dot(n, h), 0.0), 120.0) * 0.8 * sunlight(vWorld, n);
+    float a = mix(uColor.a, 0.95, fresnel);
+    fragColor = vec4(fogged(c, vWorld), a);
+}
+)";
+
 // A full-screen triangle; each pixel's view ray picks its colour from the horizon up to the top.
 const char* kSkyVertex = R"(#version 330 core
 out vec2 vClip;
@@ -109,7 +164,15 @@ void main() {
 }
 )";
 
+const char* kDepthFragment = "#version 330 core\nvoid main() {}\n";
+
 std::string lit(const char* body) { return std::string("#version 330 core\n") + gl::kShadeGlsl + body; }
+
+int loc(unsigned program, const char* name) { return glGetUniformLocation(program, name); }
+
+void setMatrix(unsigned program, const char* name, const glm::mat4& m) {
+    glUniformMatrix4fv(loc(program, name), 1, GL_FALSE, glm::value_ptr(m));
+}
 
 struct Lighting {
     glm::vec3 dir = glm::normalize(glm::vec3(0.3f, -1.0f, 0.5f));
@@ -117,52 +180,118 @@ struct Lighting {
     glm::vec3 ambient{0.35f, 0.37f, 0.42f};
 };
 
-void setShadeUniforms(unsigned program, const Lighting& l, const glm::vec3& cameraPos, const Sky* sky,
-                      float drawDistance) {
-    auto loc = [program](const char* n) { return glGetUniformLocation(program, n); };
-    glUniform3f(loc("uLightDir"), l.dir.x, l.dir.y, l.dir.z);
-    glUniform3f(loc("uLightColor"), l.color.x, l.color.y, l.color.z);
-    glUniform3f(loc("uAmbient"), l.ambient.x, l.ambient.y, l.ambient.z);
-    glUniform3f(loc("uCameraPos"), cameraPos.x, cameraPos.y, cameraPos.z);
-    if (sky) {
-        glUniform3f(loc("uFogColor"), sky->fog.r, sky->fog.g, sky->fog.b);
-        glUniform2f(loc("uFogRange"), std::clamp(sky->fogStart, 0.0f, 1.0f) * drawDistance, drawDistance);
-    } else {
-        glUniform2f(loc("uFogRange"), 0.0f, 0.0f);
+Lighting sceneLight() {
+    Lighting light;
+    for (Light* l : findObjectsOfType<Light>()) {
+        if (!l->isActiveAndEnabled()) continue;
+        light.dir = l->transform().forward();
+        light.color = glm::vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
+        light.ambient = {l->ambient.r, l->ambient.g, l->ambient.b};
+        break;
     }
+    return light;
+}
+
+void uploadMesh(unsigned& vao, unsigned& vbo, const std::vector<MeshVertex>& v) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(),
+                 GL_STATIC_DRAW);
+}
+
+void meshAttributes() {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
 }
 
 }  // namespace
 
 RenderQuality renderQualityFor(int level) {
-    if (level <= 1) return {250.0f, 0, 0.35f};
-    if (level <= 3) return {420.0f, 1024, 0.7f};
-    return {650.0f, 2048, 1.0f};
+    if (level <= 1) return {260.0f, 512, 60.0f, 0.35f};
+    if (level <= 3) return {420.0f, 1024, 85.0f, 0.7f};
+    return {650.0f, 2048, 110.0f, 1.0f};
 }
 
+// Everything one pass (the camera's or the sun's) draws with.
+struct SceneRenderer::Pass {
+    glm::mat4 viewProj{1.0f};
+    Frustum frustum{glm::mat4(1.0f)};
+    glm::vec3 eye{0.0f};
+    float drawDistance = 1000.0f;
+    float propDensity = 1.0f;
+    bool depthOnly = false;
+    Lighting light;
+    const Sky* sky = nullptr;
+    glm::mat4 shadowMatrix{1.0f};
+    bool shadows = false;
+    float shadowTexel = 0.0f;
+
+    // The lighting, fog and shadow uniforms of a lit program.
+    void setShading(unsigned program) const {
+        if (depthOnly) return;
+        glUniform3f(loc(program, "uLightDir"), light.dir.x, light.dir.y, light.dir.z);
+        glUniform3f(loc(program, "uLightColor"), light.color.x, light.color.y, light.color.z);
+        glUniform3f(loc(program, "uAmbient"), light.ambient.x, light.ambient.y, light.ambient.z);
+        glUniform3f(loc(program, "uCameraPos"), eye.x, eye.y, eye.z);
+        if (sky) {
+            glUniform3f(loc(program, "uFogColor"), sky->fog.r, sky->fog.g, sky->fog.b);
+            glUniform2f(loc(program, "uFogRange"), std::clamp(sky->fogStart, 0.0f, 1.0f) * drawDistance,
+                        drawDistance);
+        } else {
+            glUniform2f(loc(program, "uFogRange"), 0.0f, 0.0f);
+        }
+        glUniform1i(loc(program, "uShadowMap"), 1);
+        glUniform1f(loc(program, "uShadowOn"), shadows ? 1.0f : 0.0f);
+        glUniform1f(loc(program, "uShadowTexel"), shadowTexel);
+        setMatrix(program, "uShadowMatrix", shadowMatrix);
+    }
+};
+
 SceneRenderer::SceneRenderer() {
-    program_ = gl::linkProgram("mesh", kMeshVertex, lit(kMeshFragment));
+    program_ = gl::linkProgram("mesh", kMeshVertex, lit(kColorFragment));
     terrainProgram_ = gl::linkProgram("terrain", kTerrainVertex, lit(kTerrainFragment));
+    propProgram_ = gl::linkProgram("prop", kPropVertex, lit(kColorFragment));
+    waterProgram_ = gl::linkProgram("water", kWaterVertex, lit(kWaterFragment));
     skyProgram_ = gl::linkProgram("sky", kSkyVertex, kSkyFragment);
+    depthMesh_ = gl::linkProgram("mesh depth", kMeshVertex, kDepthFragment);
+    depthTerrain_ = gl::linkProgram("terrain depth", kTerrainVertex, kDepthFragment);
+    depthProp_ = gl::linkProgram("prop depth", kPropVertex, kDepthFragment);
     if (!program_) return;
+    glGenBuffers(1, &instanceVbo_);
     for (int i = 0; i < kPrimitiveCount; ++i) {
-        std::vector<MeshVertex> v = buildPrimitive(static_cast<Primitive>(i));
+        const std::vector<MeshVertex> v = buildPrimitive(static_cast<Primitive>(i));
         Mesh& m = meshes_[static_cast<size_t>(i)];
-        glGenVertexArrays(1, &m.vao);
-        glGenBuffers(1, &m.vbo);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)), v.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        uploadMesh(m.vao, m.vbo, v);
+        meshAttributes();
         m.count = static_cast<int>(v.size());
+        // The same vertices with a matrix per instance, for props.
+        unsigned& vao = instancedVao_[static_cast<size_t>(i)];
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        meshAttributes();
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (int c = 0; c < 4; ++c) {
+            const auto attr = static_cast<GLuint>(2 + c);
+            glEnableVertexAttribArray(attr);
+            glVertexAttribPointer(attr, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                                  reinterpret_cast<void*>(sizeof(glm::vec4) * static_cast<size_t>(c)));
+            glVertexAttribDivisor(attr, 1);
+        }
     }
     glGenVertexArrays(1, &skyVao_);
+    glGenVertexArrays(1, &waterVao_);
+    glGenBuffers(1, &waterVbo_);
+    glBindVertexArray(waterVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, waterVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -176,8 +305,14 @@ SceneRenderer::~SceneRenderer() {
     for (Mesh& m : meshes_) drop(m);
     for (auto& [mesh, up] : terrain_)
         for (Mesh& m : up.chunks) drop(m);
-    if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
-    for (unsigned p : {program_, terrainProgram_, skyProgram_})
+    for (unsigned& vao : instancedVao_)
+        if (vao) glDeleteVertexArrays(1, &vao);
+    for (unsigned vao : {skyVao_, waterVao_})
+        if (vao) glDeleteVertexArrays(1, &vao);
+    for (unsigned buffer : {instanceVbo_, waterVbo_})
+        if (buffer) glDeleteBuffers(1, &buffer);
+    for (unsigned p : {program_, terrainProgram_, propProgram_, waterProgram_, skyProgram_, depthMesh_,
+                       depthTerrain_, depthProp_})
         if (p) glDeleteProgram(p);
 }
 
@@ -218,141 +353,236 @@ const SceneRenderer::Uploaded& SceneRenderer::upload(const TerrainMesh& mesh) {
     return terrain_.emplace(&mesh, std::move(up)).first->second;
 }
 
-void SceneRenderer::drawSky(const glm::mat4& viewProj, const glm::vec3& cameraPos) {
-    const Sky* sky = findObjectOfType<Sky>();
-    if (!sky || !skyProgram_) return;
-    Lighting l;
-    for (Light* light : findObjectsOfType<Light>())
-        if (light->isActiveAndEnabled()) {
-            l.dir = light->transform().forward();
-            l.color = glm::vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
-            break;
+void SceneRenderer::forgetUnseenTerrain() {
+    // Meshes of worlds that are gone are let go (a new world's mesh may reuse the address, so only
+    // what this frame did not draw is dropped).
+    for (auto it = terrain_.begin(); it != terrain_.end();) {
+        if (it->second.seen) {
+            ++it;
+            continue;
         }
+        for (Mesh& m : it->second.chunks) {
+            glDeleteBuffers(1, &m.ebo);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteVertexArrays(1, &m.vao);
+        }
+        it = terrain_.erase(it);
+    }
+}
+
+void SceneRenderer::drawSky(const Pass& pass) {
+    if (!pass.sky || !skyProgram_) return;
+    const Sky* sky = pass.sky;
     glUseProgram(skyProgram_);
-    auto loc = [this](const char* n) { return glGetUniformLocation(skyProgram_, n); };
-    const glm::mat4 inv = glm::inverse(viewProj);
-    glUniformMatrix4fv(loc("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3f(loc("uCameraPos"), cameraPos.x, cameraPos.y, cameraPos.z);
-    glUniform3f(loc("uTop"), sky->top.r, sky->top.g, sky->top.b);
-    glUniform3f(loc("uHorizon"), sky->horizon.r, sky->horizon.g, sky->horizon.b);
-    glUniform3f(loc("uFogColor"), sky->fog.r, sky->fog.g, sky->fog.b);
-    glUniform3f(loc("uSunDir"), l.dir.x, l.dir.y, l.dir.z);
-    glUniform3f(loc("uSunColor"), l.color.x, l.color.y, l.color.z);
+    setMatrix(skyProgram_, "uInvViewProj", glm::inverse(pass.viewProj));
+    glUniform3f(loc(skyProgram_, "uCameraPos"), pass.eye.x, pass.eye.y, pass.eye.z);
+    glUniform3f(loc(skyProgram_, "uTop"), sky->top.r, sky->top.g, sky->top.b);
+    glUniform3f(loc(skyProgram_, "uHorizon"), sky->horizon.r, sky->horizon.g, sky->horizon.b);
+    glUniform3f(loc(skyProgram_, "uFogColor"), sky->fog.r, sky->fog.g, sky->fog.b);
+    glUniform3f(loc(skyProgram_, "uSunDir"), pass.light.dir.x, pass.light.dir.y, pass.light.dir.z);
+    glUniform3f(loc(skyProgram_, "uSunColor"), pass.light.color.x, pass.light.color.y, pass.light.color.z);
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls_;
+    ++stats_.drawCalls;
     glBindVertexArray(0);
 }
 
-void SceneRenderer::draw(glm::ivec2 size) {
-    drawn_ = chunksDrawn_ = chunksCulled_ = drawCalls_ = 0;
-    Camera* cam = Camera::main();
-    Color bg = cam ? cam->backgroundColor : Color{0.08f, 0.08f, 0.1f, 1.0f};
-    glViewport(0, 0, size.x, size.y);
-    glClearColor(bg.r, bg.g, bg.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!cam || !program_ || size.x <= 0 || size.y <= 0) return;
-
-    Lighting light;
-    for (Light* l : findObjectsOfType<Light>()) {
-        if (!l->isActiveAndEnabled()) continue;
-        light.dir = l->transform().forward();
-        light.color = glm::vec3(l->color.r, l->color.g, l->color.b) * l->intensity;
-        light.ambient = {l->ambient.r, l->ambient.g, l->ambient.b};
-        break;
-    }
-    const Sky* sky = findObjectOfType<Sky>();
-    const RenderQuality quality = renderQualityFor(Application::qualityLevel());
-    const float drawDistance = std::min(
-        cam->farClipPlane, sky ? std::min(sky->drawDistance, quality.drawDistance) : cam->farClipPlane);
-
-    const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
-    // The fog hides the far plane, so it comes in to the draw distance.
-    const float nearP = cam->nearClipPlane > 0.0f ? cam->nearClipPlane : 0.01f;
-    const float fov = cam->fieldOfView > 1.0f && cam->fieldOfView < 179.0f ? cam->fieldOfView : 60.0f;
-    const glm::mat4 proj =
-        sky ? glm::perspective(glm::radians(fov), aspect, nearP, std::max(drawDistance, nearP + 1.0f))
-            : cam->projectionMatrix(aspect);
-    const glm::mat4 viewProj = proj * cam->viewMatrix();
-    const glm::vec3 eye = cam->transform().position();
-    drawSky(viewProj, eye);
-
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);  // the view mirrors Z, so winding is not to be trusted
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    const Frustum frustum(viewProj);
-    if (terrainProgram_) {
-        for (auto& [mesh, up] : terrain_) up.seen = false;
-        glUseProgram(terrainProgram_);
-        glUniformMatrix4fv(glGetUniformLocation(terrainProgram_, "uViewProj"), 1, GL_FALSE,
-                           glm::value_ptr(viewProj));
-        setShadeUniforms(terrainProgram_, light, eye, sky, drawDistance);
-        for (TerrainRenderer* t : findObjectsOfType<TerrainRenderer>()) {
-            if (!t->isActiveAndEnabled() || !t->mesh) continue;
-            const Uploaded& up = upload(*t->mesh);
-            const glm::mat4 model = t->transform().localToWorldMatrix();
-            glUniformMatrix4fv(glGetUniformLocation(terrainProgram_, "uModel"), 1, GL_FALSE,
-                               glm::value_ptr(model));
-            for (size_t i = 0; i < up.chunks.size() && i < t->mesh->chunks.size(); ++i) {
-                const TerrainChunk& c = t->mesh->chunks[i];
-                const glm::vec3 lo = glm::vec3(model * glm::vec4(c.boundsMin, 1.0f));
-                const glm::vec3 hi = glm::vec3(model * glm::vec4(c.boundsMax, 1.0f));
-                if (!frustum.intersects(glm::min(lo, hi), glm::max(lo, hi))) {
-                    ++chunksCulled_;
-                    continue;
-                }
-                glBindVertexArray(up.chunks[i].vao);
-                glDrawElements(GL_TRIANGLES, up.chunks[i].count, GL_UNSIGNED_INT, nullptr);
-                ++chunksDrawn_;
-                ++drawCalls_;
-            }
-        }
-        // Meshes of worlds that are gone are let go.
-        for (auto it = terrain_.begin(); it != terrain_.end();) {
-            if (it->second.seen) {
-                ++it;
+void SceneRenderer::drawTerrain(const Pass& pass, unsigned program) {
+    if (!program) return;
+    glUseProgram(program);
+    setMatrix(program, "uViewProj", pass.viewProj);
+    pass.setShading(program);
+    for (TerrainRenderer* t : findObjectsOfType<TerrainRenderer>()) {
+        if (!t->isActiveAndEnabled() || !t->mesh) continue;
+        const Uploaded& up = upload(*t->mesh);
+        const glm::mat4 model = t->transform().localToWorldMatrix();
+        setMatrix(program, "uModel", model);
+        for (size_t i = 0; i < up.chunks.size() && i < t->mesh->chunks.size(); ++i) {
+            const TerrainChunk& c = t->mesh->chunks[i];
+            const glm::vec3 a = glm::vec3(model * glm::vec4(c.boundsMin, 1.0f));
+            const glm::vec3 b = glm::vec3(model * glm::vec4(c.boundsMax, 1.0f));
+            if (!pass.frustum.intersects(glm::min(a, b), glm::max(a, b))) {
+                if (!pass.depthOnly) ++stats_.chunksCulled;
                 continue;
             }
-            for (Mesh& m : it->second.chunks) {
-                glDeleteBuffers(1, &m.ebo);
-                glDeleteBuffers(1, &m.vbo);
-                glDeleteVertexArrays(1, &m.vao);
-            }
-            it = terrain_.erase(it);
+            glBindVertexArray(up.chunks[i].vao);
+            glDrawElements(GL_TRIANGLES, up.chunks[i].count, GL_UNSIGNED_INT, nullptr);
+            if (!pass.depthOnly) ++stats_.chunksDrawn;
+            ++stats_.drawCalls;
         }
     }
+}
 
-    glUseProgram(program_);
-    glUniformMatrix4fv(glGetUniformLocation(program_, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    setShadeUniforms(program_, light, eye, sky, drawDistance);
-    const int uModel = glGetUniformLocation(program_, "uModel"),
-              uNormal = glGetUniformLocation(program_, "uNormal"),
-              uColor = glGetUniformLocation(program_, "uColor");
+void SceneRenderer::drawMeshes(const Pass& pass, unsigned program) {
+    if (!program) return;
+    glUseProgram(program);
+    setMatrix(program, "uViewProj", pass.viewProj);
+    pass.setShading(program);
+    const int uModel = loc(program, "uModel"), uNormal = loc(program, "uNormal"),
+              uColor = loc(program, "uColor");
     for (MeshRenderer* r : findObjectsOfType<MeshRenderer>()) {
         if (!r->isActiveAndEnabled()) continue;
-        auto index = static_cast<size_t>(r->primitive);
+        const auto index = static_cast<size_t>(r->primitive);
         if (index >= meshes_.size()) continue;
+        const Color c = r->drawColor();
+        // Nothing see-through casts a shadow.
+        if (pass.depthOnly && c.a < 0.5f) continue;
         const Mesh& m = meshes_[index];
-        glm::mat4 model = r->transform().localToWorldMatrix();
-        const glm::vec3 centre = glm::vec3(model[3]);
-        const float radius =
-            glm::length(glm::vec3(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                  glm::length(glm::vec3(model[2])))) *
-            (r->primitive == Primitive::Plane ? 5.0f : 1.0f);
-        if (!frustum.intersects(centre, radius)) continue;
-        glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
-        Color c = r->drawColor();
+        const glm::mat4 model = r->transform().localToWorldMatrix();
+        const glm::vec3 extent{glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                               glm::length(glm::vec3(model[2]))};
+        const float radius = glm::length(extent) * (r->primitive == Primitive::Plane ? 5.0f : 1.0f);
+        if (!pass.frustum.intersects(glm::vec3(model[3]), radius)) continue;
+        const glm::mat3 normal = glm::inverseTranspose(glm::mat3(model));
         glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
         glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normal));
         glUniform4f(uColor, c.r, c.g, c.b, c.a);
         glBindVertexArray(m.vao);
         glDrawArrays(GL_TRIANGLES, 0, m.count);
-        ++drawn_;
-        ++drawCalls_;
+        if (!pass.depthOnly) ++stats_.meshes;
+        ++stats_.drawCalls;
     }
+}
+
+void SceneRenderer::drawProps(const Pass& pass, unsigned program) {
+    if (!program || !instanceVbo_) return;
+    glUseProgram(program);
+    setMatrix(program, "uViewProj", pass.viewProj);
+    pass.setShading(program);
+    const int uPart = loc(program, "uPart"), uColor = loc(program, "uColor");
+    std::array<std::vector<glm::mat4>, kPropKindCount> visible;
+    for (PropRenderer* r : findObjectsOfType<PropRenderer>()) {
+        if (!r->isActiveAndEnabled() || !r->props) continue;
+        for (const PropInstance& p : *r->props) {
+            const PropShape& shape = propShape(p.kind, r->environment);
+            if (shape.decorative() && p.rank >= pass.propDensity) continue;
+            if (glm::distance(p.position, pass.eye) > pass.drawDistance + 10.0f) continue;
+            const float size = std::max(shape.footprint, 3.0f) * 2.0f * p.scale;
+            if (!pass.frustum.intersects(p.position + glm::vec3(0.0f, 0.4f * size, 0.0f), size)) continue;
+            visible[static_cast<size_t>(p.kind)].push_back(p.matrix());
+        }
+        for (int k = 0; k < kPropKindCount; ++k) {
+            const auto& list = visible[static_cast<size_t>(k)];
+            if (list.empty()) continue;
+            if (!pass.depthOnly) stats_.props += static_cast<int>(list.size());
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(glm::mat4)),
+                         list.data(), GL_STREAM_DRAW);
+            for (const PropPart& part : propShape(static_cast<PropKind>(k), r->environment).parts) {
+                glm::mat4 m = glm::translate(glm::mat4(1.0f), part.offset);
+                m = m * glm::mat4_cast(glm::quat(glm::radians(part.euler)));
+                m = glm::scale(m, part.scale);
+                glUniformMatrix4fv(uPart, 1, GL_FALSE, glm::value_ptr(m));
+                glUniform4f(uColor, part.color.r, part.color.g, part.color.b, part.color.a);
+                const auto prim = static_cast<size_t>(part.primitive);
+                glBindVertexArray(instancedVao_[prim]);
+                glDrawArraysInstanced(GL_TRIANGLES, 0, meshes_[prim].count,
+                                      static_cast<GLsizei>(list.size()));
+                ++stats_.drawCalls;
+            }
+        }
+        for (auto& list : visible) list.clear();
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void SceneRenderer::drawWater(const Pass& pass) {
+    if (!waterProgram_) return;
+    std::vector<glm::vec3> triangles;
+    Color color{0.2f, 0.38f, 0.48f, 0.72f};
+    for (WaterVolume* w : findObjectsOfType<WaterVolume>()) {
+        if (!w->isActiveAndEnabled()) continue;
+        std::vector<glm::vec3> t = w->surfaceTriangles();
+        triangles.insert(triangles.end(), t.begin(), t.end());
+        color = w->color;
+    }
+    if (triangles.empty()) return;
+    glUseProgram(waterProgram_);
+    setMatrix(waterProgram_, "uViewProj", pass.viewProj);
+    pass.setShading(waterProgram_);
+    glUniform4f(loc(waterProgram_, "uColor"), color.r, color.g, color.b, color.a);
+    const Color sky = pass.sky ? pass.sky->horizon : Color{0.7f, 0.8f, 0.9f, 1.0f};
+    glUniform3f(loc(waterProgram_, "uSkyColor"), sky.r, sky.g, sky.b);
+    glUniform1f(loc(waterProgram_, "uTime"), static_cast<float>(Time::time()));
+    glBindVertexArray(waterVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, waterVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(triangles.size() * sizeof(glm::vec3)),
+                 triangles.data(), GL_STREAM_DRAW);
+    // Depth is written so overlapping pieces of a river blend once.
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(triangles.size()));
+    ++stats_.drawCalls;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void SceneRenderer::draw(glm::ivec2 size) {
+    stats_ = {};
+    Camera* cam = Camera::main();
+    const Color bg = cam ? cam->backgroundColor : Color{0.08f, 0.08f, 0.1f, 1.0f};
+    glViewport(0, 0, size.x, size.y);
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!cam || !program_ || size.x <= 0 || size.y <= 0) return;
+
+    Pass pass;
+    pass.light = sceneLight();
+    pass.sky = findObjectOfType<Sky>();
+    const RenderQuality quality = renderQualityFor(Application::qualityLevel());
+    pass.drawDistance = pass.sky ? std::min({cam->farClipPlane, pass.sky->drawDistance, quality.drawDistance})
+                                 : cam->farClipPlane;
+    pass.propDensity = quality.propDensity;
+    const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+    // The fog hides the far plane, so it comes in to the draw distance.
+    const float nearP = cam->nearClipPlane > 0.0f ? cam->nearClipPlane : 0.01f;
+    const float fov = cam->fieldOfView > 1.0f && cam->fieldOfView < 179.0f ? cam->fieldOfView : 60.0f;
+    const glm::mat4 proj = pass.sky ? glm::perspective(glm::radians(fov), aspect, nearP,
+                                                       std::max(pass.drawDistance, nearP + 1.0f))
+                                    : cam->projectionMatrix(aspect);
+    pass.viewProj = proj * cam->viewMatrix();
+    pass.frustum = Frustum(pass.viewProj);
+    pass.eye = cam->transform().position();
+    for (auto& [mesh, up] : terrain_) up.seen = false;
+
+    // The sun's view of a box around what the camera looks at (only in a world with a sky).
+    if (pass.sky && quality.shadowResolution > 0 && depthMesh_ && depthTerrain_ && depthProp_ &&
+        shadow_.begin(quality.shadowResolution)) {
+        glm::vec3 ahead = cam->transform().forward();
+        ahead.y = 0.0f;
+        ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : glm::vec3(0.0f, 0.0f, 1.0f);
+        shadow_.aim(pass.light.dir, pass.eye + ahead * (0.6f * quality.shadowReach), quality.shadowReach,
+                    quality.shadowResolution);
+        Pass sun = pass;
+        sun.depthOnly = true;
+        sun.viewProj = shadow_.lightViewProj();
+        sun.frustum = Frustum(sun.viewProj);
+        sun.drawDistance = 1e6f;
+        drawTerrain(sun, depthTerrain_);
+        drawMeshes(sun, depthMesh_);
+        drawProps(sun, depthProp_);
+        shadow_.end(size);
+        pass.shadows = true;
+        pass.shadowMatrix = shadow_.textureMatrix();
+        pass.shadowTexel = 1.0f / static_cast<float>(quality.shadowResolution);
+        stats_.shadowResolution = quality.shadowResolution;
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadow_.texture());
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    drawSky(pass);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);  // the view mirrors Z, so winding is not to be trusted
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawTerrain(pass, terrainProgram_);
+    drawMeshes(pass, program_);
+    drawProps(pass, propProgram_);
+    drawWater(pass);
+    forgetUnseenTerrain();
+
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);

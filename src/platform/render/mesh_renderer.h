@@ -10,8 +10,10 @@
 namespace br {
 
 /// Unit-sized shapes centred on the origin: a 1 x 1 x 1 box, a cylinder and a sphere of diameter 1 (the
-/// cylinder 1 high along Y), a 10 x 10 plane facing +Y, a capsule of diameter 1 and height 2 along Y.
-enum class Primitive { Box, Cylinder, Sphere, Plane, Capsule };
+/// cylinder 1 high along Y), a 10 x 10 plane facing +Y, a capsule of diameter 1 and height 2 along Y, a
+/// cone with a base of diameter 1 at y = -0.5 and its tip at y = +0.5.
+enum class Primitive { Box, Cylinder, Sphere, Plane, Capsule, Cone };
+inline constexpr int kPrimitiveCount = 6;
 
 class MeshRenderer : public Copyable<MeshRenderer> {
   public:

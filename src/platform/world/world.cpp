@@ -23,6 +23,13 @@ bool Marker::contains(const glm::vec3& point) const {
 
 World* World::current() { return findObjectOfType<World>(); }
 
+std::vector<WaterVolume*> World::water() const {
+    std::vector<WaterVolume*> out;
+    for (const Handle<WaterVolume>& h : water_)
+        if (WaterVolume* w = h.get()) out.push_back(w);
+    return out;
+}
+
 const Marker* World::marker(std::string_view name) const {
     for (const Marker& m : markers_)
         if (m.name == name) return &m;
@@ -97,6 +104,30 @@ GameObject* buildWorld(std::shared_ptr<const WorldSpec> spec) {
     auto* light = sun->addComponent<Light>();
     light->color = env.sun;
     light->ambient = env.ambient;
+
+    GameObject* waterRoot = GameObject::create("Water", root);
+    for (size_t i = 0; i < spec->water.size(); ++i) {
+        const WaterSpec& w = spec->water[i];
+        auto* v = GameObject::create(w.name, waterRoot)->addComponent<WaterVolume>();
+        v->shape = w.shape;
+        v->center = w.center;
+        v->radius = w.radius;
+        v->line = world->build_.waterLines[i];
+        v->halfWidth = 0.5f * w.width;
+        v->level = world->build_.waterLevels[i];
+        v->depth = w.depth;
+        v->density = w.density;
+        v->drag = w.drag;
+        v->color = env.water;
+        world->water_.emplace_back(v);
+    }
+
+    world->props_ = std::make_shared<const std::vector<PropInstance>>(placeProps(*spec, field));
+    GameObject* props = GameObject::create("Props", root);
+    auto* drawn = props->addComponent<PropRenderer>();
+    drawn->environment = spec->environment;
+    drawn->props = world->props_;
+    buildPropColliders(props, *world->props_, spec->environment);
 
     GameObject* markers = GameObject::create("Markers", root);
     for (const MarkerSpec& s : spec->markers) {

@@ -9,6 +9,7 @@
 //   car->transform().setRotation(spawn->rotation);   // facing along the marker's heading (+Z at yaw 0)
 //   for (const Marker* c : w->numbered("checkpoint")) ...   // "checkpoint 1", "checkpoint 2", ...
 //   w->heightAt(x, z); w->normalAt(x, z); w->surfaceAt(x, z);
+//   w->water()[0]->entered.add(this, &MyLevel::splash);   // a body came into the first water
 //
 // Every marker also stands in the scene as an object named after it under "World/Markers", so tests and
 // the automation driver find them by name.
@@ -22,9 +23,12 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "platform/core/object.h"
 #include "platform/physics/surface.h"
 #include "platform/world/heightfield.h"
+#include "platform/world/props.h"
 #include "platform/world/terrain_builder.h"
+#include "platform/world/water.h"
 #include "platform/world/world_spec.h"
 
 namespace br {
@@ -67,12 +71,18 @@ class World : public Component {
 
     /// Centre lines of the spec's roads, in its order, as points about 1 m apart.
     const std::vector<std::vector<glm::vec2>>& roadLines() const { return build_.roadLines; }
+    /// Every prop placed, solid and decorative.
+    const std::vector<PropInstance>& props() const { return *props_; }
+    /// The water volumes, in the spec's order (objects named after the water under World/Water).
+    std::vector<WaterVolume*> water() const;
 
   private:
     friend GameObject* buildWorld(std::shared_ptr<const WorldSpec> spec);
     std::shared_ptr<const WorldSpec> spec_;
     TerrainBuild build_;
     std::vector<Marker> markers_;
+    std::shared_ptr<const std::vector<PropInstance>> props_;
+    std::vector<Handle<WaterVolume>> water_;
 };
 
 /// Builds the world into the scene being built and returns its root object ("World"). The spec is

@@ -97,7 +97,7 @@ struct WaterSpec {
     float depth = 2.0f;
     /// Density of the water, kg/m^3, and drag on bodies in it, per second.
     float density = 1000.0f;
-    float drag = 1.5f;
+    float drag = 3.0f;
 };
 
 enum class PropKind { Tree, Palm, Pine, Rock, Bush, Fence, Pole, House, Barn, Bridge, Cactus, Tyre };

@@ -1,0 +1,114 @@
+// Cost of making a world's ground (heights, stamps and paint, collision shape, meshes) and of a physics
+// step of a truck driving on it among thousands of static props.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
+#include "platform/physics/physics_world.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/vehicle_builder.h"
+#include "platform/world/environment.h"
+#include "platform/world/props.h"
+#include "platform/world/terrain_builder.h"
+#include "platform/world/terrain_collider.h"
+#include "platform/world/terrain_mesh.h"
+#include "platform/world/world.h"
+
+namespace br {
+namespace {
+
+// Hills 512 m across with a road loop, a track, pads, a lake and a river.
+WorldSpec benchSpec(int resolution, float treeDensity) {
+    WorldSpec w;
+    w.name = "bench";
+    w.terrain = {7, 512.0f, resolution, 14.0f, 5, 160.0f, 0.0f, 25.0f, SurfaceKind::Grass};
+    w.roads.push_back({"loop",
+                       {{-150, -150}, {150, -150}, {170, 0}, {150, 150}, {-150, 150}, {-170, 0}},
+                       9.0f,
+                       SurfaceKind::Asphalt,
+                       true,
+                       6.0f,
+                       false});
+    w.roads.push_back({"track",
+                       {{-150, -150}, {0, -40}, {40, 60}, {150, 150}},
+                       5.0f,
+                       SurfaceKind::Dirt,
+                       false,
+                       4.0f,
+                       true});
+    w.pads.push_back({"pad", {0.0f, -150.0f}, 14.0f, SurfaceKind::Gravel, std::nullopt});
+    w.pads.push_back({"pad 2", {150.0f, 150.0f}, 12.0f, SurfaceKind::Dirt, std::nullopt});
+    WaterSpec lake;
+    lake.name = "lake";
+    lake.center = {-60.0f, 40.0f};
+    lake.radius = 30.0f;
+    w.water.push_back(lake);
+    WaterSpec river;
+    river.name = "river";
+    river.shape = WaterShape::River;
+    river.points = {{-250.0f, -60.0f}, {-120.0f, -80.0f}, {0.0f, -100.0f}};
+    river.width = 10.0f;
+    w.water.push_back(river);
+    if (treeDensity > 0.0f)
+        w.propFields.push_back({PropKind::Tree, {0.0f, 0.0f}, {480.0f, 480.0f}, treeDensity, 3, 0.8f, 1.3f});
+    w.markers.push_back({"spawn", {0.0f, -150.0f}, 0.0f, 90.0f, std::nullopt});
+    return w;
+}
+
+// The ground of a 512 x 512 world: heights and stamps, the collision shape in the physics world, the
+// chunk meshes.
+void BM_BuildTerrain(benchmark::State& state) {
+    Log::setStderr(false);
+    Runtime rt;
+    const WorldSpec spec = benchSpec(static_cast<int>(state.range(0)), 0.0f);
+    for (auto _ : state) {
+        TerrainBuild t = buildTerrain(spec);
+        GameObject* g = GameObject::create("Terrain");
+        g->addComponent<TerrainCollider>()->setField(t.field);
+        PhysicsWorld::get().flush();
+        auto mesh = buildTerrainMesh(*t.field, environmentOf(spec.environment));
+        benchmark::DoNotOptimize(mesh.get());
+        state.PauseTiming();
+        g->destroyNow();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildTerrain)->Arg(512)->Unit(benchmark::kMillisecond);
+
+// One 20 ms physics step of a truck at full throttle on the terrain, with about 2,000 static trees.
+void BM_PhysicsStepOnTerrain(benchmark::State& state) {
+    Log::setStderr(false);
+    Runtime rt;
+    GameObject* root = buildWorld(std::make_shared<const WorldSpec>(benchSpec(257, 9.5f)));
+    auto* world = root->getComponent<World>();
+    int solid = 0;
+    for (const PropInstance& p : world->props())
+        if (!propShape(p.kind, EnvironmentKind::Countryside).decorative()) ++solid;
+    const Marker* spawn = world->marker("spawn");
+    SimpleVehicleSpec model;
+    GameObject* truck = buildSimpleVehicle(
+        model, spawn->position + glm::vec3(0.0f, restingHeight(model, 0.0f), 0.0f), spawn->yaw);
+    rt.tick(1.0 / 60.0);
+    auto* car = truck->getComponent<CarController>();
+    car->throttleInput = 1.0f;
+    PhysicsWorld& physics = PhysicsWorld::get();
+    int steps = 0;
+    for (auto _ : state) {
+        physics.step(0.02f);
+        // Back to the start now and then, so the truck stays on the ground among the props.
+        if (++steps % 500 == 0) {
+            state.PauseTiming();
+            truck->transform().setPosition(spawn->position +
+                                           glm::vec3(0.0f, restingHeight(model, 0.0f), 0.0f));
+            state.ResumeTiming();
+        }
+    }
+    state.counters["props"] = solid;
+}
+BENCHMARK(BM_PhysicsStepOnTerrain)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace br

@@ -1,0 +1,125 @@
+// Water: bodies float at the depth their density gives, heavier ones sink, drag slows them, and coming
+// in and going out raise one event each.
+#include "platform/world/water.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/world/world.h"
+#include "support/world.h"
+
+namespace br {
+namespace {
+
+// Flat ground with a lake 20 m across whose surface is at 0 and bed 5 m down.
+WorldSpec pondSpec() {
+    WorldSpec w;
+    w.name = "pond";
+    w.terrain.size = 120.0f;
+    w.terrain.resolution = 61;
+    w.terrain.amplitude = 0.0f;
+    w.terrain.rimHeight = 0.0f;
+    WaterSpec lake;
+    lake.name = "pond";
+    lake.center = {0.0f, 0.0f};
+    lake.radius = 20.0f;
+    lake.level = 0.0f;
+    lake.depth = 5.0f;
+    w.water.push_back(lake);
+    return w;
+}
+
+class Water : public test::World {
+  protected:
+    Water() {
+        GameObject* root = buildWorld(std::make_shared<const WorldSpec>(pondSpec()));
+        world = root->getComponent<br::World>();
+        water = world->water().front();
+        water->entered.add(this, [this](Rigidbody*) { ++entered; });
+        water->left.add(this, [this](Rigidbody*) { ++left; });
+    }
+    /// A raft 2 x 0.5 x 2 m (2 m^3; wide, so it floats flat) of `density` kg/m^3 whose bottom is `above`
+    /// metres over the surface.
+    Rigidbody* raft(float density, float above, glm::vec2 at = {0.0f, 0.0f}) {
+        GameObject* g = GameObject::create("Raft");
+        g->transform().setPosition({at.x, 0.25f + above, at.y});
+        g->addComponent<BoxCollider>()->setSize({2.0f, 0.5f, 2.0f});
+        auto* body = g->addComponent<Rigidbody>();
+        body->setMass(2.0f * density);
+        return body;
+    }
+    br::World* world = nullptr;
+    WaterVolume* water = nullptr;
+    int entered = 0, left = 0;
+};
+
+TEST_F(Water, ALighterBoxFloatsAtTheDepthItsDensityGives) {
+    for (float density : {250.0f, 500.0f, 800.0f}) {
+        Rigidbody* body = raft(density, 0.05f, {(density - 500.0f) / 50.0f, 0.0f});
+        seconds(6.0);
+        // It sinks until it pushes aside its own weight of water: a draft of density / 1000 of its height.
+        const float draft = 0.5f * density / 1000.0f;
+        const float bottom = body->transform().position().y - 0.25f;
+        EXPECT_NEAR(-bottom, draft, 0.1f * draft) << density << " kg/m^3";
+        EXPECT_NEAR(water->submergedVolume(body), 2.0f * density / 1000.0f, 0.2f * density / 1000.0f);
+        EXPECT_GT(body->transform().up().y, 0.99f) << "floats flat";
+        EXPECT_LT(glm::length(body->velocity()), 0.05f) << "drag settles it";
+        destroy(body->gameObject());
+        frames(1);
+    }
+}
+
+TEST_F(Water, AHeavierBoxSinksToTheBed) {
+    Rigidbody* body = raft(2500.0f, 0.05f);
+    seconds(6.0);
+    EXPECT_LT(body->transform().position().y, -4.0f);
+    EXPECT_TRUE(water->holds(body));
+}
+
+TEST_F(Water, ComingInAndGoingOutRaiseOneEventEach) {
+    Rigidbody* body = raft(500.0f, 1.0f);
+    seconds(0.2);
+    EXPECT_EQ(entered, 0) << "still in the air";
+    seconds(4.0);
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(left, 0);
+    EXPECT_TRUE(water->holds(body));
+    // Lifted out onto the dry bank.
+    body->transform().setPosition({40.0f, 1.0f, 0.0f});
+    body->setVelocity(glm::vec3(0.0f));
+    seconds(1.0);
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(water->holds(body));
+    // A body beside the lake never touches it.
+    raft(500.0f, 0.5f, {30.0f, 0.0f});
+    seconds(2.0);
+    EXPECT_EQ(entered, 1);
+}
+
+TEST_F(Water, ABodyDestroyedInTheWaterRaisesNothingMore) {
+    Rigidbody* body = raft(500.0f, 0.05f);
+    seconds(1.0);
+    ASSERT_EQ(entered, 1);
+    destroy(body->gameObject());
+    seconds(1.0);
+    EXPECT_EQ(left, 0);
+    EXPECT_FALSE(water->holds(body));
+}
+
+TEST_F(Water, OnlyWhatLiesOverTheWaterIsCovered) {
+    EXPECT_TRUE(water->covers({0.0f, 0.0f}));
+    EXPECT_TRUE(water->covers({19.5f, 0.0f}));
+    EXPECT_FALSE(water->covers({20.5f, 0.0f}));
+    auto* river = GameObject::create("River")->addComponent<WaterVolume>();
+    river->shape = WaterShape::River;
+    river->line = {{0.0f, 0.0f}, {100.0f, 0.0f}};
+    river->halfWidth = 4.0f;
+    EXPECT_TRUE(river->covers({50.0f, 3.5f}));
+    EXPECT_FALSE(river->covers({50.0f, 4.5f}));
+    EXPECT_FALSE(river->covers({-5.0f, 0.0f}));
+}
+
+}  // namespace
+}  // namespace br
