@@ -322,7 +322,10 @@ void CarController::simulate(Rigidbody& rb, float dt) {
         }
     }
 
-    // Pass 2: forces per wheel.
+    // Pass 2: forces per wheel (spins as they were before this step, for the differential).
+    std::vector<float> omega0(n, 0.0f);
+    for (size_t i = 0; i < n; ++i)
+        if (WheelController* w = wheels_[i].get()) omega0[i] = w->angularVelocity_;
     for (size_t i = 0; i < n; ++i) {
         WheelController* w = wheels_[i].get();
         if (!w) continue;
@@ -331,8 +334,15 @@ void CarController::simulate(Rigidbody& rb, float dt) {
         const float inertia =
             std::max(0.05f, w->wheel.inertia > 0.0f ? w->wheel.inertia : 0.5f * w->wheel.mass * r * r);
         const bool powered = allDrive || w->drive;
-        const float driveTorque = powered ? out.wheelTorque / static_cast<float>(drivenCount) : 0.0f;
+        float driveTorque = powered ? out.wheelTorque / static_cast<float>(drivenCount) : 0.0f;
         const float I = inertia + (powered ? out.reflectedInertia / static_cast<float>(drivenCount) : 0.0f);
+        // Limited-slip differential: torque flows from the faster wheel of a driven axle to the slower,
+        // so an unloaded inside wheel does not spin away the drive.
+        if (powered && partner_[i] >= 0)
+            if (WheelController* other = wheels_[static_cast<size_t>(partner_[i])].get();
+                other && (allDrive || other->drive))
+                driveTorque += 0.5f * std::clamp(differentialLock, 0.0f, 1.0f) * I / dt *
+                               (other->angularVelocity_ - omega0[i]);
         float brakeTorque = pedals.braking * maxBrakeForce * r *
                             (w->steer ? brakeBias / static_cast<float>(frontCount)
                                       : (steered ? 1.0f - brakeBias : 1.0f) / static_cast<float>(rearCount));

@@ -64,8 +64,10 @@ class CarController : public Component, public PhysicsDependent {
     float maxReverseSpeed = 25.0f;
     /// Drag coefficient times frontal area, m^2 (air drag = 0.6 x this x speed^2, newtons).
     float dragArea = 2.4f;
+    /// How tightly the differential ties the two driven wheels of an axle together: 0 open, 1 locked.
+    float differentialLock = 0.6f;
     /// Anti-roll bar stiffness of each axle as a share of one wheel's spring rate.
-    float antiRoll = 0.6f;
+    float antiRoll = 0.25f;
 
     /// Engine speed over 1000 (negative in reverse gear): the engine-sound drive scales it by 1000 back
     /// into an engine rpm.

@@ -8,6 +8,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/car_input.h"
+#include "platform/vehicles/car_reset.h"
 #include "platform/vehicles/center_of_mass.h"
 #include "platform/vehicles/wheel_controller.h"
 
@@ -71,7 +72,10 @@ GameObject* buildSimpleVehicle(const SimpleVehicleSpec& model, const glm::vec3& 
         mesh->sharedMaterial = rubber;
     }
     root->addComponent<CarController>();
-    if (model.playerInput) root->addComponent<CarInput>();
+    if (model.playerInput) {
+        root->addComponent<CarInput>();
+        root->addComponent<CarReset>();  // the player's truck is put back on its wheels
+    }
     return root;
 }
 
