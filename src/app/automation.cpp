@@ -32,6 +32,21 @@ using ojson = nlohmann::ordered_json;
 constexpr size_t kMaxTouches = 10;
 constexpr double kDefaultWaitForTimeout = 10.0;
 
+/// "saved": whether the latest write of the key is in the save file (given only when it is not, unless
+/// `always`); when not, "pending" (the file refused it; it is written again later) or "memoryOnly", and
+/// "why".
+void describeDurability(ojson& answer, const PrefStore& store, std::string_view key, bool always) {
+    PrefDurability d = store.durability(key);
+    if (d == PrefDurability::Saved) {
+        if (always) answer["saved"] = true;
+        return;
+    }
+    answer["saved"] = false;
+    answer[d == PrefDurability::Pending ? "pending" : "memoryOnly"] = true;
+    std::string why = store.writeProblem();
+    answer["why"] = why.empty() ? std::string("this run keeps preferences in memory only") : why;
+}
+
 ojson failure(std::string message) { return ojson{{"ok", false}, {"error", std::move(message)}}; }
 ojson success() { return ojson{{"ok", true}}; }
 
@@ -394,6 +409,7 @@ ojson AutomationDriver::pref(const Request& r) {
         answer["type"] = "string";
         answer["value"] = store.getString(key);
     }
+    if (type) describeDurability(answer, store, key, false);
     return answer;
 }
 
@@ -409,7 +425,10 @@ ojson AutomationDriver::setPref(const Request& r) {
         store.setFloat(key, static_cast<float>(r.number("float", -3.4e38, 3.4e38)));
     else
         store.setString(key, r.string("string"));
-    return success();
+    // Honest about where the value is: a full disk or a read-only save keeps it in memory only.
+    ojson answer = success();
+    describeDurability(answer, store, key, true);
+    return answer;
 }
 
 ojson AutomationDriver::events(const Request& r) {

@@ -10,7 +10,10 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/services/analytics.h"
 #include "platform/services/application.h"
+#include "platform/store/sqlite_pref_store.h"
 #include "platform/ui/input.h"
+#include "support/full_disk.h"
+#include "support/temp_dir.h"
 #include "support/world.h"
 
 namespace br {
@@ -317,10 +320,19 @@ TEST_F(Automation, PreferencesReadAndWriteEveryType) {
     EXPECT_EQ(ask(R"({"cmd":"setpref","key":"player","string":"Purchased"})")["ok"], true);
     EXPECT_EQ(prefs().getInt("coins"), INT32_MIN);
     EXPECT_FLOAT_EQ(prefs().getFloat("volume"), 0.1f);
-    EXPECT_EQ(ask(R"({"cmd":"pref","key":"coins"})"),
-              (json{{"ok", true}, {"exists", true}, {"type", "int"}, {"value", INT32_MIN}}));
+    // The world's store lives in memory, and the answer says so.
+    const std::string why = "this run keeps preferences in memory only";
+    EXPECT_EQ(ask(R"({"cmd":"pref","key":"coins"})"), (json{{"ok", true},
+                                                            {"exists", true},
+                                                            {"type", "int"},
+                                                            {"value", INT32_MIN},
+                                                            {"saved", false},
+                                                            {"memoryOnly", true},
+                                                            {"why", why}}));
     EXPECT_EQ(ask(R"({"cmd":"pref","key":"volume"})")["value"], 0.1);
     EXPECT_EQ(ask(R"({"cmd":"pref","key":"player"})")["value"], "Purchased");
+    EXPECT_EQ(ask(R"({"cmd":"setpref","key":"coins","int":1})"),
+              (json{{"ok", true}, {"saved", false}, {"memoryOnly", true}, {"why", why}}));
     // A key holds one type: writing another replaces it.
     ask(R"({"cmd":"setpref","key":"coins","string":"many"})");
     EXPECT_EQ(ask(R"({"cmd":"pref","key":"coins"})")["type"], "string");
@@ -436,6 +448,33 @@ TEST_F(Automation, RunEndsAtEndOfInputWithoutNewline) {
     EXPECT_EQ(driver.run(in, out), 0);
     EXPECT_EQ(json::parse(out.str())["frame"], 2);
     EXPECT_FALSE(driver.finished());
+}
+
+// A write the file refused must not be answered as saved.
+TEST(AutomationSaves, SetprefSaysWhenTheValueDidNotReachTheFile) {
+    test::TempDir dir;
+    test::FullDisk disk;
+    RuntimeOptions options;
+    options.store = SqlitePrefStore::open(dir.file("prefs.db"));
+    Runtime rt(std::move(options));
+    AutomationDriver driver(rt);
+    auto ask = [&](std::string_view line) { return json::parse(driver.handleLine(line)); };
+
+    EXPECT_EQ(ask(R"({"cmd":"setpref","key":"coins","int":1})"), (json{{"ok", true}, {"saved", true}}));
+    disk.setFull(true);
+    json a = ask(R"({"cmd":"setpref","key":"coins","int":5000})");
+    EXPECT_EQ(a["ok"], true);
+    EXPECT_EQ(a["saved"], false);
+    EXPECT_EQ(a["pending"], true);
+    EXPECT_NE(a["why"].get<std::string>().find("full"), std::string::npos) << a;
+    a = ask(R"({"cmd":"pref","key":"coins"})");
+    EXPECT_EQ(a["value"], 5000);
+    EXPECT_EQ(a["pending"], true);
+
+    disk.setFull(false);
+    EXPECT_EQ(ask(R"({"cmd":"setpref","key":"gems","int":2})")["saved"], true);
+    a = ask(R"({"cmd":"pref","key":"coins"})");
+    EXPECT_EQ(a.contains("saved"), false) << "saved now, so nothing to say: " << a;
 }
 
 }  // namespace

@@ -32,6 +32,13 @@ class MemoryPrefStore : public PrefStore {
     void deleteAll() override;
     /// Nothing to write: a memory store keeps nothing past its own lifetime.
     void flush() override {}
+    PrefDurability durability(std::string_view) const override { return PrefDurability::MemoryOnly; }
+    /// Set by whoever chose memory over a file (see setWriteProblem), so callers can say why.
+    std::string writeProblem() const override { return memoryReason_; }
+    /// Records why this run keeps preferences in memory only.
+    void setWriteProblem(std::string reason) { memoryReason_ = std::move(reason); }
+    /// Every entry, for copying a store.
+    const auto& entries() const { return values_; }
 
   protected:
     /// Stores the value in memory without any write-through (used when loading and after a durable write).
@@ -48,6 +55,7 @@ class MemoryPrefStore : public PrefStore {
     const Value* find(std::string_view key) const;
 
     std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values_;
+    std::string memoryReason_;
 };
 
 }  // namespace br

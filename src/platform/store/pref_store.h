@@ -11,6 +11,17 @@ namespace br {
 
 enum class PrefType { Int, Float, String };
 
+/// Where the latest write of a key stands.
+enum class PrefDurability {
+    /// In durable storage.
+    Saved,
+    /// Refused by the file (a full disk, say): held in memory and written again, in order, at the next
+    /// write, flush or close.
+    Pending,
+    /// The store keeps nothing past this run (no file, or one it may only read).
+    MemoryOnly,
+};
+
 class PrefStore {
   public:
     virtual ~PrefStore() = default;
@@ -29,7 +40,13 @@ class PrefStore {
     virtual std::optional<PrefType> typeOf(std::string_view key) const = 0;
     virtual void deleteKey(std::string_view key) = 0;
     virtual void deleteAll() = 0;
+    /// Writes what is pending and makes written values durable where the store can.
     virtual void flush() = 0;
+
+    /// Where the latest write of `key` stands (a key never written reads as saved in a file store).
+    virtual PrefDurability durability(std::string_view key) const = 0;
+    /// Why writes are not reaching durable storage (empty when they are, or nothing was refused).
+    virtual std::string writeProblem() const = 0;
 };
 
 }  // namespace br

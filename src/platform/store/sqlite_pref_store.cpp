@@ -2,75 +2,23 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
+#include <algorithm>
 #include <filesystem>
-#include <limits>
-#include <system_error>
 
 #include "platform/core/log.h"
 #include "platform/store/data_dir.h"
+#include "platform/store/store_file_check.h"
 
 namespace br {
 namespace {
 
-// Type codes stored beside each value; the value column keeps the matching SQLite type.
 constexpr int kTypeInt = 0;
 constexpr int kTypeFloat = 1;
 constexpr int kTypeString = 2;
 
-// The files SQLite may keep beside the database; they belong to it and move with it.
-constexpr const char* kSideFiles[] = {"-wal", "-shm", "-journal"};
-
-bool pathExists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
-bool anyStoreFileExists(const std::string& path) {
-    if (pathExists(path)) return true;
-    for (const char* side : kSideFiles)
-        if (pathExists(path + side)) return true;
-    return false;
-}
-
-std::string utcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
-}
-
-/// Renames the store file and its side files to a name no earlier aside file holds.
-/// Returns the new name of the main file, or empty with `why` set.
-std::string moveAside(const std::string& path, std::string& why) {
-    const std::string base = path + ".corrupt-" + utcStamp();
-    for (int n = 0; n < 10000; ++n) {
-        std::string target = n == 0 ? base : base + "-" + std::to_string(n);
-        if (anyStoreFileExists(target)) continue;
-        auto move = [&](const std::string& from, const std::string& to) {
-            if (!pathExists(from) || std::rename(from.c_str(), to.c_str()) == 0) return true;
-            why = "cannot rename " + from + ": " + std::strerror(errno);
-            return false;
-        };
-        // A stale write-ahead log left behind would be replayed into the fresh file, so every
-        // side file has to move too.
-        if (!move(path, target)) return {};
-        for (const char* side : kSideFiles)
-            if (!move(path + side, target + side)) return {};
-        return target;
-    }
-    why = "no free name for the aside file";
-    return {};
-}
-
-std::string columnText(sqlite3_stmt* stmt, int col) {
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, col))) : std::string();
+std::string sqliteWhy(sqlite3* db, int rc) {
+    const char* msg = db ? sqlite3_errmsg(db) : nullptr;
+    return msg && *msg ? msg : sqlite3_errstr(rc);
 }
 
 /// Runs `sql` and reads the first column of its first row; returns SQLITE_ROW on success.
@@ -78,19 +26,28 @@ int firstText(sqlite3* db, const char* sql, std::string& out) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) out = columnText(stmt, 0);
+    if (rc == SQLITE_ROW) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        out = text ? text : "";
+    }
     sqlite3_finalize(stmt);
     return rc;
 }
 
-std::string sqliteWhy(sqlite3* db, int rc) {
-    const char* msg = db ? sqlite3_errmsg(db) : nullptr;
-    return msg && *msg ? msg : sqlite3_errstr(rc);
-}
-
-bool isBusy(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+/// A store that keeps this run's values in memory, starting from `rows`, and says why.
+std::unique_ptr<PrefStore> memoryStore(
+    const std::vector<std::pair<std::string, MemoryPrefStore::Value>>& rows, std::string reason) {
+    auto store = std::make_unique<MemoryPrefStore>();
+    for (const auto& [key, value] : rows) {
+        if (const int32_t* i = std::get_if<int32_t>(&value))
+            store->setInt(key, *i);
+        else if (const float* f = std::get_if<float>(&value))
+            store->setFloat(key, *f);
+        else
+            store->setString(key, std::get<std::string>(value));
+    }
+    store->setWriteProblem(std::move(reason));
+    return store;
 }
 
 }  // namespace
@@ -98,56 +55,93 @@ bool isBusy(int rc) {
 std::unique_ptr<PrefStore> SqlitePrefStore::open(const std::string& path) {
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) ensureDir(parent.string());
+    const std::string quoted = "Preferences file '" + path + "'";
 
+    StoreFileCheck check = checkStoreFile(path);
     std::unique_ptr<SqlitePrefStore> store(new SqlitePrefStore(path));
     std::string why;
-    OpenResult result = store->tryOpen(why);
-    if (result == OpenResult::Ok) return store;
-
-    if (result == OpenResult::Busy) {
-        // Another process holds the file; moving it aside would take its data away from it.
-        Log::error("Preferences file '" + path + "' is in use (" + why +
-                   "); keeping preferences in memory for this run.");
-        return std::make_unique<MemoryPrefStore>();
+    switch (check.verdict) {
+        case StoreFileVerdict::Busy:
+            // Another process holds the file; moving it aside would take its data away from it.
+            Log::error(quoted + " is in use (" + check.why +
+                       "); keeping preferences in memory for this run.");
+            return memoryStore({}, "the file is in use by another process");
+        case StoreFileVerdict::Unreadable:
+            Log::error(quoted + " cannot be read (" + check.why +
+                       "); it is left as it is and preferences are kept in memory for this run.");
+            return memoryStore({}, "the file cannot be read");
+        case StoreFileVerdict::Corrupt:
+        case StoreFileVerdict::Foreign: {
+            const bool foreign = check.verdict == StoreFileVerdict::Foreign;
+            const std::string what =
+                foreign ? " is not a preferences file of this game (" : " cannot be read (";
+            std::string moveWhy;
+            std::string aside = moveStoreAside(path, foreign ? "foreign" : "corrupt", moveWhy);
+            if (aside.empty()) {
+                Log::error(quoted + what + check.why + ") nor moved aside (" + moveWhy +
+                           "); keeping preferences in memory for this run.");
+                return memoryStore({}, "the file cannot be used nor moved aside");
+            }
+            if (store->openForWriting(true, why) == SQLITE_OK) {
+                Log::error(quoted + what + check.why + "); moved it aside to '" + aside +
+                           "' and starting from defaults.");
+                return store;
+            }
+            Log::error(quoted + what + check.why + "); moved it aside to '" + aside +
+                       "', but a fresh file cannot be created (" + why +
+                       "); keeping preferences in memory for this run.");
+            return memoryStore({}, "a fresh file cannot be created");
+        }
+        case StoreFileVerdict::Missing:
+            if (anyStoreFileExists(path)) {
+                // Side files without their database would be replayed into the fresh one.
+                std::string moveWhy;
+                std::string aside = moveStoreAside(path, "orphan", moveWhy);
+                Log::warning(quoted + " is missing but its side files were there; " +
+                             (aside.empty() ? "they cannot be moved (" + moveWhy + ")"
+                                            : "moved them to '" + aside + "'") +
+                             ".");
+            }
+            if (store->openForWriting(true, why) == SQLITE_OK) return store;
+            Log::error(quoted + " cannot be created (" + why +
+                       "); keeping preferences in memory for this run.");
+            return memoryStore({}, "the file cannot be created");
+        case StoreFileVerdict::Usable:
+            break;
     }
-    if (!anyStoreFileExists(path)) {
-        Log::error("Preferences file '" + path + "' cannot be created (" + why +
-                   "); keeping preferences in memory for this run.");
-        return std::make_unique<MemoryPrefStore>();
+    if (store->openForWriting(!check.stamped, why) != SQLITE_OK) {
+        // Typically a read-only directory: the saved values still stand, they just cannot change.
+        Log::error(quoted + " can be read but not written (" + why + "); playing from memory with its " +
+                   std::to_string(check.rows.size()) + " values; changes made in this run are not kept.");
+        return memoryStore(check.rows, "the file can be read but not written");
     }
-    std::string moveWhy;
-    std::string aside = moveAside(path, moveWhy);
-    if (aside.empty()) {
-        Log::error("Preferences file '" + path + "' cannot be read (" + why + ") nor moved aside (" +
-                   moveWhy + "); keeping preferences in memory for this run.");
-        return std::make_unique<MemoryPrefStore>();
-    }
-    std::string freshWhy;
-    if (store->tryOpen(freshWhy) == OpenResult::Ok) {
-        Log::error("Preferences file '" + path + "' cannot be read (" + why + "); moved it aside to '" +
-                   aside + "' and starting from defaults.");
-        return store;
-    }
-    Log::error("Preferences file '" + path + "' cannot be read (" + why + "); moved it aside to '" + aside +
-               "', but a fresh file cannot be created (" + freshWhy +
-               "); keeping preferences in memory for this run.");
-    return std::make_unique<MemoryPrefStore>();
+    for (auto& [key, value] : check.rows) store->put(key, std::move(value));
+    if (check.skipped > 0)
+        Log::warning(quoted + ": ignored " + std::to_string(check.skipped) +
+                     " entries of unknown type; their keys read as defaults.");
+    return store;
 }
 
-SqlitePrefStore::~SqlitePrefStore() { close(); }
-
-SqlitePrefStore::OpenResult SqlitePrefStore::tryOpen(std::string& why) {
+SqlitePrefStore::~SqlitePrefStore() {
+    if (db_ && pendingCount() > 0 && !writePending()) {
+        std::string keys;
+        for (const PendingWrite& p : pending_) keys += (keys.empty() ? "" : ", ") + p.key;
+        Log::error("Preferences file '" + path_ + "': " + std::to_string(pendingCount()) +
+                   " writes could not be saved before closing (" + lastError_ + ")" +
+                   (keys.empty() ? std::string() : ": " + keys) + ".");
+    }
     close();
-    clear();
+}
+
+int SqlitePrefStore::openForWriting(bool stampId, std::string& why) {
+    close();
     int rc = sqlite3_open_v2(path_.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](int code, std::string text) {
         why = std::move(text);
-        // Leave a file we could not use exactly as we found it: no checkpoint on close.
         if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         close();
-        clear();
-        return isBusy(code) ? OpenResult::Busy : OpenResult::Unusable;
+        return code == SQLITE_OK ? SQLITE_ERROR : code;
     };
     if (rc != SQLITE_OK) return fail(rc, sqliteWhy(db_, rc));
     sqlite3_busy_timeout(db_, 2000);
@@ -158,20 +152,16 @@ SqlitePrefStore::OpenResult SqlitePrefStore::tryOpen(std::string& why) {
     rc = firstText(db_, "PRAGMA journal_mode=WAL", mode);
     if (rc != SQLITE_ROW) return fail(rc, sqliteWhy(db_, rc));
     if (mode != "wal") return fail(SQLITE_ERROR, "write-ahead log not available (journal mode " + mode + ")");
-
     rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, sqliteWhy(db_, rc));
-
-    std::string check;
-    rc = firstText(db_, "PRAGMA quick_check", check);
-    if (rc != SQLITE_ROW) return fail(rc, sqliteWhy(db_, rc));
-    if (check != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + check);
-
-    rc = sqlite3_exec(db_,
-                      "CREATE TABLE IF NOT EXISTS prefs("
-                      "key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID",
-                      nullptr, nullptr, nullptr);
+    const std::string create = std::string("CREATE TABLE IF NOT EXISTS") + (kPrefsTableSql + 12);
+    rc = sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc, sqliteWhy(db_, rc));
+    if (stampId) {
+        const std::string stamp = "PRAGMA application_id=" + std::to_string(kPrefsApplicationId);
+        rc = sqlite3_exec(db_, stamp.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return fail(rc, sqliteWhy(db_, rc));
+    }
 
     struct {
         sqlite3_stmt** slot;
@@ -187,46 +177,7 @@ SqlitePrefStore::OpenResult SqlitePrefStore::tryOpen(std::string& why) {
         rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr);
         if (rc != SQLITE_OK) return fail(rc, sqliteWhy(db_, rc));
     }
-    rc = loadRows();
-    if (rc != SQLITE_DONE) return fail(rc, sqliteWhy(db_, rc));
-    writeFailing_ = false;
-    return OpenResult::Ok;
-}
-
-int SqlitePrefStore::loadRows() {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &stmt, nullptr);
-    int skipped = 0;
-    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-        rc = sqlite3_step(stmt);
-        if (rc != SQLITE_ROW) break;
-        std::string key = columnText(stmt, 0);
-        int type = sqlite3_column_int(stmt, 1);
-        int storage = sqlite3_column_type(stmt, 2);
-        if (type == kTypeInt && storage == SQLITE_INTEGER) {
-            sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
-            if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max()) {
-                put(key, static_cast<int32_t>(v));
-                continue;
-            }
-        } else if (type == kTypeFloat && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
-            put(key, static_cast<float>(sqlite3_column_double(stmt, 2)));
-            continue;
-        } else if (type == kTypeFloat && storage == SQLITE_NULL) {
-            // SQLite keeps a NaN as NULL.
-            put(key, std::numeric_limits<float>::quiet_NaN());
-            continue;
-        } else if (type == kTypeString && storage == SQLITE_TEXT) {
-            put(key, columnText(stmt, 2));
-            continue;
-        }
-        ++skipped;
-    }
-    sqlite3_finalize(stmt);
-    if (rc == SQLITE_DONE && skipped > 0)
-        Log::warning("Preferences file '" + path_ + "': ignored " + std::to_string(skipped) +
-                     " entries of unknown type; their keys read as defaults.");
-    return rc;
+    return SQLITE_OK;
 }
 
 void SqlitePrefStore::close() {
@@ -238,75 +189,136 @@ void SqlitePrefStore::close() {
     db_ = nullptr;
 }
 
-void SqlitePrefStore::runWrite(sqlite3_stmt* stmt, std::string_view action, std::string_view key) {
+int SqlitePrefStore::bindAndRun(std::string_view key, const std::optional<Value>& value) {
+    sqlite3_stmt* stmt = value ? upsert_ : delete_;
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (!value) {
+    } else if (const int32_t* i = std::get_if<int32_t>(&*value)) {
+        sqlite3_bind_int(stmt, 2, kTypeInt);
+        sqlite3_bind_int(stmt, 3, *i);
+    } else if (const float* f = std::get_if<float>(&*value)) {
+        sqlite3_bind_int(stmt, 2, kTypeFloat);
+        sqlite3_bind_double(stmt, 3, *f);
+    } else {
+        const std::string& s = std::get<std::string>(*value);
+        sqlite3_bind_int(stmt, 2, kTypeString);
+        sqlite3_bind_text(stmt, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+    }
     int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     // Parameters point into the caller's buffers; drop them before the call returns.
     sqlite3_clear_bindings(stmt);
-    if (rc == SQLITE_DONE) {
-        if (writeFailing_) Log::info("Preferences file '" + path_ + "' is being written again.");
-        writeFailing_ = false;
-        return;
-    }
-    // Report once per run of failures, not on every write of a per-frame value.
-    if (!writeFailing_) {
-        std::string line = "Preferences file '" + path_ + "': cannot ";
-        line.append(action);
-        if (!key.empty()) line.append("'").append(key).append("'");
-        line.append(" (").append(sqliteWhy(db_, rc));
-        line.append("); values are kept for this run only until writing works again.");
-        Log::error(line);
-    }
-    writeFailing_ = true;
+    return rc;
 }
 
-void SqlitePrefStore::upsert(std::string_view key, const Value& value) {
-    sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (const int32_t* i = std::get_if<int32_t>(&value)) {
-        sqlite3_bind_int(upsert_, 2, kTypeInt);
-        sqlite3_bind_int(upsert_, 3, *i);
-    } else if (const float* f = std::get_if<float>(&value)) {
-        sqlite3_bind_int(upsert_, 2, kTypeFloat);
-        sqlite3_bind_double(upsert_, 3, *f);
-    } else {
-        const std::string& s = std::get<std::string>(value);
-        sqlite3_bind_int(upsert_, 2, kTypeString);
-        sqlite3_bind_text(upsert_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+void SqlitePrefStore::reportFailure(int rc, std::string_view what) {
+    // Reported once per run of failures, not on every write of a per-frame value.
+    const bool first = lastError_.empty();
+    lastError_ = sqliteWhy(db_, rc);
+    if (!first) return;
+    std::string line = "Preferences file '" + path_ + "': cannot ";
+    line.append(what);
+    line.append(" (").append(lastError_);
+    line.append("); the values are kept in memory and written again at the next write, flush or quit.");
+    Log::error(line);
+}
+
+void SqlitePrefStore::write(std::string_view key, std::optional<Value> value) {
+    if (pending_.empty() && !pendingClear_) {
+        int rc = bindAndRun(key, value);
+        if (rc == SQLITE_DONE) return;
+        reportFailure(rc, std::string(value ? "save '" : "remove '") + std::string(key) + "'");
+        pending_.push_back({std::string(key), std::move(value)});
+        return;
     }
-    runWrite(upsert_, "save ", key);
+    // The latest write of a key replaces its earlier pending one; the others keep their order.
+    auto same =
+        std::find_if(pending_.begin(), pending_.end(), [&](const PendingWrite& p) { return p.key == key; });
+    if (same != pending_.end()) pending_.erase(same);
+    pending_.push_back({std::string(key), std::move(value)});
+    writePending();
+}
+
+bool SqlitePrefStore::writePending() {
+    if (pendingCount() == 0) return true;
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && pendingClear_) {
+        rc = sqlite3_step(deleteAll_);
+        sqlite3_reset(deleteAll_);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    for (size_t i = 0; rc == SQLITE_OK && i < pending_.size(); ++i) {
+        rc = bindAndRun(pending_[i].key, pending_[i].value);
+        rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        Log::info("Preferences file '" + path_ + "' is being written again; " +
+                  std::to_string(pendingCount()) + " pending writes saved.");
+        pending_.clear();
+        pendingClear_ = false;
+        lastError_.clear();
+        return true;
+    }
+    const int failed = rc;
+    // All or nothing: a half-written batch would break the order of the writes.
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    reportFailure(failed, std::to_string(pendingCount()) + " pending writes");
+    return false;
 }
 
 void SqlitePrefStore::setInt(std::string_view key, int32_t value) {
-    upsert(key, value);
+    write(key, Value{value});
     put(key, value);
 }
 
 void SqlitePrefStore::setFloat(std::string_view key, float value) {
-    upsert(key, value);
+    write(key, Value{value});
     put(key, value);
 }
 
 void SqlitePrefStore::setString(std::string_view key, std::string_view value) {
     Value v{std::string(value)};
-    upsert(key, v);
+    write(key, v);
     put(key, std::move(v));
 }
 
 void SqlitePrefStore::deleteKey(std::string_view key) {
-    sqlite3_bind_text(delete_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    runWrite(delete_, "remove ", key);
+    write(key, std::nullopt);
     erase(key);
 }
 
 void SqlitePrefStore::deleteAll() {
-    runWrite(deleteAll_, "remove every key");
     clear();
+    if (pendingCount() == 0) {
+        int rc = sqlite3_step(deleteAll_);
+        sqlite3_reset(deleteAll_);
+        if (rc == SQLITE_DONE) return;
+        reportFailure(rc, "remove every key");
+        pendingClear_ = true;
+        return;
+    }
+    // Whatever was pending is gone with everything else.
+    pending_.clear();
+    pendingClear_ = true;
+    writePending();
 }
 
 void SqlitePrefStore::flush() {
+    if (!writePending()) return;
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    if (rc != SQLITE_OK && !isBusy(rc))
+    int primary = rc & 0xff;
+    if (rc != SQLITE_OK && primary != SQLITE_BUSY && primary != SQLITE_LOCKED)
         Log::warning("Preferences file '" + path_ + "': checkpoint failed (" + sqliteWhy(db_, rc) + ").");
 }
+
+PrefDurability SqlitePrefStore::durability(std::string_view key) const {
+    if (pendingClear_) return PrefDurability::Pending;
+    for (const PendingWrite& p : pending_)
+        if (p.key == key) return PrefDurability::Pending;
+    return PrefDurability::Saved;
+}
+
+std::string SqlitePrefStore::writeProblem() const { return pendingCount() > 0 ? lastError_ : std::string(); }
 
 }  // namespace br

@@ -1,11 +1,14 @@
 #pragma once
 // The preference store the game keeps on disk: an SQLite file in WAL mode behind an in-memory cache.
 // Reads come from the cache; every write reaches the file before the call returns, so a killed
-// process loses no acknowledged write.
+// process loses no acknowledged write. A write the file refuses (a full disk) stays pending and is
+// written again, in order, at the next write, flush or close; callers can ask which keys are pending.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/store/memory_pref_store.h"
 
@@ -16,11 +19,14 @@ namespace br {
 
 class SqlitePrefStore final : public MemoryPrefStore {
   public:
-    /// Opens (or creates) the store file at `path`, creating missing parent directories. Never fails:
-    /// a file that cannot be read as a store is renamed aside (never deleted, never over an earlier
-    /// aside file) to `path.corrupt-<UTC time>[-n]` together with its -wal and -shm files, one error
-    /// line names both paths, and the store starts from defaults in a fresh file. When no file can be
-    /// used at all, the returned store keeps values in memory for this run (again with one error line).
+    /// Opens (or creates) the store file at `path`, creating missing parent directories. Never fails.
+    /// The file is checked read-only first (integrity, layout, keys stored once, our application id), so
+    /// a file that fails is left byte for byte as it was: it is renamed aside (never deleted, never over
+    /// an earlier aside file) to `path.corrupt-<UTC time>[-n]` (`.foreign-` for another program's
+    /// database) together with its -wal and -shm files, one error line names both paths, and the store
+    /// starts from defaults in a fresh file. A file that can be read but not written (a read-only
+    /// directory) is played from memory with its values. When no file can be used at all, the returned
+    /// store keeps values in memory for this run. Each of these says so in one error line.
     /// The caller owns the store; not thread-safe (main thread only).
     static std::unique_ptr<PrefStore> open(const std::string& path);
 
@@ -33,29 +39,42 @@ class SqlitePrefStore final : public MemoryPrefStore {
     void setString(std::string_view key, std::string_view value) override;
     void deleteKey(std::string_view key) override;
     void deleteAll() override;
-    /// Writes are already in the file; this also checkpoints the write-ahead log so that they
-    /// survive a power loss, not just a killed process.
+    /// Writes what is pending, then checkpoints the write-ahead log so that written values survive a
+    /// power loss, not just a killed process.
     void flush() override;
+
+    PrefDurability durability(std::string_view key) const override;
+    std::string writeProblem() const override;
+    /// Writes refused by the file and not yet written again.
+    size_t pendingCount() const { return pending_.size() + (pendingClear_ ? 1 : 0); }
 
   private:
     explicit SqlitePrefStore(std::string path) : path_(std::move(path)) {}
-    enum class OpenResult { Ok, Busy, Unusable };
-    /// Opens the file, checks it and loads every row; on failure `why` says what went wrong.
-    OpenResult tryOpen(std::string& why);
+    /// Opens the checked file for writing; on failure returns the SQLite code and sets `why`.
+    int openForWriting(bool stampId, std::string& why);
     void close();
-    /// Loads every row into the cache; returns SQLITE_DONE or the failing SQLite code.
-    int loadRows();
-    void upsert(std::string_view key, const Value& value);
-    /// Runs a prepared statement to completion and resets it; reports the first of a run of failed
-    /// writes as "cannot <action><key>".
-    void runWrite(sqlite3_stmt* stmt, std::string_view action, std::string_view key = {});
+    /// One write: straight to the file when nothing is pending, else queued behind what is.
+    void write(std::string_view key, std::optional<Value> value);
+    /// Writes every pending entry in one transaction; true when the file took them.
+    bool writePending();
+    int bindAndRun(std::string_view key, const std::optional<Value>& value);
+    void reportFailure(int rc, std::string_view what);
+
+    struct PendingWrite {
+        std::string key;
+        /// Nothing: the key was deleted.
+        std::optional<Value> value;
+    };
 
     std::string path_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* delete_ = nullptr;
     sqlite3_stmt* deleteAll_ = nullptr;
-    bool writeFailing_ = false;
+    /// In the order written, one entry per key (the latest write wins); a pending delete-all goes first.
+    std::vector<PendingWrite> pending_;
+    bool pendingClear_ = false;
+    std::string lastError_;
 };
 
 }  // namespace br
