@@ -9,6 +9,7 @@
 #include "frontend/scenes.h"
 #include "platform/core/log.h"
 #include "platform/store/data_dir.h"
+#include "platform/store/data_dir_lock.h"
 #include "scenes/ads_setup.h"
 #include "scenes/build_list.h"
 #include "scenes/free_drive_level.h"
@@ -27,6 +28,19 @@ std::string resolveDataDir(const std::string& requested) {
 
 std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& firstScene,
                                    const std::string& world) {
+    // One game per data directory: a second copy would show stale values and overwrite the first's
+    // writes. It stops here, before it shows anything that it could not keep.
+    if (!options.dataDir.empty() && !options.dataDirLock && ensureDir(options.dataDir)) {
+        DataDirLock::Result lock = DataDirLock::acquire(options.dataDir);
+        if (lock.inUse) {
+            std::fprintf(stderr,
+                         "backroad: another copy of the game is using the data directory %s (%s); close it "
+                         "first, or start this copy with its own directory (--data-dir DIR)\n",
+                         options.dataDir.c_str(), lock.why.c_str());
+            std::exit(1);
+        }
+        options.dataDirLock = std::move(lock.lock);
+    }
     auto runtime = std::make_unique<Runtime>(std::move(options));
     // A malformed content file stops the game before anything is played.
     try {

@@ -14,7 +14,8 @@ std::string resolveDataDir(const std::string& requested);
 
 /// Creates the runtime with `options` (the store under options.dataDir, in memory when it is empty),
 /// registers the build list and loads the splash scene (or `firstScene` when given) at once, so the
-/// first frame runs it. A `firstScene` that is not in the build list stops the process with a message.
+/// first frame runs it. A `firstScene` that is not in the build list stops the process with a message, and
+/// so does a data directory that another copy of the game holds (exit status 1; see DataDirLock).
 /// A `world` names the world the free-drive level opens; one that is not in content/worlds stops the
 /// process with a message. The caller owns the runtime; it must outlive every use of the game.
 std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& firstScene = {},

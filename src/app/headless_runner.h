@@ -1,8 +1,9 @@
 #pragma once
-// The frame loop without a window: fixed frame time, as fast as the machine allows.
+// The frame loop without a window: fixed frame time, as fast as the machine allows, or at real time.
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace br {
@@ -17,6 +18,13 @@ struct HeadlessOptions {
     std::optional<double> seconds;
     /// Set from another thread or a signal handler to stop after the current frame. Not owned; may be null.
     const std::atomic<bool>* interrupted = nullptr;
+    /// Pace frames at real time (fps frames a second of the wall clock) instead of as fast as possible:
+    /// for a run with no end in sight, which would otherwise spin a core for nothing.
+    bool realTime = false;
+    /// The clock and the sleep that pace a real-time run, in seconds; empty: the steady clock and the
+    /// thread's own sleep (tests put a fake clock here).
+    std::function<double()> clock;
+    std::function<void(double seconds)> sleep;
 };
 
 /// Runs frames on `runtime` until a stop condition holds; returns the number of frames run.

@@ -46,6 +46,16 @@ int runHeadlessMode(const br::AppOptions& options) {
     ho.fps = options.fps;
     ho.seconds = options.seconds;
     ho.interrupted = &g_interrupted;
+    if (!options.seconds) {
+        // Nothing will be shown and nothing ends the run but the game or Ctrl-C: no use spinning a core.
+        ho.realTime = true;
+        std::fprintf(
+            stderr,
+            "backroad: headless without --seconds runs at real time (%d frames a second) until the game "
+            "quits or Ctrl-C; --seconds S runs S seconds of game time as fast as the machine allows, "
+            "--automation drives it\n",
+            options.fps);
+    }
     br::runHeadless(*runtime, ho);
     return 0;
 }

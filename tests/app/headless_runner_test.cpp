@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "app/game_setup.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -38,6 +40,46 @@ TEST(Headless, GameStartsOnTheSplashAndReachesTheMainMenuInElevenSeconds) {
     }
     EXPECT_LT(splash, menu);
     EXPECT_LT(menu, lines.size());
+}
+
+// Without an end (no --seconds) a headless run would spin a core for nothing: it keeps to the wall clock.
+TEST(Headless, ARealTimeRunKeepsToTheWallClock) {
+    struct Case {
+        int fps;
+        double tickCost;  // seconds of wall clock each frame takes to compute
+    };
+    for (Case c : {Case{60, 0.0}, Case{30, 0.01}, Case{60, 0.5}}) {
+        auto rt = startGame(inMemory());
+        double now = 100.0;
+        double slept = 0.0;
+        int sleeps = 0, reads = 0;
+        std::atomic<bool> stop{false};
+        HeadlessOptions o;
+        o.fps = c.fps;
+        o.realTime = true;
+        o.interrupted = &stop;
+        o.clock = [&] {
+            if (++reads == 100) stop = true;  // ends a run that never sleeps
+            return now += c.tickCost;
+        };
+        o.sleep = [&](double s) {
+            EXPECT_GT(s, 0.0);
+            now += s;
+            slept += s;
+            if (++sleeps == 30) stop = true;
+        };
+        const uint64_t frames = runHeadless(*rt, o);
+        const double frameTime = 1.0 / c.fps;
+        if (c.tickCost < frameTime) {
+            EXPECT_EQ(frames, 30u) << c.fps;
+            // Every frame takes exactly its frame time of wall clock, computing included.
+            EXPECT_NEAR(slept, 30 * (frameTime - c.tickCost), 1e-6) << c.fps;
+        } else {
+            // Frames slower than real time never sleep and never race to catch up.
+            EXPECT_EQ(sleeps, 0);
+            EXPECT_GE(frames, 40u);
+        }
+    }
 }
 
 TEST(Headless, FrameTimeIsOneOverFpsAndAPausedGameStillStops) {

@@ -41,6 +41,8 @@ struct RuntimeOptions {
     std::string platform = "desktop";
     /// The store to use; null: the SQLite store under dataDir, or memory when dataDir is empty.
     std::unique_ptr<PrefStore> store;
+    /// Held until the store is closed: the data directory's lock (see DataDirLock), taken by the caller.
+    std::shared_ptr<const void> dataDirLock;
 };
 
 /// FixedStep runs in every fixed step; AfterFixedSteps once a frame after the last of them (even when

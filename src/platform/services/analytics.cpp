@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -19,6 +20,10 @@ struct Hub {
     const Runtime* fileRuntime = nullptr;
     std::string fileDir;
     std::ofstream file;
+    /// Bytes in the current file, written by us or there before.
+    size_t fileBytes = 0;
+    size_t maxBytes = 1u << 20;
+    int keep = 3;
 };
 
 Hub& hub() {
@@ -46,8 +51,36 @@ std::string followRuntime(Hub& h) {
     if (dir.empty()) return {};
     std::string path = dir + "/analytics.jsonl";
     h.file.open(path, std::ios::app | std::ios::binary);
-    if (h.file.is_open()) return {};
+    if (h.file.is_open()) {
+        std::error_code ec;
+        auto size = std::filesystem::file_size(path, ec);
+        h.fileBytes = ec ? 0 : static_cast<size_t>(size);
+        return {};
+    }
     return "Analytics: cannot open " + path + "; events are not written to a file.";
+}
+
+/// Moves the full file to ".1" (and each older one a number up, the oldest out) and starts a new one.
+/// Returns a warning when that fails, or empty. Caller holds the hub lock.
+std::string rotate(Hub& h) {
+    const std::string path = h.fileDir + "/analytics.jsonl";
+    h.file.close();
+    std::error_code ec;
+    if (h.keep <= 0) {
+        std::filesystem::remove(path, ec);
+    } else {
+        for (int n = h.keep; n >= 1; --n) {
+            const std::string from = n == 1 ? path : path + "." + std::to_string(n - 1);
+            if (std::filesystem::exists(from, ec))
+                std::filesystem::rename(from, path + "." + std::to_string(n), ec);
+        }
+    }
+    h.file.clear();
+    h.file.open(path, std::ios::trunc | std::ios::binary);
+    h.fileBytes = 0;
+    if (h.file.is_open()) return {};
+    return "Analytics: cannot start a new " + path +
+           " after rotating it; events are no longer written to a file.";
 }
 
 }  // namespace
@@ -62,19 +95,31 @@ void Analytics::logEvent(std::string_view name) {
         if (h.file.is_open()) {
             nlohmann::json line{{"event", name}, {"time", unixSeconds()}};
             // Replace invalid UTF-8 rather than throw: the name may come from anywhere.
-            h.file << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+            const std::string text =
+                line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+            h.file << text;
             // One line at a time, so a killed process keeps every event logged before it died.
             h.file.flush();
+            h.fileBytes += text.size();
             if (!h.file) {
                 // Said once: the file stays closed until the next runtime.
                 h.file.close();
                 warning = "Analytics: writing " + h.fileDir +
                           "/analytics.jsonl failed; events are no longer written to a file.";
+            } else if (h.fileBytes >= h.maxBytes) {
+                warning = rotate(h);
             }
         }
     }
     // Logged outside the hub lock, so a log sink may log events of its own.
     if (!warning.empty()) Log::warning(warning);
+}
+
+void Analytics::setFileRotation(size_t maxBytes, int keep) {
+    Hub& h = hub();
+    std::lock_guard lock(h.mutex);
+    h.maxBytes = maxBytes > 0 ? maxBytes : 1;
+    h.keep = keep;
 }
 
 AnalyticsCapture::AnalyticsCapture() {

@@ -145,5 +145,36 @@ TEST(AnalyticsThreads, ConcurrentEventsAreAllKeptInPerThreadOrder) {
     checkOrder(fromFile);
 }
 
+TEST(Analytics, TheFileIsRotatedBySizeKeepingTheNewestFiles) {
+    TempDir dir;
+    // A file left by an earlier run counts towards the size.
+    std::ofstream(dir.file("analytics.jsonl")) << std::string(250, ' ') << "\n";
+    Analytics::setFileRotation(300, 2);
+    {
+        Runtime rt(dir.runtimeOptions());
+        for (int i = 0; i < 100; ++i) Analytics::logEvent("E" + std::to_string(i));
+    }
+    std::vector<std::string> names;
+    std::vector<std::string> lines;  // oldest first
+    for (const char* suffix : {".2", ".1", ""}) {
+        const std::string path = dir.file(std::string("analytics.jsonl") + suffix);
+        ASSERT_TRUE(fs::exists(path)) << path;
+        EXPECT_LT(fs::file_size(path), 300u + 64u) << path;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+            auto j = nlohmann::json::parse(line, nullptr, false);
+            if (j.is_object()) lines.push_back(j["event"]);
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir.file("analytics.jsonl.3")));
+    // What is kept is the newest run of events, in order, ending with the last one.
+    ASSERT_FALSE(lines.empty());
+    const int first = std::stoi(lines.front().substr(1));
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], "E" + std::to_string(first + static_cast<int>(i)));
+    EXPECT_EQ(lines.back(), "E99");
+    Analytics::setFileRotation(1u << 20, 3);
+}
+
 }  // namespace
 }  // namespace br
