@@ -3,6 +3,7 @@ content file with a number out of range, a typo or a directory in place of a fil
 with no end, which must keep to real time."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -36,7 +37,7 @@ def second_copy_is_refused(data):
 
 def malformed_content_stops_with_a_message(data):
     cases = [
-        ("levels.json", lambda t: t.replace('"playableLevels": 6', '"playableLevels": 1e400'),
+        ("levels.json", lambda t: re.sub(r'"playableLevels": \d+', '"playableLevels": 1e400', t),
          "levels.json: line 3, column 21: expected a number within the range of a double, found 1e400"),
         ("vehicles.json", lambda t: t.replace('"price": 2000', '"price": 2000, "prise": 1'),
          'vehicles.json: /vehicles/1/prise: unknown field; did you mean "price"?'),
