@@ -8,17 +8,21 @@
 #   ./tool ctest PRESET [CTEST ARGS]  build a preset and run its tests
 #   ./tool format [--check] format the C++ sources with clang-format (or only check them)
 #   ./tool threads          build under ThreadSanitizer only the tests with "Threads" suites, and run those
+#   ./tool web [serve [--lan] [--port N] | test]  build the web version into build/web/out (and serve it
+#                           on 127.0.0.1, or on every interface; or run the browser test against it)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 jobs=${BACKROAD_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
+# Installs what a package list names (default: debian-packages.txt) and is missing.
 ensure_packages() {
+  local list=${1:-$root/debian-packages.txt}
   local missing=()
   while read -r pkg; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
-  done < "$root/debian-packages.txt"
+  done < "$list"
   [[ ${#missing[@]} -eq 0 ]] && return 0
   echo "tool: installing missing Debian packages: ${missing[*]}" >&2
   local sudo=()
@@ -40,6 +44,20 @@ build() {
   local targets=()
   [[ $# -gt 0 ]] && targets=(--target "$@")
   cmake --build --preset "$preset" -j "$jobs" "${targets[@]}" >&2
+}
+
+# The web version: libraries from Debian's source packages (built once under build/web/deps), then the
+# game with emcmake into build/web/out.
+web_build() {
+  ensure_packages "$root/web/debian-packages.txt"
+  BACKROAD_JOBS=$jobs web/deps.sh "$root/build/web/deps"
+  # Linking above -O0 runs the optimiser's JavaScript tools, which need Debian's node modules even when
+  # the node on PATH is another one.
+  export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+  if [[ ! -f build/web/out/CMakeCache.txt ]]; then
+    emcmake cmake -S web -B build/web/out -G Ninja -DBACKROAD_WEB_DEPS="$root/build/web/deps" >&2
+  fi
+  cmake --build build/web/out -j "$jobs" >&2
 }
 
 cmd=${1:-help}
@@ -80,6 +98,16 @@ case "$cmd" in
     cmake --build --preset tsan -j "$jobs" --target "${targets[@]}" >&2
     for t in "${targets[@]}"; do "build/tsan/$t" --gtest_filter='*Threads*'; done
     ;;
+  web)
+    sub=${1:-build}
+    [[ $# -gt 0 ]] && shift
+    case "$sub" in
+      build) web_build ;;
+      serve) web_build; exec python3 web/serve.py --root build/web/out "$@" ;;
+      test) web_build; exec python3 web/browser_test.py --root build/web/out "$@" ;;
+      *) echo "tool: web build, web serve [--lan] [--port N] or web test" >&2; exit 2 ;;
+    esac
+    ;;
   format)
     ensure_packages
     mapfile -t files < <(git ls-files '*.cpp' '*.h')
@@ -90,7 +118,7 @@ case "$cmd" in
     fi
     ;;
   *)
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
     [[ "$cmd" == help ]] || exit 2
     ;;
 esac

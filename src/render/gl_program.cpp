@@ -2,12 +2,14 @@
 
 #include "platform/core/log.h"
 #include "render/gl.h"
+#include "render/shader_source.h"
 
 namespace br::gl {
 namespace {
 
-unsigned compile(const char* what, GLenum kind, const std::string& src) {
+unsigned compile(const char* what, GLenum kind, const std::string& source) {
     GLuint s = glCreateShader(kind);
+    const std::string src = shaderForContext(source);
     const char* text = src.c_str();
     glShaderSource(s, 1, &text, nullptr);
     glCompileShader(s);

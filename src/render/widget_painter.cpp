@@ -58,7 +58,7 @@ std::vector<std::string_view> wrapLines(const ImFont* font, float size, std::str
             const char* e = font->CalcWordWrapPositionA(scale, s, end, std::max(width, 1.0f));
             // A word wider than the rect stays whole and overflows it, as a label would.
             if (e < end && e > s && *e != ' ' && e[-1] != ' ' &&
-                std::string_view(s, e).find(' ') == std::string_view::npos)
+                std::string_view(s, static_cast<size_t>(e - s)).find(' ') == std::string_view::npos)
                 e = std::find(e, end, ' ');
             if (e <= s) {
                 unsigned c = 0;

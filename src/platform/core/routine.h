@@ -16,10 +16,10 @@
 //   WaitAwaiter untilDone(std::shared_ptr<Request> r) { return waitUntil([r] { return r->done(); }); }
 //   co_await untilDone(req);
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include "platform/core/coroutine.h"
 
 namespace br {
 
@@ -38,18 +38,18 @@ class Routine {
   public:
     struct promise_type {
         RoutineWait wait;
-        std::coroutine_handle<promise_type> child;   // nested routine being awaited
-        std::coroutine_handle<promise_type> parent;  // routine awaiting this one
+        coro::coroutine_handle<promise_type> child;   // nested routine being awaited
+        coro::coroutine_handle<promise_type> parent;  // routine awaiting this one
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
-            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+            coro::coroutine_handle<> await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
                 if (h.promise().parent) return h.promise().parent;
-                return std::noop_coroutine();
+                return coro::noop_coroutine();
             }
             void await_resume() noexcept {}
         };
@@ -57,7 +57,7 @@ class Routine {
         void return_void() {}
         void unhandled_exception();
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}
@@ -78,7 +78,7 @@ class Routine {
 
     // Awaiting a routine runs it as a child until it ends.
     bool await_ready() const noexcept { return !h_ || h_.done(); }
-    std::coroutine_handle<> await_suspend(Handle parent) noexcept {
+    coro::coroutine_handle<> await_suspend(Handle parent) noexcept {
         h_.promise().parent = parent;
         parent.promise().child = h_;
         return h_;

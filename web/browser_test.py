@@ -1,0 +1,323 @@
+#!/usr/bin/env python3
+"""The web version in headless Chromium on a phone's screen (2400 x 1080 landscape, touch on): the splash,
+then the main menu; taps through to the vehicle selection and into a level, a screenshot of each checked
+not blank; the sound setting changed by a tap, the page reloaded, the setting still there. Everything is
+served and driven on 127.0.0.1. With --bench it also prints the page's download size, the time to the
+first frame and the frames per second in the free-drive level.
+
+  web/browser_test.py --root build/web/out [--shots DIR] [--bench]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+import zlib
+
+try:
+    import websocket  # Debian's python3-websocket
+except ImportError:  # a python3 of its own on PATH: Debian's packages are still where Debian put them
+    sys.path.append("/usr/lib/python3/dist-packages")
+    import websocket
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The phone: CSS size, device pixel ratio (2400 x 1080 device pixels).
+PHONE = {"width": 800, "height": 360, "deviceScaleFactor": 3, "mobile": True,
+         "screenOrientation": {"type": "landscapePrimary", "angle": 90}}
+
+
+class Failure(Exception):
+    pass
+
+
+def check(ok, what):
+    if not ok:
+        raise Failure(what)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for(what, probe, timeout, every=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure(f"{what}: not within {timeout:.0f} s")
+        time.sleep(every)
+
+
+class Page:
+    """A Chromium tab through the DevTools protocol."""
+
+    def __init__(self, ws_url):
+        self.ws = websocket.create_connection(ws_url, timeout=60, suppress_origin=True)
+        self.next_id = 0
+        self.console = []
+
+    def call(self, method, **params):
+        self.next_id += 1
+        my_id = self.next_id
+        self.ws.send(json.dumps({"id": my_id, "method": method, "params": params}))
+        while True:
+            msg = json.loads(self.ws.recv())
+            if msg.get("method") == "Runtime.consoleAPICalled":
+                args = msg["params"].get("args", [])
+                self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+            elif msg.get("method") == "Runtime.exceptionThrown":
+                d = msg["params"]["exceptionDetails"]
+                self.console.append("exception: " + d.get("exception", {}).get("description", d.get("text", "")))
+            if msg.get("id") == my_id:
+                if "error" in msg:
+                    raise Failure(f"{method}: {msg['error']}")
+                return msg.get("result", {})
+
+    def eval(self, expression):
+        r = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
+        if "exceptionDetails" in r:
+            raise Failure(f"{expression}: {r['exceptionDetails'].get('text')}")
+        return r.get("result", {}).get("value")
+
+    def scene(self):
+        return self.eval("window.Module && Module._backroad_scene ? UTF8ToString(Module._backroad_scene()) : ''")
+
+    def widget(self, name):
+        return self.eval(f"window.Module && Module._backroad_widget ? JSON.parse(UTF8ToString("
+                         f"Module.ccall('backroad_widget','number',['string'],[{json.dumps(name)}]))) : null")
+
+    def tap(self, name, timeout=30):
+        w = wait_for(f"button {name} ready to tap", lambda: (lambda w: w if w and w["tappable"] else None)(
+            self.widget(name)), timeout)
+        x, y = w["x"] + w["w"] / 2, w["y"] + w["h"] / 2
+        self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+        time.sleep(0.15)
+        self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+        time.sleep(0.3)
+
+    def screenshot(self):
+        import base64
+        return base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])
+
+    def wait_scene(self, name, timeout):
+        wait_for(f"scene {name}", lambda: self.scene() == name, timeout)
+
+
+def png_pixels(data):
+    """(width, height, rows of RGB tuples) of an 8-bit RGB or RGBA PNG, as Chromium writes them."""
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", "a screenshot is not a PNG")
+    pos, idat, width, height, kind = 8, b"", 0, 0, 0
+    while pos < len(data):
+        n, tag = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if tag == b"IHDR":
+            width, height, depth, kind = struct.unpack(">IIBB", body[:10])
+            check(depth == 8 and kind in (2, 6), "unexpected PNG format")
+        elif tag == b"IDAT":
+            idat += body
+        pos += 12 + n
+    raw = zlib.decompress(idat)
+    bpp = 3 if kind == 2 else 4
+    stride = width * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        prev = line
+    return width, height, [[tuple(r[x * bpp:x * bpp + 3]) for x in range(0, width, 8)] for r in rows[::8]]
+
+
+def check_not_blank(name, png):
+    """A screen drawn by the game: more than a cleared canvas (one colour, or a loading page's few)."""
+    width, height, rows = png_pixels(png)
+    check((width, height) == (2400, 1080), f"{name}: screenshot is {width} x {height}, not the phone's 2400 x 1080")
+    counts = {}
+    for r in rows:
+        for p in r:
+            q = (p[0] // 16, p[1] // 16, p[2] // 16)
+            counts[q] = counts.get(q, 0) + 1
+    total = sum(counts.values())
+    top = max(counts.values())
+    check(len(counts) >= 4 and top < 0.99 * total,
+          f"{name}: the screenshot looks blank ({len(counts)} colours, the commonest on {100 * top // total}%)")
+
+
+def chromium_binary():
+    for name in (os.environ.get("BACKROAD_CHROMIUM"), "chromium", "chromium-browser", "google-chrome"):
+        if name and shutil.which(name):
+            return shutil.which(name)
+    raise Failure("no chromium on PATH (set BACKROAD_CHROMIUM)")
+
+
+def start_chromium(profile):
+    args = [chromium_binary(), "--headless=new", "--remote-debugging-port=0", f"--user-data-dir={profile}",
+            "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
+            "--disable-component-update", "--disable-sync", "--disable-quic", "--enable-unsafe-swiftshader",
+            "--autoplay-policy=no-user-gesture-required", "--disable-renderer-backgrounding",
+            "--disable-background-timer-throttling", "--window-size=800,360", "about:blank"]
+    # Chromium's sandbox cannot start as root; the users this test is for are not root.
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        args.insert(1, "--no-sandbox")
+    proc = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    port_file = os.path.join(profile, "DevToolsActivePort")
+    wait_for("chromium's DevTools port", lambda: os.path.exists(port_file) and open(port_file).read().count("\n"),
+             30)
+    port = int(open(port_file).read().split("\n")[0])
+    targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10))
+    page = next(t for t in targets if t["type"] == "page")
+    return proc, page["webSocketDebuggerUrl"]
+
+
+def open_game(page, url):
+    page.call("Page.navigate", url=url)
+    # The splash is first, once the module has loaded and the saves are read back.
+    wait_for("the first frame", lambda: page.eval("!!(window.Module && Module.backroadMarks && "
+                                                  "Module.backroadMarks.firstFrame)") or (page.console and page.console[-1].startswith("exception") and
+                                                  fail_with(page.console[-1])), 90)
+
+
+def fail_with(what):
+    raise Failure(what)
+
+
+def gzip_size(root):
+    total, parts = 0, {}
+    for name in ("index.html", "backroad.js", "index.js", "index.wasm", "index.data"):
+        with open(os.path.join(root, name), "rb") as f:
+            parts[name] = len(zlib.compress(f.read(), 6))
+        total += parts[name]
+    return total, parts
+
+
+def run(root, shots, bench):
+    port = free_port()
+    server = subprocess.Popen([sys.executable, os.path.join(HERE, "serve.py"), "--root", root, "--port",
+                               str(port), "--quiet"], stderr=subprocess.PIPE, text=True)
+    profile = tempfile.mkdtemp(prefix="backroad-chromium-")
+    chrome = None
+    try:
+        wait_for("the web server", lambda: server.stderr.readline().startswith("serve: http"), 15)
+        chrome, ws = start_chromium(profile)
+        page = Page(ws)
+        page.call("Runtime.enable")
+        page.call("Emulation.setDeviceMetricsOverride", **PHONE)
+        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        url = f"http://127.0.0.1:{port}/"
+
+        started = time.monotonic()
+        open_game(page, url)
+        marks = page.eval("Module.backroadMarks")
+        first_frame = (marks["firstFrame"] - marks["pageStart"]) / 1000.0
+        check(page.scene() == "Splash", f"the game started in {page.scene()!r}, not the splash")
+        shots_taken = {}
+
+        def shoot(name):
+            png = page.screenshot()
+            if shots:
+                with open(os.path.join(shots, f"web-{name}.png"), "wb") as f:
+                    f.write(png)
+            check_not_blank(name, png)
+            shots_taken[name] = png
+
+        shoot("splash")
+        page.wait_scene("MainMenu", 40)
+        page.tap("CloseReawardPanel")
+        shoot("main-menu")
+        # A setting: sound off, by a tap, must still be off after a reload.
+        check(page.widget("soundOff") is not None, "the main menu shows no sound switch")
+        page.tap("soundOff")
+        wait_for("the sound switch to turn", lambda: page.widget("soundOn") is not None, 5)
+        page.tap("PlayBtn")
+        page.wait_scene("PlayerSelection", 30)
+        time.sleep(1.0)
+        shoot("vehicle-selection")
+        page.tap("PlayBtn")
+        page.wait_scene("LevelSelection", 30)
+        page.tap("playMode1")
+        page.tap("1")
+        page.wait_scene("Gameplay", 60)
+        time.sleep(2.0)
+        shoot("level")
+
+        fps = None
+        if bench:
+            f0 = page.eval("Module._backroad_frames()")
+            time.sleep(10.0)
+            fps = (page.eval("Module._backroad_frames()") - f0) / 10.0
+
+        page.call("Page.reload", ignoreCache=True)
+        open_game(page, url)
+        page.wait_scene("MainMenu", 40)
+        page.tap("CloseReawardPanel")
+        wait_for("the sound switch", lambda: page.widget("soundOn") or page.widget("soundOff"), 10)
+        check(page.widget("soundOn") is not None and page.widget("soundOff") is None,
+              "sound was switched off before the reload and is on again after it")
+        errors = [c for c in page.console if "exception" in c or "Aborted" in c]
+        check(not errors, "the page reported errors: " + "; ".join(errors[:3]))
+        print(f"browser test: splash, main menu, vehicle selection and level drawn; the sound setting "
+              f"survived a reload ({time.monotonic() - started:.0f} s)")
+        if bench:
+            total, parts = gzip_size(root)
+            print(f"bench: download {total / 1e6:.2f} MB gzip (" +
+                  ", ".join(f"{k} {v / 1e6:.2f}" for k, v in parts.items()) + ")")
+            print(f"bench: page load to first splash frame {first_frame:.2f} s")
+            print(f"bench: free-drive level {fps:.1f} fps at 2400 x 1080 (software WebGL)")
+        return 0
+    except Failure as e:
+        print(f"browser test FAILED: {e}", file=sys.stderr)
+        try:
+            print("page console (last lines):\n  " + "\n  ".join(page.console[-15:]), file=sys.stderr)
+        except NameError:
+            pass
+        return 1
+    finally:
+        if chrome:
+            chrome.terminate()
+            try:
+                chrome.wait(10)
+            except subprocess.TimeoutExpired:
+                chrome.kill()
+        server.terminate()
+        server.wait(10)
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--root", default=os.path.join(HERE, "..", "build", "web", "out"))
+    p.add_argument("--shots", help="also write the screenshots into this folder")
+    p.add_argument("--bench", action="store_true", help="print download size, first-frame time and fps")
+    args = p.parse_args()
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+    sys.exit(run(os.path.abspath(args.root), args.shots, args.bench))
+
+
+if __name__ == "__main__":
+    main()
