@@ -24,6 +24,7 @@
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
 #include "platform/services/application.h"
+#include "platform/store/pref_store.h"
 #include "platform/ui/input.h"
 #include "platform/ui/widgets.h"
 #include "render/game_window.h"
@@ -254,6 +255,14 @@ EMSCRIPTEN_KEEPALIVE const char* backroad_scene() {
 /// Frames played so far.
 EMSCRIPTEN_KEEPALIVE double backroad_frames() {
     return br::g_game ? static_cast<double>(br::g_game->frames()) : 0.0;
+}
+
+/// The preference `key` as text ("" when it is not set or not a text).
+EMSCRIPTEN_KEEPALIVE const char* backroad_pref_text(const char* key) {
+    static std::string value;
+    br::Runtime* r = br::Runtime::currentOrNull();
+    value = r && key ? r->prefs().getString(key, "") : "";
+    return value.c_str();
 }
 
 /// Where a widget is drawn (see WebGame::widgetJson).

@@ -20,8 +20,9 @@ GameObject* copyTree(const GameObject& original, GameObject* parent) {
     for (const auto& c : original.components()) {
         std::unique_ptr<Component> clone = c->clone();
         if (!clone) {
+            const Component& uncopied = *c;
             Log::warning(std::string("instantiate: a component of '") + original.path() + "' (" +
-                         typeid(*c).name() + ") cannot be copied; the copy goes without it");
+                         typeid(uncopied).name() + ") cannot be copied; the copy goes without it");
             continue;
         }
         copy->addComponentInstance(std::move(clone));
