@@ -239,7 +239,7 @@ std::string usage() {
            "  --layout FILE   with --screenshot, also write where each widget was drawn (JSON)\n"
            "  --click BUTTON  in the window, click the named button where it is drawn, once it is on top\n"
            "                  (repeatable: in order, at least 10 frames apart; --frames then counts from\n"
-           "                  the last click)\n"
+           "                  the last click; BUTTON? clicks only if it shows within 6 s, as an ad may not)\n"
            "  --ads-soak M    play menus and levels headless for M minutes of game time on the simulated\n"
            "                  ad networks of content/ads.json, then print the ads funnel of the run\n"
            "  --ads-report F  print the ads funnel of the analytics log F (repeatable: several runs) and "

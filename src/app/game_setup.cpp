@@ -10,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/store/data_dir.h"
 #include "platform/store/data_dir_lock.h"
+#include "scenes/ad_companions.h"
 #include "scenes/ads_setup.h"
 #include "scenes/build_list.h"
 #include "scenes/free_drive_level.h"
@@ -82,6 +83,7 @@ std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& fi
     runtime->finishPendingLoad();
     // The ad manager lives in the first scene of the run, whichever that is, and stays.
     buildAdsManager();
+    buildAdCompanions(firstScene.empty());
     return runtime;
 }
 

@@ -34,8 +34,10 @@ std::string sizeText(glm::vec2 s) {
     return std::to_string(static_cast<int>(s.x)) + " x " + std::to_string(static_cast<int>(s.y));
 }
 
-// Seconds a scripted click waits for its button before the run gives up.
+// Seconds a scripted click waits for its button before the run gives up; an optional click ("NAME?",
+// for what may or may not appear, such as an ad) is skipped after the shorter wait.
 constexpr double kClickPatience = 60.0;
+constexpr double kOptionalClickPatience = 6.0;
 
 // Scripted clicks (--click): each waits until its button is drawn on top and can be pressed, then
 // becomes a mouse press and release at the button's centre, queued as SDL events so that it takes the
@@ -51,12 +53,19 @@ class ClickScript {
     /// Called at the start of each frame; false when a button did not show up in time.
     bool step(int frame, glm::vec2 screen, const WidgetLayer& widgets) {
         if (done() || frame - lastFrame_ < every_) return true;
-        const std::string& name = names_[next_];
+        const bool optional = names_[next_].size() > 1 && names_[next_].back() == '?';
+        const std::string name = optional ? names_[next_].substr(0, names_[next_].size() - 1) : names_[next_];
         if (!waiting_) waitingSince_ = Clock::now(), waiting_ = true;
         glm::vec2 at;
         if (!ready(name, screen, widgets, at)) {
-            if (std::chrono::duration<double>(Clock::now() - waitingSince_).count() < kClickPatience)
+            const double patience = optional ? kOptionalClickPatience : kClickPatience;
+            if (std::chrono::duration<double>(Clock::now() - waitingSince_).count() < patience) return true;
+            if (optional) {
+                Log::info("window: --click " + name + "?: not shown; skipped");
+                ++next_;
+                waiting_ = false;
                 return true;
+            }
             Log::error("window: --click " + name + ": not on screen after " +
                        std::to_string(static_cast<int>(kClickPatience)) + " s");
             return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/services/application.h"
 #include "render/widget_layer.h"
 
 namespace br {
@@ -121,7 +122,13 @@ void SdlInput::handle(const SDL_Event& e, glm::vec2 screen) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_LEAVE) mouseInside_ = false;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && focusLostAt_ != 0) {
+                Application::returnedToForeground(static_cast<double>(SDL_GetTicks64() - focusLostAt_) /
+                                                  1000.0);
+                focusLostAt_ = 0;
+            }
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                focusLostAt_ = SDL_GetTicks64();
                 // Keys released while another window has focus never arrive here.
                 for (Latch& l : keys_) l.release();
                 for (Latch& l : mouseButtons_) l.release();

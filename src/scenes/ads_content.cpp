@@ -95,6 +95,8 @@ AdsContent parseAds(const ContentNode& root, const std::string&) {
         s.veltRewardedPlacements.push_back(r->Velt_RewardedVideo);
     s.consentRequired = sim.getBool("consentRequired", false);
 
+    if (root.has("appOpen")) c.appOpenUnit = root.at("appOpen").getString("unit");
+
     if (root.has("soak")) {
         ContentNode soak = root.at("soak");
         c.soakClickRate = numberIn(soak, "clickRate", 0.0, 1.0, c.soakClickRate);

@@ -19,6 +19,8 @@ struct AdsContent {
     TarnADMobID secondPlatform;
     TarnADMobID test;
     SimulatedAdsConfig simulated;
+    /// The app-open unit (test builds use the sample unit instead).
+    std::string appOpenUnit = "backroad/app-open";
     /// Soak player: chance of tapping a full-screen ad it is shown.
     double soakClickRate = 0.05;
 };

@@ -65,6 +65,36 @@ LinksContent parseLinks(const ContentNode& root, const std::string& file) {
         if (!Application::isOpenableUrl(m.url)) failAt(file, l.at("url"), "an http or https address", m.url);
         c.links.push_back(std::move(m));
     }
+    if (root.has("crossPromotion")) {
+        ContentNode promo = root.at("crossPromotion");
+        ContentNode pages = promo.at("pages");
+        if (pages.size() != c.promoPages.size())
+            throw ContentError(file + ": " + pages.path() + ": expected " +
+                               std::to_string(c.promoPages.size()) + " store pages (buttons A to E), found " +
+                               std::to_string(pages.size()));
+        for (size_t i = 0; i < pages.size(); ++i) {
+            std::string page = pages.at(i).getString();
+            if (!page.empty() && !Application::isOpenableUrl(page))
+                failAt(file, pages.at(i), "an http or https address or an empty text", page);
+            c.promoPages[i] = std::move(page);
+        }
+        ContentNode tiles = promo.at("tiles");
+        if (tiles.size() > LinksContent::kMaxTiles)
+            throw ContentError(file + ": " + tiles.path() + ": expected at most " +
+                               std::to_string(LinksContent::kMaxTiles) + " tiles, found " +
+                               std::to_string(tiles.size()));
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            ContentNode t = tiles.at(i);
+            LinksContent::PromoTile tile{t.getString("name"), t.getString("textUrl"),
+                                         t.getString("imageUrl")};
+            for (const char* key : {"textUrl", "imageUrl"}) {
+                const std::string url = t.getString(key);
+                if (!Application::isOpenableUrl(url))
+                    failAt(file, t.at(key), "an http or https address", url);
+            }
+            c.promoTiles.push_back(std::move(tile));
+        }
+    }
     return c;
 }
 

@@ -2,6 +2,7 @@
 // The game's content files, parsed at start-up into typed records that the scene builders read.
 // A malformed file throws ContentError naming the file, the place and what was expected.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,18 @@ struct LinksContent {
     /// Put before the application's package identifier to make the rate-us address.
     std::string rateUsPrefix;
     std::vector<MenuLink> links;
+
+    /// A cross-promoted title: its name, and where its store link (a text) and its picture are fetched.
+    struct PromoTile {
+        std::string name;
+        std::string textUrl;
+        std::string imageUrl;
+    };
+    /// Most tiles the menu lays out.
+    static constexpr size_t kMaxTiles = 4;
+    std::vector<PromoTile> promoTiles;
+    /// Store pages of the cross-promotion buttons A to E (empty: the button opens nothing).
+    std::array<std::string, 5> promoPages;
 };
 
 /// Everything parsed from the content directory; one per runtime.

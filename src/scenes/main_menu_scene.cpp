@@ -11,6 +11,7 @@
 #include "progress/cash_update.h"
 #include "scenes/daily_reward_panel.h"
 #include "scenes/game_content.h"
+#include "scenes/promo_tiles.h"
 #include "scenes/ui_helpers.h"
 
 namespace br {
@@ -189,6 +190,8 @@ void buildMainMenuScene(Scene& /*scene*/) {
     onHolder->setActive(false);
     menu->soundOffBtn = offHolder;
     menu->soundOnBtn = onHolder;
+
+    buildMenuPromotion(root);
 
     // Panels come after the menu's widgets so that they are drawn above them.
     buildReward(menu, root);

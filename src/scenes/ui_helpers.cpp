@@ -115,7 +115,8 @@ void check(GameObject& g, std::vector<std::string>& out) {
     if (!g.activeInHierarchy()) return;
     auto* layout = g.getComponent<RectLayout>();
     if (isWidget(g) && !layout) out.push_back(g.path() + ": widget without a RectLayout");
-    if (g.getComponent<Button>()) {
+    // A picture button (a RawImage) is its own background and caption.
+    if (g.getComponent<Button>() && !g.getComponent<RawImage>()) {
         if (!g.getComponent<Image>()) out.push_back(g.path() + ": button without an Image background");
         if (!hasCaption(g)) out.push_back(g.path() + ": button without a caption");
     }

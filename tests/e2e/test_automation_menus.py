@@ -11,6 +11,12 @@ BINARY = sys.argv[1]
 
 def main():
     with tempfile.TemporaryDirectory(prefix="backroad-e2e-") as data, Game(BINARY, data_dir=data) as game:
+        # A first start asks for consent (answered headless like any panel) before the menu comes.
+        game.wait(2)
+        check(game.find(name="ConsentForm")["activeInHierarchy"], "no consent form at the first start", game)
+        game.click("consentAccept")
+        game.wait(0.1)
+        check(not game.find(name="ConsentForm")["found"], "the consent form stayed after the answer", game)
         game.wait_scene("MainMenu", timeout=11)
         check(game.scene()["index"] == 1, "main menu index", game)
         # The ad manager reports its own start-up events beside the screen's.
@@ -42,7 +48,9 @@ def main():
         check(game.find(name="LevelSelections")["activeInHierarchy"], "level panel not open", game)
         level1 = game.find(name="1")
         check(level1["activeInHierarchy"] and level1["interactable"], f"level 1: {level1}", game)
-        errors = [line for line in game.logs() if line["level"] == "error"]
+        # A simulated network without an ad to give logs that as an error line, as real ones do.
+        errors = [line for line in game.logs()
+                  if line["level"] == "error" and "failed to load an ad" not in line["text"]]
         check(not errors, f"errors on the way: {errors}", game)
         check(game.close() == 0, "exit code", game)
 

@@ -30,14 +30,17 @@ def main():
         check(splash >= 0, "no line for the splash scene", first)
         check(menu > splash, "the main menu did not follow the splash", first)
         check("headless: stopped after 660 frames" in err, "11 s at 60 fps is 660 frames", first)
-        check("[error]" not in err, "errors on a fresh data directory", first)
+        # A simulated ad network that has no ad to give logs that as an error line, as real ones do.
+        errors = [l for l in err.splitlines() if l.startswith("[error]") and "failed to load an ad" not in l]
+        check(not errors, "errors on a fresh data directory: " + "; ".join(errors), first)
         check(os.path.isfile(os.path.join(data, "prefs.db")), "no store file in the data directory", first)
 
         # Ten seconds are not enough: the splash stays.
         short = run("--headless", "--seconds", "9.9", "--data-dir", data)
         check(short.returncode == 0, "second run failed", short)
         check("scene loaded: MainMenu" not in short.stderr, "main menu before 10 s", short)
-        check("[error]" not in short.stderr, "errors when reopening the store", short)
+        errors = [l for l in short.stderr.splitlines() if l.startswith("[error]") and "failed to load an ad" not in l]
+        check(not errors, "errors when reopening the store: " + "; ".join(errors), short)
 
         # No mode flag: headless for now, and it says so.
         default = run("--seconds", "1", "--data-dir", data)

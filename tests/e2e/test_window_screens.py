@@ -122,7 +122,9 @@ def shoot(name, tmp, *args, env=None):
     run_env.update(env or {})
     result = subprocess.run(cmd, capture_output=True, text=True, timeout=240, env=run_env)
     check(result.returncode == 0, f"{name}: exit code {result.returncode}", result)
-    check("[error]" not in result.stderr, f"{name}: errors in the log", result)
+    # A simulated ad network without an ad to give logs that as an error line, as real ones do.
+    errors = [l for l in result.stderr.splitlines() if l.startswith("[error]") and "failed to load an ad" not in l]
+    check(not errors, f"{name}: errors in the log: {errors}", result)
     width, height, rows = read_png(png)
     check((width, height) == (WIDTH, HEIGHT), f"{name}: screenshot is {width} x {height}")
     with open(layout) as f:
@@ -177,14 +179,16 @@ def main():
         # The player's way from the splash to the level panel, by clicks where the buttons are drawn;
         # SDL's disk audio driver writes what the device plays to a file.
         sound = os.path.join(tmp, "sound.raw")
-        rows, layout, result = shoot("level-panel", tmp, "--click", "CloseReawardPanel", "--click", "PlayBtn",
+        # A player's first start: the consent form, then the app-open ad if the network had one.
+        rows, layout, result = shoot("level-panel", tmp, "--click", "consentAccept", "--click", "closeAd?",
+                                     "--click", "CloseReawardPanel", "--click", "PlayBtn",
                                      "--click", "PlayBtn", "--click", "playMode1", "--frames", "10",
                                      env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": sound})
         err = result.stderr
         order = [err.find(f"scene loaded: {s}") for s in ("Splash (0)", "MainMenu (1)", "PlayerSelection (2)",
                                                           "LevelSelection (3)")]
         check(all(i >= 0 for i in order) and order == sorted(order), "the scenes did not follow each other", result)
-        check(err.count("window: clicking") == 4, "not every click was made", result)
+        check(err.count("window: clicking") >= 5, "not every click was made", result)
         check(widget(layout, "ModeSelection") is None, "the mode buttons are still up", result)
         panel = [w for w in layout["widgets"] if w.get("text") == "MISSIONS"]
         check(panel and widget(layout, "1") is not None, "no mission level panel with level 1", result)

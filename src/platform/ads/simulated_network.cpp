@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ads/ad_overlay.h"
+#include "platform/ads/consent_panel.h"
 #include "platform/ads/mobile_ads.h"
 #include "platform/core/runtime.h"
 
@@ -176,26 +177,33 @@ void SimulatedAdNetwork::bannerTapped(BannerView& view) {
     });
 }
 
-void SimulatedAdNetwork::updateConsent(const ConsentRequestParameters&,
+void SimulatedAdNetwork::updateConsent(const ConsentRequestParameters& parameters,
                                        std::function<void(const AdError*)> done) {
+    // A debug geography answers as if the device were there; otherwise the configuration decides.
+    const DebugGeography geo = parameters.debugSettings.geography;
+    consentRequiredHere_ =
+        geo == DebugGeography::EEA || (geo == DebugGeography::Disabled && config_.consentRequired);
+    // The answer given in an earlier run is remembered, as the service does.
+    if (Runtime* rt = Runtime::currentOrNull(); rt && rt->prefs().hasKey(kConsentKey))
+        consentAnswered_ = true;
     after(config_.initSeconds, [this, done = std::move(done)] {
         consentUpdated_ = true;
         if (done) done(nullptr);
     });
 }
 
-bool SimulatedAdNetwork::consentFormAvailable() { return consentUpdated_ && config_.consentRequired; }
+bool SimulatedAdNetwork::consentFormAvailable() { return consentUpdated_ && consentRequiredHere_; }
 
 ConsentStatus SimulatedAdNetwork::consentStatus() {
     if (!consentUpdated_) return ConsentStatus::Unknown;
-    if (!config_.consentRequired) return ConsentStatus::NotRequired;
+    if (!consentRequiredHere_) return ConsentStatus::NotRequired;
     return consentAnswered_ ? ConsentStatus::Obtained : ConsentStatus::Required;
 }
 
 void SimulatedAdNetwork::loadConsentForm(std::function<void(const AdError*)> done) {
     after(config_.initSeconds, [this, done = std::move(done)] {
         if (!done) return;
-        if (!config_.consentRequired) {
+        if (!consentRequiredHere_) {
             AdError e{ad_error::kInternal, "no consent form is needed here"};
             done(&e);
         } else {
@@ -205,10 +213,18 @@ void SimulatedAdNetwork::loadConsentForm(std::function<void(const AdError*)> don
 }
 
 void SimulatedAdNetwork::showConsentForm(std::function<void(const AdError*)> done) {
-    // The simulated form is answered at once, with consent given.
-    after(0.0, [this, done = std::move(done)] {
-        consentAnswered_ = true;
-        if (done) done(nullptr);
+    // The form is a panel the player answers; either answer obtains consent.
+    after(0.0, [this, done = std::move(done)]() mutable {
+        auto answered = [this, done](bool personalised) {
+            consentAnswered_ = true;
+            personalised_ = personalised;
+            if (Runtime* rt = Runtime::currentOrNull()) rt->prefs().setInt(kConsentKey, personalised ? 2 : 1);
+            if (done) done(nullptr);
+        };
+        if (!ConsentPanel::open(answered)) {
+            AdError e{ad_error::kInternal, "a consent form is on screen already"};
+            if (done) done(&e);
+        }
     });
 }
 

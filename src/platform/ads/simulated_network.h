@@ -56,7 +56,8 @@ struct SimulatedAdsConfig {
     /// Placement identifiers served with the rewarded rates; every other placement is an interstitial.
     std::vector<std::string> veltRewardedPlacements;
 
-    /// The consent service asks for consent (as inside the EEA) until the form was answered.
+    /// The consent service asks for consent (as inside the EEA) until the form was answered; a debug
+    /// geography in the request overrides it.
     bool consentRequired = false;
 };
 
@@ -118,6 +119,10 @@ class SimulatedAdNetwork : public AdBackend {
     bool veltReady_ = false;
     bool veltInitStarted_ = false;
     bool consentAnswered_ = false;
+    bool consentRequiredHere_ = false;
+    bool personalised_ = false;
+    /// The consent service's own key: 1 answered without, 2 with consent to personalised ads.
+    static constexpr const char* kConsentKey = "ConsentAnswer";
     bool consentUpdated_ = false;
     WorkerThread worker_;
 };

@@ -25,6 +25,8 @@ struct ApplicationState {
     int sleepTimeout = SleepTimeout::SystemSetting;
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
     std::string identifier = "com.backroad.game";
+    int foregroundReturns = 0;
+    double lastSecondsAway = 0.0;
 };
 
 ApplicationState& state() { return Runtime::current().local<ApplicationState>(); }
@@ -125,6 +127,15 @@ bool Application::openURL(std::string_view url) {
     ApplicationState& s = state();
     return s.opener ? s.opener(url) : spawnSystemOpener(url, s.openers);
 }
+
+void Application::returnedToForeground(double secondsAway) {
+    ApplicationState& s = state();
+    ++s.foregroundReturns;
+    s.lastSecondsAway = secondsAway > 0.0 ? secondsAway : 0.0;
+}
+
+int Application::foregroundReturns() { return state().foregroundReturns; }
+double Application::lastSecondsAway() { return state().lastSecondsAway; }
 
 void Application::setUrlOpener(UrlOpener opener) { state().opener = std::move(opener); }
 

@@ -64,6 +64,14 @@ class Application {
     static NetworkReachability internetReachability();
     static void setInternetReachability(NetworkReachability reachability);
 
+    /// The window came back to the foreground after `secondsAway` seconds in the background (the window
+    /// front end calls this; tests and the automation driver may too).
+    static void returnedToForeground(double secondsAway);
+    /// How many times the game came back to the foreground in this runtime.
+    static int foregroundReturns();
+    /// Seconds the game spent in the background before its last return (0 before any).
+    static double lastSecondsAway();
+
     /// The package identifier, "com.backroad.game" unless set.
     static std::string identifier();
     static void setIdentifier(std::string id);
