@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/main_menu.h"
 #include "frontend/scenes.h"
 #include "platform/core/log.h"
 #include "platform/store/data_dir.h"
@@ -69,6 +70,7 @@ std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& fi
         setFreeDriveWorld(world);
     }
     registerScenes(runtime->scenes());
+    applyStoredControlScheme();
     if (firstScene.empty()) {
         loadScene(Scenes::Splash);
     } else if (!runtime->scenes().loadScene(firstScene)) {

@@ -33,6 +33,11 @@ void MainMenu::start() {
     if (prefs::get(keys::rewardPanel) != keys::kRewardPanelHidden) setActive(ReawardPanel, true);
     Time::setTimeScale(1.0f);
     InitializeUI();
+    // The scheme chosen in an earlier run: shown by its marker and applied (0, never chosen, keeps the
+    // package default and shows no marker).
+    if (const int32_t scheme = prefs::get(keys::control);
+        scheme >= keys::kControlButtons && scheme <= keys::kControlSteeringWheel)
+        showControl(scheme);
     // Absent reads as "on"; any other text leaves the volume as it is.
     const std::string sound = prefs::get(keys::sound);
     if (sound == keys::kSoundOn)
@@ -91,12 +96,25 @@ void MainMenu::setSteering() { setControl(keys::kControlSteeringWheel); }
 void MainMenu::setControl(int scheme) {
     playBtnSound();
     prefs::set(keys::control, scheme);
+    showControl(scheme);
+}
+
+void MainMenu::showControl(int scheme) {
     showMarkers(control1, scheme == keys::kControlButtons);
     showMarkers(control2, scheme == keys::kControlTilt);
     showMarkers(control3, scheme == keys::kControlSteeringWheel);
     MobileControllerSetting::set(scheme == keys::kControlButtons ? MobileController::TouchScreen
                                  : scheme == keys::kControlTilt  ? MobileController::Gyro
                                                                  : MobileController::SteeringWheel);
+}
+
+bool applyStoredControlScheme() {
+    const int32_t scheme = prefs::get(keys::control);
+    if (scheme < keys::kControlButtons || scheme > keys::kControlSteeringWheel) return false;
+    MobileControllerSetting::set(scheme == keys::kControlButtons ? MobileController::TouchScreen
+                                 : scheme == keys::kControlTilt  ? MobileController::Gyro
+                                                                 : MobileController::SteeringWheel);
+    return true;
 }
 
 void MainMenu::soundOn() {

@@ -77,6 +77,13 @@ class MainMenu : public Component {
 
   private:
     void setControl(int scheme);
+    /// Shows the scheme's markers and applies it to the mobile controller, without storing it.
+    void showControl(int scheme);
 };
+
+/// Applies the scheme stored under "control" (1, 2 or 3) to the mobile controller; false (and nothing
+/// changed) when none was chosen yet or the value is not a scheme. Start-up calls it, so a choice
+/// survives a restart.
+bool applyStoredControlScheme();
 
 }  // namespace br

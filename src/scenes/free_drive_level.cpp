@@ -9,6 +9,7 @@
 #include "audio/sound_manager.h"
 #include "audio/sound_objects.h"
 #include "frontend/scenes.h"
+#include "platform/audio/audio_listener.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -23,6 +24,7 @@
 #include "platform/vehicles/car_camera.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/car_input.h"
+#include "platform/vehicles/car_reset.h"
 #include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/mobile_controller_setting.h"
 #include "platform/vehicles/vehicle_builder.h"
@@ -30,6 +32,7 @@
 #include "platform/world/world.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
+#include "scenes/drive_hud.h"
 #include "scenes/ui_helpers.h"
 #include "scenes/vehicle_content.h"
 #include "scenes/world_content.h"
@@ -207,10 +210,15 @@ void buildHud(FreeDriveLevel& level, FreeDriveScene scene, CarInput* input) {
     GameObject* hintPanel =
         ui::panel("HintPanel", hud, at({0.5f, 1.0f}, {0.0f, -40.0f}, {420.0f, 52.0f}), kShade);
     auto* hint = ui::fullWidget("Hint", hintPanel)->addComponent<Text>();
-    hint->setText("W/S drive, A/D steer, Space handbrake, Esc menu");
+    hint->setText("W/S drive, A/D steer, Space handbrake, R reset, Esc pause");
     hint->fontSize = 16.0f;
-    ui::bind(ui::button("MenuBtn", hud, at({1.0f, 1.0f}, {-100.0f, -40.0f}, {160.0f, 56.0f}), "Menu"), &level,
-             &FreeDriveLevel::MenuBtn);
+    ui::bind(ui::button("PauseBtn", hud, at({1.0f, 1.0f}, {-100.0f, -40.0f}, {160.0f, 56.0f}), "Menu"),
+             &level, &FreeDriveLevel::PauseBtn);
+    if (CarController* c = level.car.get())
+        if (auto* reset = c->getComponent<CarReset>())
+            ui::bind(
+                ui::button("ResetBtn", hud, at({1.0f, 1.0f}, {-270.0f, -40.0f}, {160.0f, 56.0f}), "Reset"),
+                reset, &CarReset::ResetBtn);
 
     GameObject* speedPanel =
         ui::panel("SpeedPanel", hud, at({0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 80.0f}), kShade);
@@ -219,7 +227,16 @@ void buildHud(FreeDriveLevel& level, FreeDriveScene scene, CarInput* input) {
     speed->fontSize = 40.0f;
     level.speedText = speed;
 
+    buildDriveHud(hud, level.car.get());
     if (input) buildControls(*input, hud);
+    GameObject* pause = ui::dialogue("PausePanel", hud, {420.0f, 300.0f});
+    ui::label("PauseTitle", pause, at({0.5f, 1.0f}, {0.0f, -50.0f}, {380.0f, 60.0f}), "Paused", 40.0f);
+    ui::bind(ui::button("ResumeBtn", pause, at({0.5f, 0.5f}, {0.0f, -10.0f}, {300.0f, 64.0f}), "Resume"),
+             &level, &FreeDriveLevel::ResumeBtn);
+    ui::bind(ui::button("MenuBtn", pause, at({0.5f, 0.0f}, {0.0f, 60.0f}, {300.0f, 64.0f}), "Levels"), &level,
+             &FreeDriveLevel::MenuBtn);
+    level.PausePanel = pause->parent();
+    pause->parent()->setActive(false);
     // Last, so it draws over the whole HUD.
     level.LoadingBackModeSeletion =
         ui::loadingScreen("LoadingBackModeSeletion", hud, std::string(sceneName(Scenes::LevelSelection)));
@@ -291,6 +308,8 @@ void FreeDriveLevel::MenuBtn() {
     if (loading->activeSelf()) return;  // already on its way
     SoundManager::playButtonClick();
     Time::setTimeScale(1.0f);
+    AudioListener::setPaused(false);
+    if (GameObject* p = PausePanel.get()) p->setActive(false);
     // Let go of the pedals: nothing drives behind the loading screen.
     if (CarController* c = car.get())
         if (auto* input = c->getComponent<CarInput>()) input->setEnabled(false);
@@ -298,8 +317,38 @@ void FreeDriveLevel::MenuBtn() {
     loading->setActive(true);
 }
 
+bool FreeDriveLevel::paused() const {
+    GameObject* p = PausePanel.get();
+    return p && p->activeSelf();
+}
+
+void FreeDriveLevel::PauseBtn() {
+    GameObject* p = PausePanel.get();
+    GameObject* loading = LoadingBackModeSeletion.get();
+    if (!p || paused() || (loading && loading->activeSelf())) return;
+    SoundManager::playButtonClick();
+    Time::setTimeScale(0.0f);
+    AudioListener::setPaused(true);
+    p->setActive(true);
+}
+
+void FreeDriveLevel::ResumeBtn() {
+    GameObject* p = PausePanel.get();
+    if (!p || !paused()) return;
+    SoundManager::playButtonClick();
+    p->setActive(false);
+    AudioListener::setPaused(false);
+    Time::setTimeScale(1.0f);
+}
+
 void FreeDriveLevel::update() {
-    if (Input::getKeyDown(KeyCode::Escape)) MenuBtn();
+    // Escape (and a gamepad's Back or B) or Return (a gamepad's Start) pause and resume.
+    if (Input::getKeyDown(KeyCode::Escape) || Input::getKeyDown(KeyCode::Return)) {
+        if (paused())
+            ResumeBtn();
+        else
+            PauseBtn();
+    }
     CarController* c = car.get();
     if (!c) return;
     const float kmh = std::abs(c->forwardSpeed()) * 3.6f;

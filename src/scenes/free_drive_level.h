@@ -51,8 +51,17 @@ class FreeDriveLevel : public Component {
     /// this limit (rpm).
     float maxEngineRpm = 6000.0f;
 
-    /// Opens the loading screen back to the level selection, with time running. Escape does the same.
+    /// The pause panel: time stops and the sound pauses while it is open.
+    Handle<GameObject> PausePanel;
+
+    /// Opens the loading screen back to the level selection, with time running (the pause panel's
+    /// Levels button).
     void MenuBtn();
+    /// Opens the pause panel (the HUD's Menu button; Escape or Return toggle it).
+    void PauseBtn();
+    /// Closes the pause panel and lets time run again.
+    void ResumeBtn();
+    bool paused() const;
 
     void start() override;
     void update() override;

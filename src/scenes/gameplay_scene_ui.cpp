@@ -18,6 +18,7 @@
 #include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/mobile_controller_setting.h"
 #include "progress/save_data.h"
+#include "scenes/drive_hud.h"
 #include "scenes/gameplay_scene_parts.h"
 #include "scenes/ui_helpers.h"
 
@@ -165,6 +166,8 @@ void buildScreens(Build& b) {
                      .get();
     GameObject* hornButton = nullptr;
     buildCarControls(driving, chosen ? chosen->getComponent<CarInput>() : nullptr, hornButton);
+    // Gear, engine speed and the reverse marker beside the speed readout.
+    buildDriveHud(hud, chosen ? chosen->getComponent<CarController>() : nullptr);
     hud->addComponent<HornControl>()->button = hornButton;
 
     // Getting into the truck.

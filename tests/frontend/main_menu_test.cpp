@@ -219,6 +219,37 @@ TEST_F(MainMenuTest, ControlSchemeStoresItsNumberAndShowsOnlyItsMarker) {
     }
 }
 
+TEST_F(MainMenuTest, StoredControlSchemeIsShownAndAppliedAtStart) {
+    struct Case {
+        int stored;
+        MobileController controller;
+        int marked;  // 0: no scheme shown as chosen
+    };
+    // Absent (0) and values that are no scheme keep the package default and mark nothing.
+    for (const Case& c :
+         {Case{3, MobileController::SteeringWheel, 3}, Case{2, MobileController::Gyro, 2},
+          Case{0, MobileController::TouchScreen, 0}, Case{7, MobileController::TouchScreen, 0}}) {
+        MobileControllerSetting::set(MobileController::TouchScreen);
+        prefs().setInt("control", c.stored);
+        EXPECT_EQ(applyStoredControlScheme(), c.marked != 0) << c.stored;
+        EXPECT_EQ(MobileControllerSetting::current(), c.controller) << c.stored;
+        MobileControllerSetting::set(MobileController::TouchScreen);
+        const size_t before = SoundManager::instance() ? clicks() : 0;
+        MainMenu* m = open();
+        EXPECT_EQ(MobileControllerSetting::current(), c.controller) << c.stored;
+        EXPECT_EQ(clicks(), before) << "no click sound for a restored choice";
+        const std::array<Markers*, 3> all = {&m->control1, &m->control2, &m->control3};
+        for (int scheme = 1; scheme <= 3; ++scheme) {
+            // Unmarked: the markers stay as the scene built them (both shown in this fixture).
+            const bool chosen = c.marked == 0 || scheme == c.marked;
+            const bool other = c.marked == 0 || scheme != c.marked;
+            EXPECT_EQ((*all[scheme - 1])[1]->activeSelf(), chosen) << c.stored << " scheme " << scheme;
+            EXPECT_EQ((*all[scheme - 1])[0]->activeSelf(), other) << c.stored << " scheme " << scheme;
+        }
+        EXPECT_EQ(prefs().getInt("control"), c.stored) << "the stored value is kept as it was";
+    }
+}
+
 TEST_F(MainMenuTest, ButtonsOpenTheWayOnQuitAndOpenLinks) {
     std::vector<std::string> opened;
     Application::setUrlOpener([&](std::string_view url) {

@@ -145,6 +145,39 @@ TEST_F(FreeDrive, ThrottleDrivesForwardAndTheHudShowsTheSpeedAndRevsTheEngine) {
     EXPECT_EQ(textOf("SpeedText"), std::to_string(std::lround(kmh)) + " km/h");
     EXPECT_GT(engine->engineRpm, engine->idleRpm);
     EXPECT_LE(engine->engineRpm, find("FreeDriveLevel")->getComponent<FreeDriveLevel>()->maxEngineRpm);
+    EXPECT_GE(car()->gear(), 1);
+    EXPECT_EQ(textOf("GearText"), gearName(car()->gear()));
+    EXPECT_EQ(textOf("RpmText"), std::to_string(std::lround(car()->engineRpm() / 100.0f) * 100) + " rpm");
+    EXPECT_FALSE(isActive("ReverseMarker"));
+}
+
+TEST_F(FreeDrive, ReverseShowsItsMarkerPauseStopsTimeAndResetStandsTheTruckUp) {
+    loadNow("FreeDriveGameplay");
+    seconds(1.0);
+    EXPECT_EQ(textOf("GearText"), "N");
+    Input::setKey(KeyCode::S, true);
+    seconds(2.0);
+    Input::setKey(KeyCode::S, false);
+    EXPECT_EQ(textOf("GearText"), "R");
+    EXPECT_TRUE(isActive("ReverseMarker"));
+    EXPECT_LT(car()->forwardSpeed(), -1.0f);
+
+    Input::setKey(KeyCode::Escape, true);
+    frames(1);
+    Input::setKey(KeyCode::Escape, false);
+    ASSERT_TRUE(isActive("PausePanel"));
+    const glm::vec3 held = player()->transform().position();
+    seconds(1.0);
+    EXPECT_EQ(player()->transform().position(), held) << "nothing moves while paused";
+    ASSERT_TRUE(click("ResumeBtn"));
+    EXPECT_FALSE(isActive("PausePanel"));
+    EXPECT_EQ(Time::timeScale(), 1.0f);
+
+    seconds(1.0);
+    player()->transform().setEulerAngles({0.0f, 0.0f, 180.0f});  // on its roof
+    ASSERT_TRUE(click("ResetBtn"));
+    seconds(1.5);
+    EXPECT_GT(player()->transform().up().y, 0.99f);
 }
 
 struct LevelCase {
@@ -197,14 +230,21 @@ class BackToLevels : public FreeDrive, public ::testing::WithParamInterface<Back
 TEST_P(BackToLevels, OpensTheLoadingScreenWithTimeRunningAndReachesTheLevelSelection) {
     loadNow(GetParam().scene);
     frames(1);
-    Time::setTimeScale(0.0f);  // as a pause panel would leave it
+    // The free-drive level pauses first and leaves from its pause panel; the race leaves at once.
+    const bool pauses = find("PauseBtn") != nullptr;
     if (GetParam().escape) {
         Input::setKey(KeyCode::Escape, true);
         frames(1);
         Input::setKey(KeyCode::Escape, false);
-    } else {
-        ASSERT_TRUE(click("MenuBtn"));
+    } else if (pauses) {
+        ASSERT_TRUE(click("PauseBtn"));
     }
+    if (pauses) {
+        EXPECT_TRUE(isActive("PausePanel"));
+        EXPECT_EQ(Time::timeScale(), 0.0f) << "time stops while paused";
+    }
+    ASSERT_TRUE(click("MenuBtn"));
+    EXPECT_FALSE(isActive("PausePanel"));
     EXPECT_EQ(Time::timeScale(), 1.0f);
     EXPECT_TRUE(isActive("LoadingBackModeSeletion"));
     EXPECT_TRUE(isActive("mainMenuSound"));
@@ -240,7 +280,9 @@ TEST_P(ControlLayout, ShowsTheSchemesControlsAndNothingOverlaps) {
     EXPECT_EQ(isActive("rightButton"), GetParam().buttons);
     EXPECT_EQ(isActive("steeringWheel"), GetParam().wheel);
 
-    // The loading screen covers it all without breaking the layout.
+    // The pause panel and the loading screen cover it all without breaking the layout.
+    ASSERT_TRUE(click("PauseBtn"));
+    for (const std::string& problem : ui::layoutProblems(find("HUD"))) ADD_FAILURE() << problem;
     ASSERT_TRUE(click("MenuBtn"));
     for (const std::string& problem : ui::layoutProblems(find("HUD"))) ADD_FAILURE() << problem;
 }
@@ -279,6 +321,7 @@ TEST_P(NoProgress, DrivingIntoTheCratesAndLeavingWritesNoProgressKey) {
     seconds(12.0);  // over the ramp and into the crates
     Input::setKey(KeyCode::W, false);
     EXPECT_GT(glm::distance(top->transform().position(), stacked), 1.0f) << "knocked over";
+    ASSERT_TRUE(click("PauseBtn"));
     ASSERT_TRUE(click("MenuBtn"));
     seconds(4.9);
     ASSERT_EQ(activeScene(), GetParam());

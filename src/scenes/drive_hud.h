@@ -1,0 +1,34 @@
+#pragma once
+// The driver's readouts in a driving level: the gear (R, N, 1...), the engine speed as a number and a
+// bar that fills towards the limiter, and a reverse marker shown while reverse is in.
+
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+
+namespace br {
+
+class CarController;
+class GameObject;
+class Image;
+class Text;
+
+class DriveHud : public Component {
+  public:
+    Handle<CarController> car;
+    /// "R", "N" or the gear's number.
+    Handle<Text> gearText;
+    /// "<rpm> rpm", to the nearest 100.
+    Handle<Text> rpmText;
+    /// Fills with engine speed over the limiter's.
+    Handle<Image> rpmBar;
+    /// Active while reverse gear is in.
+    Handle<GameObject> reverseMarker;
+
+    void update() override;
+};
+
+/// Builds the readouts under `hud` (gear beside the speed readout, engine speed on its other side, the
+/// reverse marker above it) and a DriveHud on `hud` that keeps them up to date for `car`.
+DriveHud* buildDriveHud(GameObject* hud, CarController* car);
+
+}  // namespace br
