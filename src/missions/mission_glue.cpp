@@ -1,5 +1,7 @@
 #include "missions/mission_glue.h"
 
+#include <cmath>
+
 #include "missions/game_controller.h"
 #include "missions/mission_scripts.h"
 #include "missions/mission_triggers.h"
@@ -11,6 +13,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/racing/ai_driver.h"
 #include "platform/render/camera.h"
+#include "platform/render/particle_emitter.h"
 #include "platform/ui/input.h"
 #include "platform/ui/widgets.h"
 #include "platform/vehicles/car_controller.h"
@@ -21,6 +24,10 @@ namespace {
 
 void setActive(const Handle<GameObject>& object, bool active) {
     if (GameObject* g = object.get()) g->setActive(active);
+}
+
+CarController* getComponentInParentOf(const Component* c) {
+    return c->gameObject()->getComponentInParent<CarController>();
 }
 
 bool held(GameObject* g) {
@@ -111,14 +118,41 @@ void MissionAutopilot::autoDrive() {
     if (Time::timeScale() == 0.0f) {
         if (GameController* gc = GameController::instance()) gc->resume();
     }
-    auto* input = v->getComponent<CarInput>();
-    if (driving()) {
-        driver_->drive = false;
-        driver_->setEnabled(false);
-        if (input) input->setEnabled(true);
+    if (driving() || waiting_) {
+        waiting_ = false;
+        if (AiDriver* d = driver_.get()) {
+            d->drive = false;
+            d->setEnabled(false);
+        }
+        if (auto* input = v->getComponent<CarInput>()) input->setEnabled(true);
         Log::info("autopilot: off");
         return;
     }
+    TruckEntry* e = entry.get();
+    if (e && !e->inTruck()) {
+        waiting_ = true;
+        Log::info("autopilot: waiting to get in");
+        update();
+        return;
+    }
+    engage();
+}
+
+void MissionAutopilot::update() {
+    if (!waiting_) return;
+    TruckEntry* e = entry.get();
+    levelManager* lm = levelManager::instance();
+    // Getting in is open once the call is over.
+    if (!e || !lm || !lm->truckEnter) return;
+    waiting_ = false;
+    e->enterTruck();
+    lm->startLevel();
+    engage();
+}
+
+void MissionAutopilot::engage() {
+    GameObject* v = vehicle.get();
+    if (!v) return;
     AiDriver* d = driver_.get();
     if (!d) {
         d = v->addComponent<AiDriver>();
@@ -132,8 +166,16 @@ void MissionAutopilot::autoDrive() {
     d->drive = true;
     d->setEnabled(true);
     // The player's pedals would release what the driver presses.
-    if (input) input->setEnabled(false);
+    if (auto* input = v->getComponent<CarInput>()) input->setEnabled(false);
     Log::info("autopilot: on");
+}
+
+void DustTrail::update() {
+    auto* dust = getComponent<ParticleEmitter>();
+    CarController* car = getComponentInParentOf(this);
+    if (!dust || !car) return;
+    const float speed = std::abs(car->forwardSpeed());
+    dust->rate = std::isfinite(speed) && speed > 1.5f ? ratePerTenMetres * speed / 10.0f : 0.0f;
 }
 
 }  // namespace br

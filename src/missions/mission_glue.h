@@ -79,13 +79,29 @@ class MissionAutopilot : public Component {
     /// The way, in world metres: spawn, the way to the pick-up, the pick-up, the way on, the destination.
     std::vector<glm::vec3> route;
     Handle<GameObject> vehicle;
+    /// Used to get in when the autopilot is asked for on foot.
+    Handle<TruckEntry> entry;
 
-    /// Button: turns the autopilot on (resuming a paused game), or off again.
+    /// Button: turns the autopilot on (resuming a paused game), or off again. Asked for before the player
+    /// is in the truck, it waits for the call to end, gets in and then drives.
     void autoDrive();
     bool driving() const;
+    bool waiting() const { return waiting_; }
+
+    void update() override;
 
   private:
+    void engage();
     Handle<AiDriver> driver_;
+    bool waiting_ = false;
+};
+
+/// Raises dust behind the vehicle as it goes: the emitter's rate follows the speed.
+class DustTrail : public Component {
+  public:
+    /// Particles per second at 10 m/s.
+    float ratePerTenMetres = 25.0f;
+    void update() override;
 };
 
 }  // namespace br

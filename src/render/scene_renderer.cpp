@@ -11,6 +11,7 @@
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
+#include "platform/render/particle_emitter.h"
 #include "platform/render/sky.h"
 #include "platform/services/application.h"
 #include "platform/world/props.h"
@@ -515,6 +516,43 @@ void SceneRenderer::drawWater(const Pass& pass) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+void SceneRenderer::drawParticles(const Pass& pass) {
+    // Each particle is a small plane turned to face the camera, drawn after everything solid so that it
+    // blends over it, without writing depth (a puff must not hide the puff behind it).
+    Camera* cam = Camera::main();
+    if (!program_ || !cam) return;
+    glUseProgram(program_);
+    setMatrix(program_, "uViewProj", pass.viewProj);
+    pass.setShading(program_);
+    const int uModel = loc(program_, "uModel"), uNormal = loc(program_, "uNormal"), uColor = loc(program_, "uColor");
+    const glm::vec3 right = cam->transform().right(), up = cam->transform().up();
+    const Mesh& quad = meshes_[static_cast<size_t>(Primitive::Plane)];
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(quad.vao);
+    for (ParticleEmitter* e : findObjectsOfType<ParticleEmitter>()) {
+        if (!e->isActiveAndEnabled()) continue;
+        for (const ParticleEmitter::Particle& p : e->particles()) {
+            const float size = e->sizeOf(p) / 10.0f;  // the plane is 10 m across
+            if (!(size > 0.0f) || !pass.frustum.intersects(p.position, size * 10.0f)) continue;
+            const glm::vec3 toEye = glm::length(pass.eye - p.position) > 1e-4f ? glm::normalize(pass.eye - p.position)
+                                                                               : glm::vec3(0.0f, 1.0f, 0.0f);
+            glm::mat4 model(1.0f);
+            model[0] = glm::vec4(right * size, 0.0f);
+            model[1] = glm::vec4(toEye, 0.0f);
+            model[2] = glm::vec4(up * size, 0.0f);
+            model[3] = glm::vec4(p.position, 1.0f);
+            const glm::mat3 normal(1.0f);
+            const Color c = e->colorOf(p);
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
+            glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normal));
+            glUniform4f(uColor, c.r, c.g, c.b, c.a);
+            glDrawArrays(GL_TRIANGLES, 0, quad.count);
+            ++stats_.drawCalls;
+        }
+    }
+    glDepthMask(GL_TRUE);
+}
+
 void SceneRenderer::draw(glm::ivec2 size) {
     stats_ = {};
     Camera* cam = Camera::main();
@@ -578,6 +616,7 @@ void SceneRenderer::draw(glm::ivec2 size) {
     drawMeshes(pass, program_);
     drawProps(pass, propProgram_);
     drawWater(pass);
+    drawParticles(pass);
     forgetUnseenTerrain();
 
     glActiveTexture(GL_TEXTURE1);

@@ -73,6 +73,7 @@ class SceneRenderer {
     void drawMeshes(const Pass& pass, unsigned program);
     void drawProps(const Pass& pass, unsigned program);
     void drawWater(const Pass& pass);
+    void drawParticles(const Pass& pass);
     const Uploaded& upload(const TerrainMesh& mesh);
     void forgetUnseenTerrain();
 

@@ -23,6 +23,7 @@
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_emitter.h"
 #include "platform/vehicles/car_camera.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/engine_sound.h"
@@ -212,6 +213,22 @@ void buildVehicles(Build& b) {
             g->addComponent<MeshRenderer>()->sharedMaterial = rail;
             g->addComponent<BoxCollider>();
         }
+        // Dust thrown up behind the rear wheels, more the faster it goes.
+        GameObject* dust = GameObject::create("Dust", v);
+        dust->transform().setLocalPosition({0.0f, 0.3f, -2.8f});
+        dust->transform().setLocalEulerAngles({-60.0f, 0.0f, 0.0f});
+        auto* puff = dust->addComponent<ParticleEmitter>();
+        puff->rate = 0.0f;
+        puff->lifetime = 1.4f;
+        puff->speed = 1.5f;
+        puff->spread = 40.0f;
+        puff->startSize = 0.5f;
+        puff->endSize = 2.2f;
+        puff->acceleration = {0.0f, 0.4f, 0.0f};
+        const glm::vec3 tone = 0.6f * b.world->road + 0.4f * b.world->ground;
+        puff->startColor = Color{tone.r, tone.g, tone.b, 0.45f};
+        puff->endColor = Color{tone.r, tone.g, tone.b, 0.0f};
+        dust->addComponent<DustTrail>();
         // The volume round the truck that offers the enter-truck button to the character.
         GameObject* enter = GameObject::create("TruckEnterVolume", v);
         enter->setTag(tags::kTruckEnter);

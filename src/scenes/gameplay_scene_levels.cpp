@@ -12,6 +12,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_emitter.h"
 #include "platform/vehicles/vehicle_builder.h"
 #include "progress/save_data.h"
 #include "scenes/gameplay_scene_parts.h"
@@ -93,6 +94,24 @@ void buildTask(Build& b, GameObject* taskObject, const MissionLevel& level) {
     mark("DestinationArrow", Primitive::Box, {0.0f, 3.5f, 0.0f}, {0.6f, 1.6f, 0.6f}, green, dest)
         ->addComponent<Rotate>();
     task->point2 = dest;
+    // Confetti when the truck rolls in: the gate's first child bursts, and is gone a second later.
+    GameObject* gate = volume("ArrivalGate", "Untagged", level.destination, {12.0f, 3.0f, 12.0f}, taskObject);
+    gate->addComponent<Prticalon>();
+    GameObject* confetti = GameObject::create("Confetti", gate);
+    confetti->transform().setLocalPosition({0.0f, 2.0f, 0.0f});
+    confetti->setActive(false);
+    auto* burst = confetti->addComponent<ParticleEmitter>();
+    burst->rate = 0.0f;
+    burst->burst = 60;
+    burst->speed = 9.0f;
+    burst->spread = 50.0f;
+    burst->lifetime = 1.0f;
+    burst->startSize = 0.35f;
+    burst->endSize = 0.2f;
+    burst->acceleration = {0.0f, -9.0f, 0.0f};
+    burst->startColor = {0.95f, 0.85f, 0.25f, 1.0f};
+    burst->endColor = {0.95f, 0.35f, 0.55f, 0.0f};
+    confetti->addComponent<disableWhenActive>()->particles = confetti;
 
     int n = 0;
     for (glm::vec2 p : level.checkpoints) {
@@ -119,6 +138,18 @@ void buildTask(Build& b, GameObject* taskObject, const MissionLevel& level) {
             mark("ChastBoxClose", Primitive::Box, {0.0f, -0.5f, 0.0f}, {1.2f, 0.9f, 0.8f}, wood, chest);
         GameObject* open =
             mark("ChastBoxOpen", Primitive::Box, {0.0f, -0.6f, 0.0f}, {1.2f, 0.7f, 0.8f}, gold, chest);
+        // Coins spring out of the opened chest.
+        auto* coinsOut = open->addComponent<ParticleEmitter>();
+        coinsOut->rate = 0.0f;
+        coinsOut->burst = 40;
+        coinsOut->speed = 6.0f;
+        coinsOut->spread = 35.0f;
+        coinsOut->lifetime = 1.2f;
+        coinsOut->startSize = 0.3f;
+        coinsOut->endSize = 0.3f;
+        coinsOut->acceleration = {0.0f, -9.0f, 0.0f};
+        coinsOut->startColor = {1.0f, 0.85f, 0.2f, 1.0f};
+        coinsOut->endColor = {1.0f, 0.75f, 0.1f, 0.2f};
         open->setActive(false);
         auto* sound = chest->addComponent<AudioSource>();
         sound->playOnAwake = false;

@@ -304,6 +304,7 @@ void buildScreens(Build& b) {
     auto* autopilot = GameObject::create("Autopilot")->addComponent<MissionAutopilot>();
     b.autopilot = autopilot;
     autopilot->vehicle = chosen;
+    autopilot->entry = entry;
     if (b.level)
         for (glm::vec2 p : b.level->route()) autopilot->route.push_back(ground(p, 0.5f));
     ui::bind(ui::button("autoDrive", paused, at({0.5f, 0.0f}, {0.0f, 50.0f}, {300.0f, 56.0f}), "Autopilot",

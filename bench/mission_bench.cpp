@@ -1,0 +1,85 @@
+// The mission scene's costs. One frame of a main-mode level while driving with the cargo loose in the
+// bed (game logic, physics, trigger and collision queries): goal under 0.5 ms. A whole level headless at
+// 60 frames a second, from the call to the completion panel, driven by the autopilot: goal at least 200
+// times faster than real time.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "missions/game_controller.h"
+#include "missions/mission_glue.h"
+#include "missions/mission_scripts.h"
+#include "platform/core/find.h"
+#include "platform/core/game_object.h"
+#include "platform/core/runtime.h"
+#include "platform/core/time.h"
+#include "platform/services/analytics.h"
+#include "platform/store/memory_pref_store.h"
+#include "platform/ui/widgets.h"
+#include "progress/keys.h"
+#include "progress/save_data.h"
+#include "scenes/build_list.h"
+
+namespace {
+
+using namespace br;
+
+std::unique_ptr<Runtime> missionRuntime() {
+    RuntimeOptions o;
+    o.store = std::make_unique<MemoryPrefStore>();
+    auto rt = std::make_unique<Runtime>(std::move(o));
+    registerScenes(rt->scenes());
+    SaveData::Instance().setModeID(modes::kMain);
+    rt->prefs().setInt(keys::mode.name, modes::kMain);
+    SaveData::Instance().CurrentLevel = 0;
+    rt->scenes().loadScene("Gameplay");
+    rt->finishPendingLoad();
+    return rt;
+}
+
+void run(Runtime& rt, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60.0); ++i) rt.tick(1.0 / 60.0);
+}
+
+/// Accepts the call and hands the level to the autopilot, which gets in once the conversation is over.
+void startDriving(Runtime& rt) {
+    run(rt, 1.1);
+    findAnyByName("acceptCall")->getComponent<Button>()->click();
+    findAnyByName("Autopilot")->getComponent<MissionAutopilot>()->autoDrive();
+}
+
+void BM_mission_frame_with_cargo(benchmark::State& state) {
+    auto rt = missionRuntime();
+    startDriving(*rt);
+    // On to the pick-up, where the crates are loaded, and a few seconds on with them in the bed.
+    for (int i = 0; i < 60 * 60 && !findAnyByName("Cargo1"); ++i) rt->tick(1.0 / 60.0);
+    run(*rt, 3.0);
+    for (auto _ : state) rt->tick(1.0 / 60.0);
+    state.counters["cargo"] = findAnyByName("Cargo1") ? 1 : 0;
+    state.counters["ended"] = GameController::instance() && GameController::instance()->levelEnded();
+}
+BENCHMARK(BM_mission_frame_with_cargo)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+void BM_mission_level_headless(benchmark::State& state) {
+    double gameSeconds = 0.0, wallSeconds = 0.0;
+    for (auto _ : state) {
+        auto rt = missionRuntime();
+        const auto t0 = std::chrono::steady_clock::now();
+        startDriving(*rt);
+        int frames = static_cast<int>(1.1 * 60.0);
+        while (frames < 60 * 240) {
+            GameObject* done = findAnyByName("LevelComplete");
+            if (done && done->activeInHierarchy()) break;
+            rt->tick(1.0 / 60.0);
+            ++frames;
+        }
+        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        gameSeconds += frames / 60.0;
+        state.counters["completed"] = findAnyByName("LevelComplete")->activeInHierarchy();
+    }
+    state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
+    state.counters["x_real_time"] = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
+}
+BENCHMARK(BM_mission_level_headless)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
