@@ -524,7 +524,8 @@ void SceneRenderer::drawParticles(const Pass& pass) {
     glUseProgram(program_);
     setMatrix(program_, "uViewProj", pass.viewProj);
     pass.setShading(program_);
-    const int uModel = loc(program_, "uModel"), uNormal = loc(program_, "uNormal"), uColor = loc(program_, "uColor");
+    const int uModel = loc(program_, "uModel"), uNormal = loc(program_, "uNormal"),
+              uColor = loc(program_, "uColor");
     const glm::vec3 right = cam->transform().right(), up = cam->transform().up();
     const Mesh& quad = meshes_[static_cast<size_t>(Primitive::Plane)];
     glDepthMask(GL_FALSE);
@@ -534,8 +535,9 @@ void SceneRenderer::drawParticles(const Pass& pass) {
         for (const ParticleEmitter::Particle& p : e->particles()) {
             const float size = e->sizeOf(p) / 10.0f;  // the plane is 10 m across
             if (!(size > 0.0f) || !pass.frustum.intersects(p.position, size * 10.0f)) continue;
-            const glm::vec3 toEye = glm::length(pass.eye - p.position) > 1e-4f ? glm::normalize(pass.eye - p.position)
-                                                                               : glm::vec3(0.0f, 1.0f, 0.0f);
+            const glm::vec3 toEye = glm::length(pass.eye - p.position) > 1e-4f
+                                        ? glm::normalize(pass.eye - p.position)
+                                        : glm::vec3(0.0f, 1.0f, 0.0f);
             glm::mat4 model(1.0f);
             model[0] = glm::vec4(right * size, 0.0f);
             model[1] = glm::vec4(toEye, 0.0f);

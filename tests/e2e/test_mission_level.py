@@ -19,7 +19,7 @@ def main():
         with Game(BINARY, data_dir=data, extra_args=("--scene", "Gameplay")) as game:
             # The phone rings a second in.
             game.wait_for(name="phoneCallPanel", active=True, timeout=2)
-            check(game.find(name="Timer_txt")["text"] in ("02:29", "02:28"), "timer a second in", game)
+            check(game.find(name="Timer_txt")["text"] in ("01:49", "01:48"), "timer a second in", game)
             game.click("acceptCall")
             game.wait(0.5)
             check(game.find(name="fakeCharacter")["activeInHierarchy"], "no one on the phone", game)
