@@ -1,6 +1,9 @@
 #include "ads/app_open_manager.h"
 
+#include "ads/gdpr_tarn_manager.h"
+#include "platform/ads/consent_panel.h"
 #include "platform/ads/mobile_ads.h"
+#include "platform/core/find.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -35,10 +38,27 @@ void appOpenManager::start() {
     gameObject()->dontDestroyOnLoad();
     if (TestAds) Admob_App_Open = kSampleAppOpenUnit;
     foregroundReturnsSeen_ = Application::foregroundReturns();
+    startScene_ = Runtime::current().scenes().activeScene().buildIndex();
     LoadAd();
 }
 
+bool appOpenManager::consentSettled() const {
+    if (ConsentPanel::current()) return false;
+    const ConsentStatus status = ConsentInformation::consentStatus();
+    return status == ConsentStatus::NotRequired || status == ConsentStatus::Obtained ||
+           !findObjectOfType<GDPR_TarnManager>();
+}
+
 void appOpenManager::update() {
+    // The start's ad shows on the first screen only, never over a question the player is answering.
+    if (firstShowPending_) {
+        if (Runtime::current().scenes().activeScene().buildIndex() != startScene_) {
+            firstShowPending_ = false;
+        } else if (consentSettled()) {
+            firstShowPending_ = false;
+            ShowAdIfAvailable();
+        }
+    }
     const int returns = Application::foregroundReturns();
     if (returns == foregroundReturnsSeen_) return;
     foregroundReturnsSeen_ = returns;
@@ -54,7 +74,8 @@ void appOpenManager::LoadAd() {
         m->ad_ = std::move(ad);
         Log::info("App open ad loaded");
         m->loadTime_ = m->now();
-        if (m->showWhenFirstLoaded && !m->firstLoadHandled_) m->ShowAdIfAvailable();
+        // The first ad of a start waits until the consent question is settled (see update()).
+        if (m->showWhenFirstLoaded && !m->firstLoadHandled_) m->firstShowPending_ = true;
         m->firstLoadHandled_ = true;
     });
 }

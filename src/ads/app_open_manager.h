@@ -32,7 +32,8 @@ class appOpenManager : public Component {
     /// Use the sample unit.
     bool TestAds = false;
     std::string Admob_App_Open;
-    /// Show the first ad of the run as soon as it has loaded (the game's first start).
+    /// Show the first ad of the run once it has loaded, on the first screen, when no consent question
+    /// is open or pending (the game's start).
     bool showWhenFirstLoaded = false;
     /// UTC wall clock in seconds (tests move it).
     std::function<double()> clock;
@@ -53,6 +54,7 @@ class appOpenManager : public Component {
 
   private:
     double now() const;
+    bool consentSettled() const;
     void closed(const std::shared_ptr<AppOpenAd>& shown);
     void failedToOpen(const std::shared_ptr<AppOpenAd>& shown);
 
@@ -61,6 +63,8 @@ class appOpenManager : public Component {
     double loadTime_ = 0.0;
     int foregroundReturnsSeen_ = 0;
     bool firstLoadHandled_ = false;
+    bool firstShowPending_ = false;
+    int startScene_ = -1;
 };
 
 }  // namespace br

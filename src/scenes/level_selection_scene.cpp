@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "ads/ad_placements.h"
 #include "ads/ads_handler.h"
 #include "frontend/level_selection.h"
 #include "frontend/scenes.h"
@@ -106,6 +107,9 @@ void buildLevelSelectionScene(Scene& /*scene*/) {
 
     GameObject* root = ui::fullPanel("LevelSelection", nullptr, ui::colors::background);
     auto* screen = root->addComponent<LevelSelection>();
+    // An interstitial made ready for the level's start, and the second small banner; the first would
+    // sit over the mode titles.
+    root->addComponent<ShowIntersialad>()->isMode = true;
     screen->Locked = levels.locked;
     screen->PlayableLevels = levels.playableLevels;
     screen->PreviousScene = Scenes::PlayerSelection;

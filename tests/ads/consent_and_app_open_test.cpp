@@ -151,6 +151,33 @@ TEST_F(AppOpen, ComingBackAfterAMinuteInTheBackgroundShowsTheAd) {
     EXPECT_EQ(shows(), 1);
 }
 
+TEST_F(AppOpen, TheStartsAdWaitsForTheConsentQuestionAndIsDroppedOnTheNextScreen) {
+    manager->showWhenFirstLoaded = true;
+    GameObject::create("GDPR")->addComponent<GDPR_TarnManager>();
+    net.status = static_cast<int>(ConsentStatus::Required);
+    frames(1);
+    loaded();
+    frames(3);
+    EXPECT_EQ(shows(), 0) << "consent is still to be given";
+    net.status = static_cast<int>(ConsentStatus::Obtained);
+    frames(1);
+    EXPECT_EQ(shows(), 1);
+}
+
+TEST_F(AppOpen, TheStartsAdIsNotShownOnceThePlayerHasMovedOn) {
+    manager->showWhenFirstLoaded = true;
+    addScene("Menu", [](Scene&) {});
+    addScene("Next", [](Scene&) {});
+    manager->gameObject()->dontDestroyOnLoad();
+    loadNow("Menu");
+    frames(1);
+    ASSERT_TRUE(rt().scenes().loadScene("Next"));
+    frames(1);
+    loaded();
+    frames(2);
+    EXPECT_EQ(shows(), 0);
+}
+
 TEST_F(AppOpen, TestAdsUseTheSampleUnit) {
     manager->TestAds = true;
     frames(1);

@@ -163,6 +163,9 @@ TEST_F(LevelSelectionScene, LockedModeOpensAfterARewardedVideo) {
     seconds(5.1);
     EXPECT_EQ(activeScene(), "LevelSelection");
     EXPECT_EQ(SaveData::Instance().ModeID(), 3);
+    // The screen readied an interstitial and the second banner at its start.
+    EXPECT_EQ(ads->calls, (std::vector<std::string>{"LoadInterstitialAd", "Show_SmallBanner2"}));
+    ads->calls.clear();
     // The button asks for a video; only its reward unlocks the mode.
     ASSERT_TRUE(click("unlockMode3"));
     EXPECT_EQ(ads->calls, std::vector<std::string>{"ShowRewardedVideo"});
