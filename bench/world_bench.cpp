@@ -82,7 +82,8 @@ BENCHMARK(BM_BuildTerrain)->Arg(512)->Unit(benchmark::kMillisecond);
 void BM_PhysicsStepOnTerrain(benchmark::State& state) {
     Log::setStderr(false);
     Runtime rt;
-    GameObject* root = buildWorld(std::make_shared<const WorldSpec>(benchSpec(257, 9.5f)));
+    GameObject* root =
+        buildWorld(std::make_shared<const WorldSpec>(benchSpec(257, static_cast<float>(state.range(0)))));
     auto* world = root->getComponent<World>();
     int solid = 0;
     for (const PropInstance& p : world->props())
@@ -108,7 +109,8 @@ void BM_PhysicsStepOnTerrain(benchmark::State& state) {
     }
     state.counters["props"] = solid;
 }
-BENCHMARK(BM_PhysicsStepOnTerrain)->Unit(benchmark::kMicrosecond);
+// Trees per 1000 m^2: none, and about 2,000 in all.
+BENCHMARK(BM_PhysicsStepOnTerrain)->Arg(0)->Arg(12)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace br

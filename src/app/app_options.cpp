@@ -80,7 +80,7 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
                                 flag == "--platform" || flag == "--width" || flag == "--height" ||
                                 flag == "--screenshot" || flag == "--frames" || flag == "--scene" ||
                                 flag == "--click" || flag == "--layout" || flag == "--world" ||
-                                flag == "--ads-report" || flag == "--ads-soak";
+                                flag == "--ads-report" || flag == "--ads-soak" || flag == "--quality";
         const bool isFlag = takesValue || flag == "--headless" || flag == "--automation" ||
                             flag == "--help" || flag == "-h" || flag == "--fullscreen";
         if (!isFlag) {
@@ -164,6 +164,17 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
                 return std::nullopt;
         } else if (flag == "--fullscreen") {
             o.window.fullscreen = true;
+        } else if (flag == "--quality") {
+            if (value == "low")
+                o.quality = 1;
+            else if (value == "medium")
+                o.quality = 3;
+            else if (value == "high")
+                o.quality = 4;
+            else {
+                error = "--quality needs low, medium or high, got " + quoted(value);
+                return std::nullopt;
+            }
         } else if (flag == "--world") {
             if (value.empty()) {
                 error = "--world needs a world name, got an empty text";
@@ -203,7 +214,7 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
             error = std::string(shotOnly) + " applies only with --screenshot";
             return std::nullopt;
         }
-    if (!o.world.empty() && o.scene.empty()) o.scene = "Gameplay";
+    if (!o.world.empty() && o.scene.empty()) o.scene = "FreeDrive";
     if (o.adsSoakMinutes && (seen.count("--automation") || o.seconds)) {
         error = "--ads-soak runs on its own; it does not go with --automation or --seconds";
         return std::nullopt;
@@ -217,7 +228,7 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
 
 std::string usage() {
     return "usage: backroad [--headless] [--automation] [--fps N] [--data-dir DIR] [--seconds S]\n"
-           "                [--platform android|desktop] [--scene NAME] [--world NAME]\n"
+           "                [--platform android|desktop] [--scene NAME] [--world NAME] [--quality Q]\n"
            "                [--fullscreen] [--width W] [--height H] [--screenshot FILE [--frames N] "
            "[--layout F]]\n"
            "                [--click BUTTON]... [--ads-soak MINUTES] [--ads-report FILE]...\n"
@@ -231,6 +242,7 @@ std::string usage() {
            "  --scene NAME    start in this scene instead of the splash (MainMenu, PlayerSelection, ...)\n"
            "  --world NAME    free drive in a world of content/worlds (countryside, jungle, racetrack,\n"
            "                  desert, snow, ...)\n"
+           "  --quality Q     graphics quality for this run: low, medium or high (not stored)\n"
            "  --fullscreen    the window fills the screen\n"
            "  --width W       window width in pixels, 64 to 16384 (default 1280)\n"
            "  --height H      window height in pixels, 64 to 16384 (default 720)\n"

@@ -37,8 +37,11 @@ struct AppOptions {
 
     /// --scene NAME: start in this scene of the build list instead of the splash.
     std::string scene;
-    /// --world NAME: free drive in this world of content/worlds (the Gameplay scene unless --scene says).
+    /// --world NAME: free drive in this world of content/worlds (the FreeDrive scene unless --scene says).
     std::string world;
+    /// --quality low|medium|high: the quality level for this run (Application's level 1, 3 or 4), not
+    /// stored; none: the level the game would choose.
+    std::optional<int> quality;
     /// The window, the front end when no mode flag is given: --width, --height, --fullscreen,
     /// --screenshot, --frames, --layout, --click.
     WindowOptions window;

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "app/game_setup.h"
 #include "app/headless_runner.h"
 #include "app/window_runner.h"
+#include "platform/services/application.h"
 #include "scenes/ads_content.h"
 
 namespace {
@@ -24,6 +26,13 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 
 extern "C" void onSignal(int) { g_interrupted.store(true); }
 
+// The runtime of the game, with the quality the command line asked for.
+std::unique_ptr<br::Runtime> start(br::RuntimeOptions ro, const br::AppOptions& options) {
+    auto runtime = br::startGame(std::move(ro), options.scene, options.world);
+    if (options.quality) br::Application::setQualityLevel(*options.quality);
+    return runtime;
+}
+
 br::RuntimeOptions runtimeOptions(const br::AppOptions& options) {
     br::RuntimeOptions ro;
     ro.dataDir = br::resolveDataDir(options.dataDir);
@@ -32,7 +41,7 @@ br::RuntimeOptions runtimeOptions(const br::AppOptions& options) {
 }
 
 int runHeadlessMode(const br::AppOptions& options) {
-    auto runtime = br::startGame(runtimeOptions(options), options.scene, options.world);
+    auto runtime = start(runtimeOptions(options), options);
     if (options.adsSoakMinutes) {
         br::AdsSoakOptions so;
         so.minutes = *options.adsSoakMinutes;
@@ -68,8 +77,7 @@ int runAutomationMode(const br::AppOptions& options) {
     br::RuntimeOptions ro = runtimeOptions(options);
     br::AutomationOptions ao;
     ao.fps = options.fps;
-    return br::runAutomationOnStdio(
-        [&] { return br::startGame(std::move(ro), options.scene, options.world); }, ao);
+    return br::runAutomationOnStdio([&] { return start(std::move(ro), options); }, ao);
 }
 
 int runWindowMode(const br::AppOptions& options) {
@@ -83,7 +91,7 @@ int runWindowMode(const br::AppOptions& options) {
                      why.c_str());
         return runHeadlessMode(options);
     }
-    auto runtime = br::startGame(runtimeOptions(options), options.scene, options.world);
+    auto runtime = start(runtimeOptions(options), options);
     br::WindowOptions wo = options.window;
     wo.seconds = options.seconds;
     wo.interrupted = &g_interrupted;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "platform/services/application.h"
 #include "platform/ui/widgets.h"
 #include "render/game_window.h"
+#include "render/gl.h"
 #include "render/presenter.h"
 #include "render/screenshot.h"
 #include "render/sdl_audio_device.h"
@@ -116,6 +118,28 @@ class ClickScript {
     Clock::time_point waitingSince_;
 };
 
+// The time each frame kept the loop busy (input, tick, drawing and the swap, without the wait for the
+// next frame), past the first frames that compile shaders and upload meshes.
+class BusyTime {
+  public:
+    void add(Clock::duration d, int frame) {
+        if (frame <= kWarmUp) return;
+        total_ += std::chrono::duration<double, std::milli>(d).count();
+        ++count_;
+    }
+    std::string summary() const {
+        if (count_ == 0) return "no frame time measured";
+        char text[96];
+        std::snprintf(text, sizeof text, "mean frame time %.2f ms over %d frames", total_ / count_, count_);
+        return text;
+    }
+
+  private:
+    static constexpr int kWarmUp = 10;
+    double total_ = 0.0;
+    int count_ = 0;
+};
+
 bool writeLayout(const std::string& path, glm::vec2 screen) {
     nlohmann::ordered_json widgets = nlohmann::ordered_json::array();
     forEachObject([&](GameObject* g) {
@@ -182,6 +206,7 @@ int runWindow(Runtime& runtime, const WindowOptions& options) {
      *   6. screenshot (and stop), or swap; then wait out the rest of the frame when vsync does not
      */
     ClickScript clicks(options.clicks, options.clickEvery);
+    BusyTime busy;
     const int refresh = window.refreshRate();
     Clock::time_point last = Clock::now();
     double played = 0.0;
@@ -213,11 +238,16 @@ int runWindow(Runtime& runtime, const WindowOptions& options) {
         if (audio) audio->update(AudioSystem::get().voices(), dt);
 
         if (shooting && clicks.done() && frame - clicks.lastFrame() >= framesToShoot) {
+            glFinish();
+            busy.add(Clock::now() - start, frame);
+            Log::info("window: " + busy.summary() + ", " + std::to_string(presenter.sceneStats().drawCalls) +
+                      " draw calls in the last frame");
             if (!writeScreenshot(options.screenshot, window.framebufferSize())) exitCode = 1;
             if (!options.layout.empty() && !writeLayout(options.layout, screen)) exitCode = 1;
             break;
         }
         window.swap();
+        busy.add(Clock::now() - start, frame);
         if (Application::quitRequested()) break;
 
         // Vsync already holds the loop to the display; wait only when the game asks for less than that.

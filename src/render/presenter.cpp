@@ -16,6 +16,8 @@ Presenter::~Presenter() = default;
 
 bool Presenter::sceneReady() const { return scene_->ok(); }
 
+const SceneRenderer::Stats& Presenter::sceneStats() const { return scene_->stats(); }
+
 void Presenter::draw(glm::vec2 screen, glm::ivec2 framebuffer, const glm::vec2* hover) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();

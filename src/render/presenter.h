@@ -9,11 +9,11 @@
 #include <glm/glm.hpp>
 #include <memory>
 
+#include "render/scene_renderer.h"
 #include "render/widget_layer.h"
 
 namespace br {
 
-class SceneRenderer;
 class WidgetPainter;
 
 class Presenter {
@@ -26,6 +26,8 @@ class Presenter {
     /// False when the GL shader could not be made (widgets are still drawn).
     bool sceneReady() const;
     WidgetLayer& widgets() { return widgets_; }
+    /// Figures of the last 3D frame drawn (draw calls, chunks and props drawn and culled).
+    const SceneRenderer::Stats& sceneStats() const;
 
     /// Draws the loaded scenes for a window of `screen` pixels with a framebuffer of `framebuffer`
     /// pixels. `hover` is the mouse position (origin bottom-left), or null when it is outside.

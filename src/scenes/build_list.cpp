@@ -2,6 +2,7 @@
 
 #include "frontend/scenes.h"
 #include "platform/core/scene.h"
+#include "scenes/free_drive_level.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/level_selection_scene.h"
 #include "scenes/main_menu_scene.h"
@@ -19,6 +20,9 @@ void registerScenes(SceneManager& scenes) {
     scenes.addToBuild(std::string(sceneName(Scenes::LevelSelection)), buildLevelSelectionScene);
     scenes.addToBuild(std::string(sceneName(Scenes::Gameplay)), buildGameplayScene);
     scenes.addToBuild(std::string(kRacingScene), buildRacingScene);
+    // A world to drive around in without a mission (backroad --world NAME opens it).
+    scenes.addToBuild(std::string(kFreeDriveScene),
+                      [](Scene&) { buildFreeDriveLevel(FreeDriveScene::Gameplay); });
 }
 
 }  // namespace br

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/core/color.h"
 #include "platform/core/component.h"
@@ -69,6 +70,9 @@ class FreeDriveLevel : public Component {
   private:
     void playMusic();
 };
+
+/// The scene of the build list that holds only the free-drive level.
+inline constexpr std::string_view kFreeDriveScene = "FreeDrive";
 
 /// The world the free-drive level opens instead of its own (empty: the scene's usual world); the
 /// command line's --world sets it.

@@ -39,6 +39,17 @@ TEST(AppOptions, AcceptedForms) {
     ASSERT_TRUE(zero) << error;
     EXPECT_EQ(zero->seconds, 0.0);
 
+    auto world = parse({"--world", "snow", "--quality", "low"}, error);
+    ASSERT_TRUE(world) << error;
+    EXPECT_EQ(world->world, "snow");
+    EXPECT_EQ(world->scene, "FreeDrive") << "a world opens free drive";
+    EXPECT_EQ(world->quality, 1);
+    auto raced = parse({"--world=desert", "--scene", "Racing", "--quality=high"}, error);
+    ASSERT_TRUE(raced) << error;
+    EXPECT_EQ(raced->scene, "Racing");
+    EXPECT_EQ(raced->quality, 4);
+    EXPECT_FALSE(none->quality);
+
     auto help = parse({"--help"}, error);
     ASSERT_TRUE(help);
     EXPECT_TRUE(help->help);
@@ -70,6 +81,8 @@ TEST(AppOptions, BadArgumentsAreRefusedWithAMessageNamingThem) {
         {{"--data-dir"}, "--data-dir needs a value"},
         {{"--fps", "30", "--fps", "60"}, "--fps given twice"},
         {{"--headless=yes"}, "--headless takes no value"},
+        {{"--world", ""}, "--world needs a world name"},
+        {{"--quality", "ultra"}, "--quality needs low, medium or high, got 'ultra'"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -25,7 +25,7 @@ TEST(Headless, GameStartsOnTheSplashAndReachesTheMainMenuInElevenSeconds) {
     LogCapture log;
     auto rt = startGame(inMemory());
     EXPECT_EQ(rt->scenes().activeScene().name(), "Splash");
-    EXPECT_EQ(rt->scenes().sceneCountInBuild(), 6);
+    EXPECT_EQ(rt->scenes().sceneCountInBuild(), 7);
 
     HeadlessOptions o;
     o.seconds = 11.0;

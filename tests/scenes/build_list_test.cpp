@@ -25,9 +25,10 @@ TEST_F(BuildList, EverySceneSitsAtItsIndexUnderItsName) {
                           {"PlayerSelection", buildIndex(Scenes::PlayerSelection)},
                           {"LevelSelection", buildIndex(Scenes::LevelSelection)},
                           {"Gameplay", buildIndex(Scenes::Gameplay)},
-                          {"Racing", 5}};
-    ASSERT_EQ(rt().scenes().sceneCountInBuild(), 6);
-    for (int i = 0; i < 6; ++i) {
+                          {"Racing", 5},
+                          {"FreeDrive", 6}};
+    ASSERT_EQ(rt().scenes().sceneCountInBuild(), 7);
+    for (int i = 0; i < 7; ++i) {
         const Case& c = cases[i];
         EXPECT_EQ(c.index, i) << c.name;
         EXPECT_EQ(rt().scenes().nameOf(i), c.name);

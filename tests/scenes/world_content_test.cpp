@@ -10,6 +10,9 @@
 
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/world/props.h"
+#include "platform/world/spline.h"
+#include "platform/world/terrain_builder.h"
 #include "support/temp_dir.h"
 
 namespace br {
@@ -130,6 +133,37 @@ TEST(WorldContent, EveryShippedWorldLoadsWithASpawnAndRoomToDrive) {
         EXPECT_FALSE(w->roads.empty()) << n;
         EXPECT_FALSE(w->water.empty()) << n;
     }
+}
+
+TEST(WorldContent, EveryShippedWorldKeepsItsPropsOffTheWayAndItsSpawnOnLevelDryGround) {
+    Runtime rt;
+    LogCapture log;
+    loadWorldContent(contentDir());
+    for (const std::string& n : worldNames()) {
+        const WorldSpec& w = *worldNamed(n);
+        const TerrainBuild t = buildTerrain(w);
+        const std::vector<PropInstance> props = placeProps(w, *t.field);
+        EXPECT_GT(props.size(), 100u) << n;
+        for (const PropInstance& p : props) {
+            if (p.kind == PropKind::Bridge) continue;
+            const glm::vec2 at{p.position.x, p.position.z};
+            for (size_t i = 0; i < w.roads.size(); ++i)
+                EXPECT_GT(distanceToPolyline(t.roadLines[i], at), 0.5f * w.roads[i].width)
+                    << n << ": a " << propName(p.kind) << " on " << w.roads[i].name;
+            for (const PadSpec& pad : w.pads)
+                EXPECT_GT(glm::distance(at, pad.center), pad.radius) << n << ": on " << pad.name;
+            EXPECT_NE(t.field->useAt(at.x, at.y), GroundUse::Water) << n;
+        }
+        for (const MarkerSpec& m : w.markers) {
+            if (m.name != "spawn" && !m.name.starts_with("checkpoint")) continue;
+            EXPECT_NE(t.field->useAt(m.at.x, m.at.y), GroundUse::Water) << n << ": " << m.name << " in water";
+            // The spawn is level; checkpoints lie on roads and tracks, which may climb.
+            const float steepest = m.name == "spawn" ? 5.0f : 20.0f;
+            EXPECT_GT(t.field->normalAt(m.at.x, m.at.y).y, std::cos(glm::radians(steepest)))
+                << n << ": " << m.name;
+        }
+    }
+    EXPECT_FALSE(log.contains(LogLevel::Warning, "left out")) << "a hand-placed prop stands in the way";
 }
 
 TEST(WorldContent, AMalformedFileStopsTheLoadAndKeepsWhatWasLoaded) {

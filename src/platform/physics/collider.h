@@ -24,7 +24,7 @@ class GameObject;
 class PhysicsWorld;
 class Rigidbody;
 
-enum class ColliderShape { Box, Sphere, Capsule, Heightfield };
+enum class ColliderShape { Box, Sphere, Capsule, Heightfield, Compound };
 
 class Collider : public Component {
   public:

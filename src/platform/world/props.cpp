@@ -7,6 +7,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/physics/bullet_glue.h"
 #include "platform/physics/collider.h"
 #include "platform/world/noise.h"
 
@@ -300,40 +301,59 @@ std::vector<PropInstance> placeProps(const WorldSpec& spec, const Heightfield& f
     return out;
 }
 
-void buildPropColliders(GameObject* parent, const std::vector<PropInstance>& props, EnvironmentKind env) {
-    std::array<int, kPropKindCount> counts{};
-    for (const PropInstance& p : props) {
-        const PropShape& shape = propShape(p.kind, env);
-        if (shape.decorative()) continue;
-        const int n = ++counts[static_cast<size_t>(p.kind)];
-        GameObject* g = GameObject::create(std::string(propName(p.kind)) + " " + std::to_string(n), parent);
-        g->transform().setPosition(p.position);
-        g->transform().setEulerAngles({0.0f, p.yaw, 0.0f});
-        g->transform().setLocalScale(glm::vec3(p.scale));
+namespace {
+
+// A compound that owns its children.
+struct OwningCompound : btCompoundShape {
+    OwningCompound() : btCompoundShape(true, 0) {}
+    std::vector<std::unique_ptr<btCollisionShape>> children;
+};
+
+}  // namespace
+
+void PropColliders::setProps(std::shared_ptr<const std::vector<PropInstance>> props, EnvironmentKind env) {
+    props_ = std::move(props);
+    env_ = env;
+    solid_ = 0;
+    if (props_)
+        for (const PropInstance& p : *props_) solid_ += propShape(p.kind, env_).decorative() ? 0 : 1;
+    changed();
+}
+
+std::unique_ptr<btCollisionShape> PropColliders::makeShape(const glm::vec3& scale) const {
+    auto compound = std::make_unique<OwningCompound>();
+    if (!props_) return compound;
+    for (const PropInstance& p : *props_) {
+        const PropShape& shape = propShape(p.kind, env_);
+        const float s = p.scale;
+        std::unique_ptr<btCollisionShape> child;
         switch (shape.body) {
-            case PropBody::Box: {
-                auto* c = g->addComponent<BoxCollider>();
-                c->setSize(shape.bodySize);
-                c->setCenter(shape.bodyCenter);
+            case PropBody::Box:
+                child = std::make_unique<btBoxShape>(toBt(0.5f * s * shape.bodySize));
                 break;
-            }
             case PropBody::Capsule: {
-                auto* c = g->addComponent<CapsuleCollider>();
-                c->setRadius(shape.bodySize.x);
-                c->setHeight(shape.bodySize.y);
-                c->setCenter(shape.bodyCenter);
+                const float r = s * shape.bodySize.x;
+                child = std::make_unique<btCapsuleShape>(r, std::max(s * shape.bodySize.y - 2.0f * r, 0.0f));
                 break;
             }
-            case PropBody::Sphere: {
-                auto* c = g->addComponent<SphereCollider>();
-                c->setRadius(shape.bodySize.x);
-                c->setCenter(shape.bodyCenter);
+            case PropBody::Sphere:
+                child = std::make_unique<btSphereShape>(s * shape.bodySize.x);
                 break;
-            }
             case PropBody::None:
-                break;
+                continue;
         }
+        const glm::quat turn = glm::angleAxis(glm::radians(p.yaw), glm::vec3(0.0f, 1.0f, 0.0f));
+        const glm::vec3 at = (p.position + turn * (s * shape.bodyCenter)) * scale;
+        compound->addChildShape(toBt(at, turn), child.get());
+        compound->children.push_back(std::move(child));
     }
+    return compound;
+}
+
+void buildPropColliders(GameObject* parent, std::shared_ptr<const std::vector<PropInstance>> props,
+                        EnvironmentKind env) {
+    GameObject* g = GameObject::create("PropColliders", parent);
+    g->addComponent<PropColliders>()->setProps(std::move(props), env);
 }
 
 }  // namespace br

@@ -11,6 +11,7 @@
 
 #include "platform/core/color.h"
 #include "platform/core/component.h"
+#include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/world/heightfield.h"
 #include "platform/world/world_spec.h"
@@ -75,7 +76,26 @@ class PropRenderer : public Component {
     std::shared_ptr<const std::vector<PropInstance>> props;
 };
 
-/// Static colliders for the solid props, one object each ("<kind> <n>") under `parent`.
-void buildPropColliders(GameObject* parent, const std::vector<PropInstance>& props, EnvironmentKind env);
+/// The solid props of a world as one static collider (a compound of a box, capsule or sphere per prop),
+/// so thousands of trees cost the physics step about what one object does.
+class PropColliders : public Collider {
+  public:
+    PropColliders() : Collider(ColliderShape::Compound) {}
+    /// The props to collide with (decorative ones are left out); shared, not copied. Put the object at
+    /// the origin without rotation or scale: the props are in world metres.
+    void setProps(std::shared_ptr<const std::vector<PropInstance>> props, EnvironmentKind env);
+    /// Solid props in the compound.
+    size_t count() const { return solid_; }
+
+  private:
+    std::unique_ptr<btCollisionShape> makeShape(const glm::vec3& scale) const override;
+    std::shared_ptr<const std::vector<PropInstance>> props_;
+    EnvironmentKind env_ = EnvironmentKind::Countryside;
+    size_t solid_ = 0;
+};
+
+/// An object "PropColliders" under `parent` holding the PropColliders of `props`.
+void buildPropColliders(GameObject* parent, std::shared_ptr<const std::vector<PropInstance>> props,
+                        EnvironmentKind env);
 
 }  // namespace br

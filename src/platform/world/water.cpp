@@ -64,6 +64,7 @@ std::vector<Cell> cellsOf(Rigidbody& body) {
                 break;
             }
             case ColliderShape::Heightfield:
+            case ColliderShape::Compound:
                 break;
         }
     }

@@ -127,7 +127,7 @@ GameObject* buildWorld(std::shared_ptr<const WorldSpec> spec) {
     auto* drawn = props->addComponent<PropRenderer>();
     drawn->environment = spec->environment;
     drawn->props = world->props_;
-    buildPropColliders(props, *world->props_, spec->environment);
+    buildPropColliders(props, world->props_, spec->environment);
 
     GameObject* markers = GameObject::create("Markers", root);
     for (const MarkerSpec& s : spec->markers) {

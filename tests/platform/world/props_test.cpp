@@ -75,11 +75,11 @@ TEST_F(Props, SolidPropsStopRaysAndDecorativeOnesDoNot) {
         // through to the ground.
         RaycastHit hit;
         ASSERT_TRUE(raycast(p.position + glm::vec3(0.0f, 20.0f, 0.0f), {0.0f, -1.0f, 0.0f}, 40.0f, hit));
-        const bool onProp = hit.collider && hit.collider->gameObject()->parent() == find("Props");
+        const bool onProp = dynamic_cast<PropColliders*>(hit.collider) != nullptr;
         if (shape.decorative()) {
             ++decorative;
             EXPECT_FALSE(onProp) << "a bush stopped a ray at " << p.position.x << ", " << p.position.z << ": "
-                                 << (onProp ? hit.collider->gameObject()->name() : "");
+                                 << hit.point.y - p.position.y << " m up";
         } else {
             ++solid;
             EXPECT_TRUE(onProp) << propName(p.kind) << " at " << p.position.x << ", " << p.position.z;
