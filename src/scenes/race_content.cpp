@@ -23,6 +23,17 @@ glm::vec2 point(const ContentNode& n) {
     return p;
 }
 
+void parseOpponents(const ContentNode& l, RaceLevelEntry& e) {
+    ContentNode opp = l.at("opponents");
+    if (!opp.isArray() || opp.size() > RaceLevelsContent::kMaxOpponents)
+        opp.fail("a list of at most " + std::to_string(RaceLevelsContent::kMaxOpponents) + " skills");
+    for (size_t i = 0; i < opp.size(); ++i) {
+        const double skill = opp.at(i).getNumber();
+        if (!(skill >= 0.0 && skill <= 1.0)) opp.at(i).fail("a skill from 0 to 1", std::to_string(skill));
+        e.opponents.push_back(static_cast<float>(skill));
+    }
+}
+
 RaceLevelEntry parseLevel(const ContentNode& l) {
     RaceLevelEntry e;
     e.name = l.getString("name");
@@ -31,6 +42,18 @@ RaceLevelEntry parseLevel(const ContentNode& l) {
     e.laps = l.getIntIn("laps", 1, 10);
     e.loop = l.getBool("loop");
     e.halfWidth = static_cast<float>(l.getNumberIn("halfWidth", 3.0, 30.0));
+    if (l.has("world")) {
+        e.world = l.getString("world");
+        e.road = l.getString("road");
+        e.reverse = l.getBool("reverse", false);
+        ContentNode names = l.at("markers");
+        if (!names.isArray() || names.size() < 1 || names.size() > 64)
+            names.fail("a list of 1 to 64 marker names");
+        for (size_t i = 0; i < names.size(); ++i) e.markers.push_back(names.at(i).getString());
+        if (e.laps > 1 && !e.loop) l.at("laps").fail("1 lap on a road that is not a circuit");
+        parseOpponents(l, e);
+        return e;
+    }
     ContentNode route = l.at("route");
     if (!route.isArray() || route.size() < 2 || route.size() > RaceLevelsContent::kMaxRoutePoints)
         route.fail("a list of 2 to " + std::to_string(RaceLevelsContent::kMaxRoutePoints) + " points");
@@ -59,14 +82,7 @@ RaceLevelEntry parseLevel(const ContentNode& l) {
         e.checkpoints.push_back(index);
     }
     if (!e.loop && e.checkpoints.back() != n - 1) cps.fail("the last route point as the finish");
-    ContentNode opp = l.at("opponents");
-    if (!opp.isArray() || opp.size() > RaceLevelsContent::kMaxOpponents)
-        opp.fail("a list of at most " + std::to_string(RaceLevelsContent::kMaxOpponents) + " skills");
-    for (size_t i = 0; i < opp.size(); ++i) {
-        const double skill = opp.at(i).getNumber();
-        if (!(skill >= 0.0 && skill <= 1.0)) opp.at(i).fail("a skill from 0 to 1", std::to_string(skill));
-        e.opponents.push_back(static_cast<float>(skill));
-    }
+    parseOpponents(l, e);
     return e;
 }
 

@@ -25,6 +25,13 @@ struct RaceLevelEntry {
     /// Route points that are checkpoints, in the order they are passed; the last one ends a lap (a
     /// circuit's is point 0, its start and finish line).
     std::vector<int> checkpoints;
+    /// A level in a world ("racetrack"): its road (by name) is the line, the named markers are the
+    /// checkpoints in order (the last ends a lap); `reverse` drives the road the other way round. Such a
+    /// level has no route or checkpoints of its own.
+    std::string world;
+    std::string road;
+    std::vector<std::string> markers;
+    bool reverse = false;
     /// One entry per AI opponent: its skill, 0..1.
     std::vector<float> opponents;
 };

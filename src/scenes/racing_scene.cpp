@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -26,14 +28,17 @@
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/vehicle_builder.h"
+#include "platform/world/world.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "race/game_manager_race.h"
 #include "race/race_hud.h"
 #include "scenes/free_drive_level.h"
 #include "scenes/race_content.h"
+#include "scenes/race_route.h"
 #include "scenes/racing_scene_hud.h"
 #include "scenes/vehicle_content.h"
+#include "scenes/world_content.h"
 
 namespace br {
 namespace {
@@ -61,7 +66,7 @@ constexpr std::array<ModeLook, 4> kLooks{{
      {0.36f, 0.26f, 0.16f, 1},
      {0.55f, 0.70f, 0.62f, 1},
      SurfaceKind::Mud,
-     5.0f},
+     3.2f},
     {modes::kRace,
      "RaceLevelObject",
      "Race",
@@ -79,7 +84,7 @@ constexpr std::array<ModeLook, 4> kLooks{{
      {0.62f, 0.50f, 0.32f, 1},
      {0.80f, 0.74f, 0.60f, 1},
      SurfaceKind::Sand,
-     5.5f},
+     3.0f},
     {modes::kSnow,
      "SnowLevel",
      "Snow",
@@ -88,7 +93,7 @@ constexpr std::array<ModeLook, 4> kLooks{{
      {0.66f, 0.70f, 0.76f, 1},
      {0.72f, 0.78f, 0.86f, 1},
      SurfaceKind::Snow,
-     4.5f},
+     2.2f},
 }};
 
 const ModeLook& lookOf(int32_t mode) {
@@ -114,18 +119,6 @@ GameObject* shape(const std::string& name, GameObject* parent, Primitive primiti
 glm::vec3 ground(glm::vec2 p) { return {p.x, 0.0f, p.y}; }
 
 float yawOf(glm::vec3 d) { return glm::degrees(std::atan2(d.x, d.z)); }
-
-/// Direction of the route at its point i: from the point before to the point after.
-glm::vec3 routeDirection(const RaceLevelEntry& level, int i) {
-    const int n = static_cast<int>(level.route.size());
-    auto at = [&](int k) {
-        if (level.loop) return level.route[static_cast<size_t>(((k % n) + n) % n)];
-        return level.route[static_cast<size_t>(std::clamp(k, 0, n - 1))];
-    };
-    const glm::vec2 d = at(i + 1) - at(i - 1);
-    const float len = glm::length(d);
-    return len > 1e-4f ? glm::vec3(d.x / len, 0.0f, d.y / len) : glm::vec3(0.0f, 0.0f, 1.0f);
-}
 
 /// Distance from a point to the nearest point of the line (flat), metres.
 float distanceToLine(const std::vector<glm::vec3>& line, glm::vec3 p) {
@@ -156,32 +149,68 @@ void buildRoad(GameObject* level, const std::vector<glm::vec3>& line, bool loop,
 }
 
 /// The gates racers pass, drawn as two posts and a banner; they go to the race manager in order.
-void buildGates(GameObject* level, RaceManager& race, const RaceLevelEntry& entry) {
+void buildGates(GameObject* level, RaceManager& race, const RaceRoute& route, float halfWidth) {
     auto post = material("GatePost", {0.85f, 0.85f, 0.88f, 1.0f});
     auto banner = material("GateBanner", {0.95f, 0.45f, 0.10f, 1.0f});
     auto finish = material("FinishBanner", {0.95f, 0.95f, 0.95f, 1.0f});
     int number = 0;
-    for (int index : entry.checkpoints) {
+    for (const RaceCheckpoint& gate : route.gates) {
         ++number;
-        const glm::vec3 at = ground(entry.route[static_cast<size_t>(index)]);
-        const glm::vec3 dir = routeDirection(entry, index);
-        const bool last = number == static_cast<int>(entry.checkpoints.size());
-        race.checkpoints.push_back({at, dir, entry.halfWidth + 1.0f, false});
-        GameObject* gate = GameObject::create(last ? "FinishGate" : "Gate" + std::to_string(number), level);
-        gate->transform().setPosition(at);
-        gate->transform().setEulerAngles({0.0f, yawOf(dir), 0.0f});
-        const float w = entry.halfWidth + 1.5f;
+        const bool last = number == static_cast<int>(route.gates.size());
+        race.checkpoints.push_back(gate);
+        GameObject* g = GameObject::create(last ? "FinishGate" : "Gate" + std::to_string(number), level);
+        g->transform().setPosition(gate.position);
+        g->transform().setEulerAngles({0.0f, yawOf(gate.direction), 0.0f});
+        const float w = halfWidth + 1.5f;
         for (float side : {-1.0f, 1.0f}) {
-            GameObject* p = shape(side < 0 ? "PostL" : "PostR", gate, Primitive::Box, glm::vec3(0.0f),
+            GameObject* p = shape(side < 0 ? "PostL" : "PostR", g, Primitive::Box, glm::vec3(0.0f),
                                   {0.5f, 5.0f, 0.5f}, post);
             p->transform().setLocalPosition({side * w, 2.5f, 0.0f});
             p->transform().setLocalEulerAngles(glm::vec3(0.0f));
         }
-        GameObject* b = shape("Banner", gate, Primitive::Box, glm::vec3(0.0f), {2.0f * w + 0.5f, 0.9f, 0.3f},
+        GameObject* b = shape("Banner", g, Primitive::Box, glm::vec3(0.0f), {2.0f * w + 0.5f, 0.9f, 0.3f},
                               last ? finish : banner);
         b->transform().setLocalPosition({0.0f, 5.2f, 0.0f});
         b->transform().setLocalEulerAngles(glm::vec3(0.0f));
     }
+}
+
+/// The level's road and markers as they stand in `world`.
+RaceRoute routeInWorld(const RaceLevelEntry& level, const World& world) {
+    const auto& roads = world.spec().roads;
+    for (size_t i = 0; i < roads.size() && i < world.roadLines().size(); ++i) {
+        if (roads[i].name != level.road) continue;
+        auto markerAt = [&](const std::string& name, glm::vec2& at) {
+            const Marker* m = world.marker(name);
+            if (m) at = {m->position.x, m->position.z};
+            return m != nullptr;
+        };
+        return worldRoute(level, world.roadLines()[i], roads[i].closed, markerAt,
+                          [&](float x, float z) { return world.heightAt(x, z); });
+    }
+    RaceRoute none;
+    none.problems.push_back("level \"" + level.name + "\": world \"" + world.spec().name +
+                            "\" has no road \"" + level.road + "\"");
+    return none;
+}
+
+/// Whether a point is down in one of the world's lakes or rivers (not above it on a bridge).
+std::function<bool(const glm::vec3&)> waterTest(const World& world) {
+    return [water = world.spec().water, w = Handle<World>(const_cast<World*>(&world))](const glm::vec3& p) {
+        const World* live = w.get();
+        if (!live || p.y > live->heightAt(p.x, p.z) + 1.2f) return false;
+        const glm::vec2 q{p.x, p.z};
+        for (const WaterSpec& s : water) {
+            if (s.shape == WaterShape::Lake && glm::length(q - s.center) < s.radius) return true;
+            for (size_t i = 0; i + 1 < s.points.size(); ++i) {
+                const glm::vec2 a = s.points[i], ab = s.points[i + 1] - a;
+                const float len2 = glm::dot(ab, ab);
+                const float t = len2 > 0.0f ? std::clamp(glm::dot(q - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+                if (glm::length(q - (a + ab * t)) < 0.5f * s.width) return true;
+            }
+        }
+        return false;
+    };
 }
 
 /// Trees, rocks or tyre stacks of the mode, kept off the road.
@@ -243,8 +272,9 @@ size_t chosenVehicle(const VehiclesContent& content) {
 }
 
 AiDriver* addDriver(GameObject* car, const std::vector<glm::vec3>& line, bool loop, float skill, float lane,
-                    const ModeLook& look) {
+                    const ModeLook& look, float halfWidth) {
     auto* ai = car->addComponent<AiDriver>();
+    ai->roadHalfWidth = halfWidth;
     ai->setRoute(line, loop);
     ai->skill = skill;
     ai->laneOffset = lane;
@@ -310,14 +340,11 @@ void buildRacingScene(Scene& /*scene*/) {
     auto* manager = GameObject::create("gameManagerRace")->addComponent<gameManagerRace>();
     manager->playableLevels = content.playableLevels;
 
-    // The four environments, each with its ground; the controller keeps only the mode's one active.
+    // The four environments; the controller keeps only the mode's one active, and only it is filled in.
     GameObject* environment = nullptr;
     for (const ModeLook& l : kLooks) {
         GameObject* env = GameObject::create(l.environment);
         if (l.mode == look.mode) environment = env;
-        GameObject* g = shape("Ground", env, Primitive::Box, {0.0f, -0.5f, 0.0f}, {3000.0f, 1.0f, 3000.0f},
-                              material(std::string(l.track) + "Ground", l.ground));
-        g->addComponent<BoxCollider>()->surface = l.surface;
         if (l.mode == modes::kMain) manager->JangleLevel = env;
         if (l.mode == modes::kRace) manager->RaceLevelObject = env;
         if (l.mode == modes::kDesert) manager->DesertLevel = env;
@@ -325,8 +352,8 @@ void buildRacingScene(Scene& /*scene*/) {
     }
 
     // The level lists. Only the level about to be played is filled in; the controller destroys the rest.
-    int32_t* current = nullptr;
-    const RaceLevelEntry* played = nullptr;
+    int32_t current = 0;
+    std::optional<RaceLevelEntry> played;
     GameObject* playedObject = nullptr;
     for (const ModeLook& l : kLooks) {
         const RaceModeLevels& levels = *raceLevelsOf(content, l.mode);
@@ -334,21 +361,21 @@ void buildRacingScene(Scene& /*scene*/) {
                                             : l.mode == modes::kRace   ? manager->Levels
                                             : l.mode == modes::kDesert ? manager->LevelsDesert
                                                                        : manager->LevelsSnow;
-        int32_t& index = l.mode == modes::kMain     ? save.CurrentLevel
-                         : l.mode == modes::kRace   ? save.RacingTrakCurrentLevel
-                         : l.mode == modes::kDesert ? save.CurrentLevelDesert
-                                                    : save.CurrentLevelSnow;
+        const int32_t index = l.mode == modes::kMain     ? save.CurrentLevel
+                              : l.mode == modes::kRace   ? save.RacingTrakCurrentLevel
+                              : l.mode == modes::kDesert ? save.CurrentLevelDesert
+                                                         : save.CurrentLevelSnow;
         for (size_t i = 0; i < levels.levels.size(); ++i) {
             GameObject* g = GameObject::create(std::string(l.track) + "Track" + std::to_string(i + 1));
             g->setActive(false);
             list.push_back({g, levels.levels[i].isRewardBase, levels.levels[i].coinReward});
         }
-        if (l.mode != mode) continue;
-        current = &index;
+        if (l.mode != mode || levels.levels.empty()) continue;
         // The controller plays the first level for an index its list does not hold; so does the builder.
         const size_t at =
             index >= 0 && static_cast<size_t>(index) < levels.levels.size() ? static_cast<size_t>(index) : 0;
-        played = &levels.levels[at];
+        current = static_cast<int32_t>(at);
+        played = levels.levels[at];
         playedObject = list[at].LevelObject.get();
     }
 
@@ -359,43 +386,80 @@ void buildRacingScene(Scene& /*scene*/) {
 
     GameObject* cam = GameObject::create("Main Camera");
     cam->addComponent<Camera>()->backgroundColor = look.sky;
-    cam->getComponent<Camera>()->farClipPlane = 1500.0f;
-    GameObject* sun = GameObject::create("Sun");
-    sun->transform().setEulerAngles({50.0f, -30.0f, 0.0f});
-    sun->addComponent<Light>();
+    cam->getComponent<Camera>()->farClipPlane = 1200.0f;
 
     std::string title = "Race";
     int reward = 0;
     if (played) {
-        title = std::string(look.title) + " " + std::to_string(*current + 1) + " - " + played->name;
+        title = std::string(look.title) + " " + std::to_string(current + 1) + " - " + played->name;
         reward = played->coinReward;
-        const std::vector<glm::vec3> line = raceLine(*played);
-        buildRoad(playedObject, line, played->loop, played->halfWidth, look.road);
-        buildGates(playedObject, *race, *played);
-        buildDecor(environment, look, line, played->halfWidth, static_cast<uint32_t>(1000 * mode + *current));
-        race->laps = played->laps;
 
-        // The grid: two columns behind the start, the player on the last row.
-        const glm::vec3 start = ground(played->route[0]);
-        const glm::vec3 dir = routeDirection(*played, 0);
-        const glm::vec3 right{dir.z, 0.0f, -dir.x};
-        const float yaw = yawOf(dir);
+        // The level's world, or its own route on a plain field.
+        World* world = nullptr;
+        if (!played->world.empty())
+            if (GameObject* root = buildWorld(worldNamed(played->world))) {
+                root->setParent(environment);
+                world = root->getComponent<World>();
+            }
+        RaceRoute route;
+        if (world) route = routeInWorld(*played, *world);
+        if (route.line.size() < 2 || route.gates.empty()) {
+            if (!played->world.empty())
+                Log::error("race level \"" + played->name + "\" does not stand in world \"" + played->world +
+                           "\"; racing a short straight instead");
+            world = nullptr;
+            RaceLevelEntry fallback = *played;
+            if (fallback.route.size() < 2) {
+                fallback.route = {{0, 0}, {0, 80}, {0, 160}, {0, 240}};
+                fallback.checkpoints = {1, 2, 3};
+                fallback.loop = false;
+                fallback.laps = 1;
+            }
+            *played = fallback;
+            route = ownRoute(*played);
+        }
+        for (const std::string& problem : route.problems) Log::error("race: " + problem);
+        if (!world) {
+            GameObject* g =
+                shape("Ground", environment, Primitive::Box, {0.0f, -0.5f, 0.0f}, {3000.0f, 1.0f, 3000.0f},
+                      material(std::string(look.track) + "Ground", look.ground));
+            g->addComponent<BoxCollider>()->surface = look.surface;
+            buildRoad(playedObject, route.line, route.loop, played->halfWidth, look.road);
+            buildDecor(environment, look, route.line, played->halfWidth,
+                       static_cast<uint32_t>(1000 * mode + current));
+            GameObject* sun = GameObject::create("Sun");
+            sun->transform().setEulerAngles({50.0f, -30.0f, 0.0f});
+            sun->addComponent<Light>();
+        }
+        buildGates(playedObject, *race, route, played->halfWidth);
+        race->laps = route.loop ? played->laps : 1;
+        std::function<bool(const glm::vec3&)> inWater;
+        if (world) inWater = waterTest(*world);
+
+        // The grid: two abreast behind the start, the player on the last row.
         const int grid = static_cast<int>(played->opponents.size()) + 1;
-        auto slot = [&](int k) {
-            const float side = (k % 2 == 0 ? -1.0f : 1.0f) * std::min(3.0f, played->halfWidth * 0.45f);
-            return start - dir * (6.0f + 8.0f * static_cast<float>(k / 2)) + right * side;
+        auto slot = [&](int k, float& yaw) {
+            glm::vec3 facing;
+            glm::vec3 at = route.slot(k, played->halfWidth, &facing);
+            if (world) at.y = world->heightAt(at.x, at.z);
+            yaw = yawOf(facing);
+            return at;
         };
+        float yaw = 0.0f;
         SimpleVehicleSpec rival;
         for (size_t k = 0; k < played->opponents.size(); ++k) {
             rival.name = "Opponent" + std::to_string(k + 1);
             rival.bodyColor = kOpponentPaint[k % kOpponentPaint.size()];
-            GameObject* car = buildRacer(rival.name, rival, slot(static_cast<int>(k)), yaw,
-                                         kRacerNames[k % kRacerNames.size()], *race);
+            const glm::vec3 at = slot(static_cast<int>(k), yaw);
+            GameObject* car =
+                buildRacer(rival.name, rival, at, yaw, kRacerNames[k % kRacerNames.size()], *race);
             // The opponent counter of a level counts bodies whose collider carries this tag.
             for (const auto& child : car->children())
                 if (child->name() == "COLL") child->setTag("Opponent");
             applyVehicleStats(*car->getComponent<CarController>(), vehicles.vehicles.front());
-            addDriver(car, line, played->loop, played->opponents[k], (k % 2 == 0 ? -1.5f : 1.5f), look);
+            addDriver(car, route.line, route.loop, played->opponents[k], (k % 2 == 0 ? -1.0f : 1.0f), look,
+                      played->halfWidth)
+                ->inWater = inWater;
         }
 
         const size_t chosen = chosenVehicle(vehicles);
@@ -403,14 +467,16 @@ void buildRacingScene(Scene& /*scene*/) {
         model.name = vehicles.vehicles[chosen].name;
         model.playerInput = true;
         model.bodyMaterial = material(model.name + "Paint", vehiclePaint(chosen));
-        GameObject* player = buildRacer(model.name, model, slot(grid - 1), yaw, "You", *race);
+        const glm::vec3 playerAt = slot(grid - 1, yaw);
+        GameObject* player = buildRacer(model.name, model, playerAt, yaw, "You", *race);
         player->setTag("Player1");
         player->getComponent<RaceStatistics>()->isPlayer = true;
         auto* car = player->getComponent<CarController>();
         applyVehicleStats(*car, vehicles.vehicles[chosen]);
         player->addComponent<EngineSound>();
         auto* control = player->addComponent<RacePlayerControl>();
-        AiDriver* autopilot = addDriver(player, line, played->loop, 1.0f, 0.0f, look);
+        AiDriver* autopilot = addDriver(player, route.line, route.loop, 1.0f, 0.0f, look, played->halfWidth);
+        autopilot->inWater = inWater;
         autopilot->setEnabled(false);
         control->autopilot = Runtime::current().prefs().getInt(kRaceAutopilotKey, 0) == 1;
         hud->playerCar = car;
@@ -420,9 +486,10 @@ void buildRacingScene(Scene& /*scene*/) {
         jeep.name = "JeepAi";
         jeep.bodyColor = {0.30f, 0.40f, 0.20f, 1.0f};
         jeep.allWheelDrive = true;
+        const glm::vec3 jeepAt = slot(grid + 1, yaw);
         GameObject* jeepCar =
-            buildSimpleVehicle(jeep, slot(grid + 1) + glm::vec3(0, restingHeight(jeep, 0.0f), 0), yaw);
-        addDriver(jeepCar, line, played->loop, 0.8f, 0.0f, look);
+            buildSimpleVehicle(jeep, jeepAt + glm::vec3(0, restingHeight(jeep, jeepAt.y) - jeepAt.y, 0), yaw);
+        addDriver(jeepCar, route.line, route.loop, 0.8f, 0.0f, look, played->halfWidth)->inWater = inWater;
         jeepCar->setActive(false);
         opponents->JeepAi = jeepCar;
 
@@ -430,19 +497,19 @@ void buildRacingScene(Scene& /*scene*/) {
         follow->target = player;
         follow->distance = 10.5f;
         follow->height = 4.2f;
-        cam->transform().setPosition(slot(grid - 1) - dir * 10.0f + glm::vec3(0, 4.0f, 0));
-        cam->transform().setEulerAngles({12.0f, yaw, 0.0f});
+        const float playerYaw = player->transform().eulerAngles().y;
+        const glm::vec3 back{std::sin(glm::radians(playerYaw)), 0.0f, std::cos(glm::radians(playerYaw))};
+        cam->transform().setPosition(playerAt - back * 10.0f + glm::vec3(0, 4.0f, 0));
+        cam->transform().setEulerAngles({12.0f, playerYaw, 0.0f});
 
         // Every driver passes the others rather than running into them.
         std::vector<Handle<GameObject>> traffic;
         for (const auto& r : race->racers)
             if (RaceStatistics* s = r.get()) traffic.emplace_back(s->gameObject());
         traffic.emplace_back(jeepCar);
-        for (GameObject* g : {player, jeepCar})
-            if (auto* ai = g->getComponent<AiDriver>()) ai->traffic = traffic;
-        for (size_t k = 0; k < played->opponents.size(); ++k)
-            if (GameObject* g = findAnyByName("Opponent" + std::to_string(k + 1)))
-                g->getComponent<AiDriver>()->traffic = traffic;
+        for (const auto& h : traffic)
+            if (GameObject* g = h.get())
+                if (auto* ai = g->getComponent<AiDriver>()) ai->traffic = traffic;
     } else {
         Log::error("race scene: mode " + std::to_string(mode) + " has no race levels");
     }

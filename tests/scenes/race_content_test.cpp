@@ -5,10 +5,15 @@
 #include <string>
 
 #include "scenes/race_content.h"
+#include "scenes/race_route.h"
 #include "scenes/racing_scene.h"
+#include "support/world.h"
 
 namespace br {
 namespace {
+
+// Worlds are read in a runtime.
+class RaceContentWorlds : public test::World {};
 
 const char* kLevel = R"({"name": "A", "coinReward": 100, "laps": 1, "loop": false, "halfWidth": 7,
     "route": [[0, 0], [0, 50], [0, 100]], "checkpoints": [1, 2], "opponents": [0.3]})";
@@ -30,7 +35,7 @@ std::string replaced(std::string s, const std::string& from, const std::string& 
     return s;
 }
 
-TEST(RaceContent, TheShippedLevelsLoadAndGetHarder) {
+TEST_F(RaceContentWorlds, TheShippedLevelsLoadAndGetHarderAndStandInTheirWorlds) {
     const RaceLevelsContent c = readContent(contentDir() + "/race_levels.json", [](const ContentNode& root) {
         return parseRaceLevels(root, "race_levels.json");
     });
@@ -50,11 +55,29 @@ TEST(RaceContent, TheShippedLevelsLoadAndGetHarder) {
             lastSkill = mean;
             lastCount = l.opponents.size();
             lastReward = l.coinReward;
-            // The road's line passes through every route point.
-            EXPECT_GT(raceLine(l).size(), l.route.size());
+            EXPECT_TRUE(!l.world.empty() || l.route.size() >= 2) << "a level is a world's road or a route";
         }
         EXPECT_LE(m->levels.front().opponents.size(), 2u) << "the first level is one a newcomer can win";
     }
+    for (const std::string& problem : raceWorldProblems(c)) ADD_FAILURE() << problem;
+}
+
+TEST_F(RaceContentWorlds, WorldLevelsWhoseRoadOrMarkersAreMissingAreReported) {
+    RaceLevelsContent c = raceContent();
+    c.race.levels.at(0).road = "no such road";
+    c.desert.levels.at(0).markers.push_back("checkpoint 99");
+    c.snow.levels.at(0).markers.insert(c.snow.levels.at(0).markers.begin(), "chest 1");  // far off the road
+    c.jungle.levels.at(0).world = "atlantis";
+    const std::vector<std::string> problems = raceWorldProblems(c);
+    auto said = [&](const std::string& text) {
+        for (const std::string& p : problems)
+            if (p.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(said("has no road \"no such road\"")) << ::testing::PrintToString(problems);
+    EXPECT_TRUE(said("no marker \"checkpoint 99\""));
+    EXPECT_TRUE(said("marker \"chest 1\" is"));
+    EXPECT_TRUE(said("no world \"atlantis\""));
 }
 
 TEST(RaceContent, AWellFormedFileReadsAsWritten) {

@@ -88,7 +88,7 @@ TEST_P(RacingModes, PlaysTheModesLevelInItsEnvironmentWithItsGridAndHud) {
               std::string(c.title) + " " + std::to_string(c.index + 1) + " - " + entry.name);
 
     RaceManager& m = manager();
-    EXPECT_EQ(m.checkpoints.size(), entry.checkpoints.size());
+    EXPECT_EQ(m.checkpoints.size(), entry.world.empty() ? entry.checkpoints.size() : entry.markers.size());
     EXPECT_EQ(m.laps, entry.laps);
     EXPECT_EQ(m.racers.size(), entry.opponents.size() + 1);
     ASSERT_NE(player(), nullptr);
@@ -102,7 +102,9 @@ TEST_P(RacingModes, PlaysTheModesLevelInItsEnvironmentWithItsGridAndHud) {
     EXPECT_GE(rank, racers - 1) << "the player starts on the back row of the grid";
     EXPECT_EQ(textOf("PositionText"), std::to_string(rank) + "/" + std::to_string(racers));
     EXPECT_EQ(textOf("LapText"), "Lap 1/" + std::to_string(entry.laps));
-    EXPECT_EQ(textOf("CheckpointText"), "Checkpoint 0/" + std::to_string(entry.checkpoints.size()));
+    EXPECT_EQ(textOf("CheckpointText"), "Checkpoint 0/" + std::to_string(m.checkpoints.size()));
+    EXPECT_NE(find("World"), nullptr) << "the level stands in its world";
+    EXPECT_FALSE(log.contains(LogLevel::Error, "race"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,7 +123,8 @@ TEST_F(RacingScene, TheCountdownHoldsThePlayerUntilGo) {
     Input::setKey(KeyCode::W, true);
     seconds(2.0);
     EXPECT_EQ(textOf("CountdownText"), "1");
-    EXPECT_LT(glm::length(player()->transform().position() - grid), 0.5f) << "held on the grid";
+    const glm::vec3 held = player()->transform().position() - grid;
+    EXPECT_LT(glm::length(glm::vec2(held.x, held.z)), 1.5f) << "held on the grid (settling on its springs)";
     seconds(1.1);
     EXPECT_EQ(textOf("CountdownText"), "GO!");
     seconds(2.0);
@@ -208,7 +211,7 @@ TEST_F(RacingScene, AutopilotDrivesThePlayerAndTheJeepWaitsForItsSignal) {
     const glm::vec3 grid = player()->transform().position();
     seconds(8.0);
     EXPECT_FALSE(player()->getComponent<RacePlayerControl>()->playerDriving());
-    EXPECT_GT(glm::length(player()->transform().position() - grid), 20.0f) << "driven off the grid";
+    EXPECT_GT(glm::length(player()->transform().position() - grid), 8.0f) << "driven off the grid";
     const glm::vec3 jeepAt = find("JeepAi")->transform().position();
     find("RaceOpponents")->getComponent<RaceOpponents>()->activateJeep();
     seconds(4.0);

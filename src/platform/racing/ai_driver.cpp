@@ -10,14 +10,16 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/racing/race_statistics.h"
 #include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/wheel_controller.h"
 
 namespace br {
 namespace {
 
 constexpr float kSlow = 2.0f;         // m/s forward: below this, trouble time runs
 constexpr float kMovingAgain = 3.0f;  // m/s forward: above this, it is out of trouble
-constexpr float kBackOffSeconds = 1.2f;
+constexpr float kBackOffSeconds = 1.0f;
 constexpr float kWaterSeconds = 0.5f;
+constexpr float kRecoverAhead = 8.0f;  // metres
 // Metres between the samples of the line's heading that bends are read from.
 constexpr float kBendSpan = 10.0f;
 
@@ -200,7 +202,12 @@ void AiDriver::fixedUpdate() {
 
     glm::vec3 lineDir;
     glm::vec3 target = along(segment_, t_, lookAhead + 0.5f * std::max(0.0f, v), &lineDir);
-    target += glm::vec3(lineDir.z, 0.0f, -lineDir.x) * (laneOffset + dodge_);
+    float lane = laneOffset + dodge_;
+    if (roadHalfWidth > 0.0f) {
+        const float room = std::max(0.0f, roadHalfWidth - 1.3f);
+        lane = std::clamp(lane, -room, room);
+    }
+    target += glm::vec3(lineDir.z, 0.0f, -lineDir.x) * lane;
     const glm::vec3 local = toLocal * (target - pos);
     const float angle = std::atan2(local.x, local.z);
     const float maxSteer = glm::radians(std::max(1.0f, car->maxSteerAngle));
@@ -224,7 +231,19 @@ void AiDriver::fixedUpdate() {
     else
         throttle = 0.15f;
 
-    if (troubleTime_ >= stuckSeconds && troubleTime_ < stuckSeconds + kBackOffSeconds) {
+    // Traction control: ease off while the driven wheels spin much faster than the car goes.
+    float wheelSpeed = 0.0f;
+    int driven = 0;
+    for (const WheelController* w : car->wheels())
+        if (w->drive) {
+            wheelSpeed += w->angularVelocity() * w->radius();
+            ++driven;
+        }
+    if (driven > 0) wheelSpeed /= static_cast<float>(driven);
+    if (wheelSpeed > std::max(v, 0.0f) * 1.25f + 2.0f) throttle = std::min(throttle, 0.3f);
+    // Backing off helps against a wall, not on a slope the wheels spin on.
+    const bool blocked = wheelSpeed < 2.0f;
+    if (blocked && troubleTime_ >= stuckSeconds && troubleTime_ < stuckSeconds + kBackOffSeconds) {
         // Back off the obstacle, wheels turned the other way.
         throttle = 0.0f;
         brake = 1.0f;
@@ -239,11 +258,17 @@ void AiDriver::fixedUpdate() {
 void AiDriver::recover() {
     if (segmentCount() == 0) return;
     glm::vec3 dir;
-    glm::vec3 at = along(segment_, t_, 0.0f, &dir);
+    // A little further along than where it got stuck, so a slope it could not climb is behind it; further
+    // still each time it is stuck again soon after.
+    const double now = Time::time();
+    streak_ = now - lastRecovery_ < 12.0 ? streak_ + 1 : 0;
+    lastRecovery_ = now;
+    const float ahead = kRecoverAhead * static_cast<float>(1 + std::min(streak_, 6));
+    glm::vec3 at = along(segment_, t_, ahead, &dir);
     Rigidbody* rb = getComponent<Rigidbody>();
     // Out of the water: further along the line until dry ground.
     for (int tries = 0; inWater && inWater(at) && tries < 40; ++tries)
-        at = along(segment_, t_, 5.0f * static_cast<float>(tries + 1), &dir);
+        at = along(segment_, t_, ahead + 5.0f * static_cast<float>(tries + 1), &dir);
     float groundY = at.y;
     RaycastHit hit;
     const glm::vec3 from{at.x, std::max(at.y, transform().position().y) + 40.0f, at.z};

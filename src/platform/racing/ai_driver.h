@@ -12,8 +12,8 @@
 // heading change of the line) with `cornerGrip` of sideways acceleration, braking at `brakeDecel`.
 //
 // Trouble, checked only while it wants to drive:
-//   slow   below 2 m/s forward for `stuckSeconds` (against a wall, in a ditch): it backs off for a
-//          second with the wheels turned the other way, then drives on;
+//   slow   below 1 m/s forward for `stuckSeconds` with its wheels not spinning (against a wall): it
+//          backs off for a second with the wheels turned the other way, then drives on;
 //   stuck  still slow `resetSeconds` after the trouble began, upside down or on its side for
 //          `upsideDownSeconds`, in water (inWater) for half a second, or below `fallLimit`: it is put
 //          back on the line (recover()) upright and at rest.
@@ -51,6 +51,8 @@ class AiDriver : public Component {
     float brakeDecel = 6.0f;
     /// Metres to the right of the line it drives (so opponents do not all take the same line).
     float laneOffset = 0.0f;
+    /// Half the width of the road it drives, metres: moving over to pass stays on it. 0: no limit.
+    float roadHalfWidth = 0.0f;
     /// Top speed, km/h; 0 uses the car controller's.
     float maxSpeedKmh = 0.0f;
     /// A route that does not loop is done within this many metres of its last point.
@@ -58,7 +60,7 @@ class AiDriver : public Component {
     /// False: it takes its foot off and brakes (the route and progress are kept).
     bool drive = true;
 
-    float stuckSeconds = 1.5f;
+    float stuckSeconds = 2.0f;
     float resetSeconds = 4.0f;
     float upsideDownSeconds = 1.5f;
     /// Below this height (metres) the vehicle has fallen off the world.
@@ -80,8 +82,8 @@ class AiDriver : public Component {
     /// The speed it is aiming for now, km/h.
     float targetSpeedKmh() const { return targetKmh_; }
 
-    /// Puts the vehicle back on its line where it had got to: on the ground, upright, facing along the
-    /// line, at rest.
+    /// Puts the vehicle back on its line a few metres on from where it had got to (and out of water): on
+    /// the ground, upright, facing along the line, at rest.
     void recover();
 
     void fixedUpdate() override;
@@ -115,6 +117,8 @@ class AiDriver : public Component {
     float upsideDownTime_ = 0.0f;
     float waterTime_ = 0.0f;
     float dodge_ = 0.0f;  // metres to the side, to get past a vehicle ahead
+    int streak_ = 0;      // recoveries in quick succession
+    double lastRecovery_ = -1e9;
 };
 
 }  // namespace br
