@@ -121,7 +121,9 @@ RaceRoute worldRoute(const RaceLevelEntry& level, const std::vector<glm::vec2>& 
         for (auto& p : points) p.second = (p.second + r.line.size() - finish) % r.line.size();
     }
     for (const auto& [at, i] : points)
-        r.gates.push_back({{at.x, heightAt(at.x, at.y), at.y}, directionAt(r.line, r.loop, i), level.halfWidth + 1.0f,
+        r.gates.push_back({{at.x, heightAt(at.x, at.y), at.y},
+                           directionAt(r.line, r.loop, i),
+                           level.halfWidth + 1.0f,
                            false});
     return r;
 }
@@ -132,8 +134,8 @@ RaceRoute worldRouteFromSpec(const RaceLevelEntry& level, const WorldSpec& spec)
         if (s.name == level.road) road = &s;
     if (!road) {
         RaceRoute r;
-        r.problems.push_back("level \"" + level.name + "\": world \"" + spec.name + "\" has no road \"" + level.road +
-                             "\"");
+        r.problems.push_back("level \"" + level.name + "\": world \"" + spec.name + "\" has no road \"" +
+                             level.road + "\"");
         return r;
     }
     // The control points, a metre apart (the world smooths its roads a little more).
@@ -143,7 +145,8 @@ RaceRoute worldRouteFromSpec(const RaceLevelEntry& level, const WorldSpec& spec)
     for (size_t i = 0; i < pieces; ++i) {
         const glm::vec2 a = road->points[i], b = road->points[(i + 1) % n];
         const int steps = std::max(1, static_cast<int>(glm::length(b - a)));
-        for (int s = 0; s < steps; ++s) line.push_back(glm::mix(a, b, static_cast<float>(s) / static_cast<float>(steps)));
+        for (int s = 0; s < steps; ++s)
+            line.push_back(glm::mix(a, b, static_cast<float>(s) / static_cast<float>(steps)));
     }
     if (!road->closed) line.push_back(road->points.back());
     auto markerAt = [&](const std::string& name, glm::vec2& at) {
