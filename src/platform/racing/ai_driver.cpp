@@ -20,6 +20,8 @@ constexpr float kMovingAgain = 3.0f;  // m/s forward: above this, it is out of t
 constexpr float kBackOffSeconds = 1.0f;
 constexpr float kWaterSeconds = 0.5f;
 constexpr float kRecoverAhead = 8.0f;  // metres
+constexpr float kOffLineSeconds = 3.0f;
+constexpr float kNoProgressSeconds = 10.0f;
 // Metres between the samples of the line's heading that bends are read from.
 constexpr float kBendSpan = 10.0f;
 
@@ -167,7 +169,7 @@ void AiDriver::fixedUpdate() {
 
     if (!allowedToDrive()) {
         targetKmh_ = 0.0f;
-        troubleTime_ = upsideDownTime_ = waterTime_ = 0.0f;
+        troubleTime_ = upsideDownTime_ = waterTime_ = offLineTime_ = noProgressTime_ = 0.0f;
         release(*car);
         return;
     }
@@ -184,6 +186,16 @@ void AiDriver::fixedUpdate() {
     else if (v > kMovingAgain)
         troubleTime_ = 0.0f;
     if (troubleTime_ >= resetSeconds) return recover();
+    // Far off its line, or getting nowhere along it (going round in circles, caught on something while
+    // still moving): back on the line.
+    offLineTime_ = p.distance > std::max(roadHalfWidth, 4.0f) + 15.0f ? offLineTime_ + dt : 0.0f;
+    if (offLineTime_ >= kOffLineSeconds) return recover();
+    if (glm::length(flat(pos - progressAnchor_)) > 10.0f) {
+        progressAnchor_ = pos;
+        noProgressTime_ = 0.0f;
+    } else if ((noProgressTime_ += dt) >= kNoProgressSeconds) {
+        return recover();
+    }
 
     // Move over for a vehicle close ahead in the way, towards the side it leaves free.
     float wantDodge = 0.0f;
@@ -281,7 +293,7 @@ void AiDriver::recover() {
         rb->setVelocity(glm::vec3(0.0f));
         rb->setAngularVelocity(glm::vec3(0.0f));
     }
-    troubleTime_ = upsideDownTime_ = waterTime_ = 0.0f;
+    troubleTime_ = upsideDownTime_ = waterTime_ = offLineTime_ = noProgressTime_ = 0.0f;
     needLocate_ = false;
     ++recoveries_;
     recovered.raise();

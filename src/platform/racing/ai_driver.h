@@ -15,8 +15,9 @@
 //   slow   below 1 m/s forward for `stuckSeconds` with its wheels not spinning (against a wall): it
 //          backs off for a second with the wheels turned the other way, then drives on;
 //   stuck  still slow `resetSeconds` after the trouble began, upside down or on its side for
-//          `upsideDownSeconds`, in water (inWater) for half a second, or below `fallLimit`: it is put
-//          back on the line (recover()) upright and at rest.
+//          `upsideDownSeconds`, in water (inWater) for half a second, below `fallLimit`, more than 15 m
+//          off the road for 3 s, or within 10 m of one place for 10 s: it is put back on the line
+//          (recover()) upright and at rest.
 // While a RaceStatistics on the same object says it may not drive (the countdown), it holds the brakes.
 // A vehicle of `traffic` close ahead and in its way makes it move over to the side with more room.
 
@@ -118,6 +119,9 @@ class AiDriver : public Component {
     float waterTime_ = 0.0f;
     float dodge_ = 0.0f;  // metres to the side, to get past a vehicle ahead
     int streak_ = 0;      // recoveries in quick succession
+    float offLineTime_ = 0.0f;
+    float noProgressTime_ = 0.0f;
+    glm::vec3 progressAnchor_{0.0f};
     double lastRecovery_ = -1e9;
 };
 
