@@ -10,6 +10,9 @@
 #   ./tool threads          build under ThreadSanitizer only the tests with "Threads" suites, and run those
 #   ./tool web [serve [--lan] [--port N] | test]  build the web version into build/web/out (and serve it
 #                           on 127.0.0.1, or on every interface; or run the browser test against it)
+#   ./tool fuzz [NAME [MINUTES]]  run the fuzz target NAME (fuzz/NAME_fuzz.cpp or a content kind) for
+#                           MINUTES (default 1, fractions allowed); without NAME, list the targets
+#   ./tool soak [MINUTES [SEED]]  drive the AddressSanitizer game with random input (default 2 minutes)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -108,6 +111,33 @@ case "$cmd" in
       *) echo "tool: web build, web serve [--lan] [--port N] or web test" >&2; exit 2 ;;
     esac
     ;;
+  fuzz)
+    ensure_packages
+    [[ -f build/fuzz/CMakeCache.txt ]] || cmake --preset fuzz >&2
+    if [[ $# -eq 0 ]]; then
+      cmake --build --preset fuzz --target help | sed -n 's/^\([a-z_]*\)_fuzz:.*/\1/p' | sort
+      exit 0
+    fi
+    name=${1%_fuzz}
+    seconds=$(awk -v m="${2:-1}" 'BEGIN { s = int(m * 60 + 0.5); if (s < 1) s = 1; print s }')
+    build fuzz "${name}_fuzz"
+    # New inputs go to the build tree; the seeds in fuzz/corpus stay as they are.
+    mkdir -p "build/fuzz/corpus/$name"
+    args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -print_final_stats=1
+          -artifact_prefix="build/fuzz/$name-")
+    dict=fuzz/$name.dict
+    [[ -f $dict ]] || dict=fuzz/${name%%_*}.dict  # content_levels -> content.dict
+    [[ -f $dict ]] && args+=(-dict="$dict")
+    dirs=("build/fuzz/corpus/$name")
+    [[ -d fuzz/corpus/$name ]] && dirs+=("fuzz/corpus/$name")
+    exec "build/fuzz/fuzz/${name}_fuzz" "${args[@]}" "${dirs[@]}"
+    ;;
+  soak)
+    build asan backroad
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    exec python3 fuzz/soak.py --binary build/asan/src/app/backroad --minutes "${1:-2}" ${2:+--seed "$2"}
+    ;;
   format)
     ensure_packages
     mapfile -t files < <(git ls-files '*.cpp' '*.h')
@@ -118,7 +148,7 @@ case "$cmd" in
     fi
     ;;
   *)
-    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
     [[ "$cmd" == help ]] || exit 2
     ;;
 esac
