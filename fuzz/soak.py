@@ -60,22 +60,27 @@ class Soak:
         self.sessions = 0
         self.visited = set()
         self.slowest = (0.0, None)
+        self.slow = 0  # answers slower than a quarter of a second
         self.game = None
         self.buttons = []
         self.paths = []
 
     # One command, timed, with the pairing of command and answer checked by the client.
-    def ask(self, command, counted=True):
+    def ask(self, command, counted=True, limit=None):
         start = time.monotonic()
         try:
             answer = self.game.send(command)
         except AutomationError as e:
             raise Broken(f"no answer to {json.dumps(command)}: {e}")
         took = time.monotonic() - start
-        if took > self.slowest[0]:
-            self.slowest = (took, command)
-        if took > self.max_answer:
-            raise Broken(f"answer took {took:.2f} s (limit {self.max_answer} s): {json.dumps(command)}")
+        if command["cmd"] != "hello":
+            if took > self.slowest[0]:
+                self.slowest = (took, command)
+            if took > 0.25:
+                self.slow += 1
+        limit = self.max_answer if limit is None else limit
+        if took > limit:
+            raise Broken(f"answer took {took:.2f} s (limit {limit} s): {json.dumps(command)}")
         if counted:
             self.commands += 1
             self.counts[command["cmd"]] = self.counts.get(command["cmd"], 0) + 1
@@ -135,7 +140,8 @@ class Soak:
         self.sessions += 1
         self.game = Game(self.binary, data_dir=self.data_dir, extra_args=["--scene", scene], timeout=self.max_answer + 30)
         try:
-            self.ask({"cmd": "hello"})
+            # The first answer waits for the game to start (content, scene, ads); that is not a slow answer.
+            self.ask({"cmd": "hello"}, limit=60.0)
             if self.rng.random() < 0.5:
                 # A rich player reaches the shops' paths too.
                 self.ask({"cmd": "setpref", "key": "coins", "int": self.rng.randint(0, 200000)})
@@ -204,7 +210,8 @@ def main():
           f"and {soak.checks} invariant checks in {minutes:.1f} min", flush=True)
     print(f"soak: commands: {counts}", flush=True)
     print(f"soak: scenes visited: {', '.join(sorted(soak.visited))} (of {', '.join(soak.scenes)})", flush=True)
-    print(f"soak: slowest answer {soak.slowest[0]:.3f} s: {json.dumps(soak.slowest[1])}", flush=True)
+    print(f"soak: slowest answer {soak.slowest[0]:.3f} s: {json.dumps(soak.slowest[1])}; "
+          f"{soak.slow} answers slower than 0.25 s", flush=True)
     return 0
 
 
