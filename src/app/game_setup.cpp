@@ -71,6 +71,7 @@ std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& fi
     }
     registerScenes(runtime->scenes());
     applyStoredControlScheme();
+    applyStoredPadSettings();
     if (firstScene.empty()) {
         loadScene(Scenes::Splash);
     } else if (!runtime->scenes().loadScene(firstScene)) {

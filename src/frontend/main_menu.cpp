@@ -10,7 +10,9 @@
 #include "platform/core/time.h"
 #include "platform/services/analytics.h"
 #include "platform/services/application.h"
+#include "platform/ui/gamepad.h"
 #include "platform/ui/input.h"
+#include "platform/ui/widgets.h"
 #include "platform/vehicles/mobile_controller_setting.h"
 #include "progress/prefs.h"
 
@@ -38,6 +40,9 @@ void MainMenu::start() {
     if (const int32_t scheme = prefs::get(keys::control);
         scheme >= keys::kControlButtons && scheme <= keys::kControlSteeringWheel)
         showControl(scheme);
+    applyStoredPadSettings();
+    if (Slider* s = steerSensitivitySlider.get()) s->setValueWithoutNotify(Gamepad::steerSensitivity());
+    if (Slider* s = deadZoneSlider.get()) s->setValueWithoutNotify(Gamepad::deadZone());
     // Absent reads as "on"; any other text leaves the volume as it is.
     const std::string sound = prefs::get(keys::sound);
     if (sound == keys::kSoundOn)
@@ -106,6 +111,21 @@ void MainMenu::showControl(int scheme) {
     MobileControllerSetting::set(scheme == keys::kControlButtons ? MobileController::TouchScreen
                                  : scheme == keys::kControlTilt  ? MobileController::Gyro
                                                                  : MobileController::SteeringWheel);
+}
+
+void MainMenu::steerSensitivityChanged(float sensitivity) {
+    Gamepad::setSteerSensitivity(sensitivity);
+    prefs::set(keys::steerSensitivity, Gamepad::steerSensitivity());
+}
+
+void MainMenu::deadZoneChanged(float share) {
+    Gamepad::setDeadZone(share);
+    prefs::set(keys::padDeadZone, Gamepad::deadZone());
+}
+
+void applyStoredPadSettings() {
+    Gamepad::setSteerSensitivity(prefs::get(keys::steerSensitivity));
+    Gamepad::setDeadZone(prefs::get(keys::padDeadZone));
 }
 
 bool applyStoredControlScheme() {

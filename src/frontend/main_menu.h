@@ -13,6 +13,8 @@
 
 namespace br {
 
+class Slider;
+
 class MainMenu : public Component {
   public:
     /// Coins one finished rewarded video pays.
@@ -79,11 +81,21 @@ class MainMenu : public Component {
     void setControl(int scheme);
     /// Shows the scheme's markers and applies it to the mobile controller, without storing it.
     void showControl(int scheme);
+
+  public:
+    /// The gamepad sliders of the settings panel; each change is stored and applied at once.
+    Handle<Slider> steerSensitivitySlider;
+    Handle<Slider> deadZoneSlider;
+    void steerSensitivityChanged(float sensitivity);
+    void deadZoneChanged(float share);
 };
 
 /// Applies the scheme stored under "control" (1, 2 or 3) to the mobile controller; false (and nothing
 /// changed) when none was chosen yet or the value is not a scheme. Start-up calls it, so a choice
 /// survives a restart.
 bool applyStoredControlScheme();
+/// Applies the stored gamepad settings ("steerSensitivity", "padDeadZone"); out-of-range values are
+/// clamped when applied and left as stored.
+void applyStoredPadSettings();
 
 }  // namespace br

@@ -48,6 +48,9 @@ inline constexpr IntPref unlockMode4{"UnlockMode4", 0};
 inline constexpr TextPref sound{"sound", "on"};
 /// 1 left-right buttons, 2 tilt, 3 steering wheel; 0 before the first choice.
 inline constexpr IntPref control{"control", 0};
+/// Gamepad settings of the settings panel: steering sensitivity (0.5..2) and stick dead zone (0..0.5).
+inline constexpr FloatPref steerSensitivity{"steerSensitivity", 1.0f};
+inline constexpr FloatPref padDeadZone{"padDeadZone", 0.2f};
 /// "Low", "Medium" or "High"; a settings panel stores "High" when it finds the key absent.
 inline constexpr TextPref qualityLevel{"QualityLevel", "High"};
 /// Listener volume of the race scene (written only by the racing kit's own menu).

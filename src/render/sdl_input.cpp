@@ -5,6 +5,7 @@
 
 #include "platform/core/log.h"
 #include "platform/services/application.h"
+#include "platform/ui/gamepad.h"
 #include "render/widget_layer.h"
 
 namespace br {
@@ -13,14 +14,17 @@ namespace {
 // Axis units as the game's input code expects them: a tenth per pixel or per wheel notch.
 constexpr float kMouseAxisPerPixel = 0.1f;
 constexpr float kWheelAxisPerNotch = 0.1f;
-constexpr float kStickDeadZone = 0.2f;
 constexpr float kStickAsKey = 0.5f;
 
 size_t idx(KeyCode k) { return static_cast<size_t>(k); }
 
 float stick(Sint16 raw) {
-    float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
-    return std::fabs(v) < kStickDeadZone ? 0.0f : v;
+    const float v = std::clamp(static_cast<float>(raw) / 32767.0f, -1.0f, 1.0f);
+    const float dead = Gamepad::deadZone();
+    const float a = std::fabs(v);
+    if (a <= dead) return 0.0f;
+    // Rescaled past the dead zone, so the stick eases in from zero and still reaches full travel.
+    return std::copysign(std::min(1.0f, (a - dead) / (1.0f - dead)), v);
 }
 
 }  // namespace
@@ -245,6 +249,9 @@ bool SdlInput::padKey(KeyCode k) const {
             case KeyCode::Return:
                 if (b[SDL_CONTROLLER_BUTTON_START]) return true;
                 break;
+            case KeyCode::R:  // puts the truck back on its wheels
+                if (b[SDL_CONTROLLER_BUTTON_Y]) return true;
+                break;
             default:
                 break;
         }
@@ -254,6 +261,16 @@ bool SdlInput::padKey(KeyCode k) const {
 
 void SdlInput::apply(glm::vec2 screen) {
     Input::setScreenSize(screen);
+    Gamepad::setConnected(static_cast<int>(pads_.size()));
+    float strength = 0.0f, seconds = 0.0f;
+    if (Gamepad::takeRumble(strength, seconds)) {
+        const auto low = static_cast<Uint16>(strength * 65535.0f);
+        const auto high = static_cast<Uint16>(strength * 0.6f * 65535.0f);
+        // Pads without rumble refuse it; that is all.
+        for (auto& [id, p] : pads_)
+            if (p.controller)
+                SDL_GameControllerRumble(p.controller, low, high, static_cast<Uint32>(seconds * 1000.0f));
+    }
     for (size_t i = 1; i < keys_.size(); ++i) {
         auto k = static_cast<KeyCode>(i);
         Input::setKey(k, keys_[i].down || padKey(k));

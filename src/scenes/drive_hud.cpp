@@ -36,18 +36,18 @@ DriveHud* buildDriveHud(GameObject* hud, CarController* car) {
     readout->car = car;
 
     GameObject* gearPanel =
-        ui::panel("GearPanel", hud, at({0.5f, 0.0f}, {175.0f, 60.0f}, {100.0f, 80.0f}), kShade);
+        ui::panel("GearPanel", hud, at({0.5f, 0.0f}, {175.0f, 50.0f}, {100.0f, 76.0f}), kShade);
     auto* gear = ui::fullWidget("GearText", gearPanel)->addComponent<Text>();
     gear->setText("N");
     gear->fontSize = 48.0f;
     readout->gearText = gear;
 
     GameObject* rpmPanel =
-        ui::panel("RpmPanel", hud, at({0.5f, 0.0f}, {-200.0f, 60.0f}, {150.0f, 80.0f}), kShade);
+        ui::panel("RpmPanel", hud, at({0.5f, 0.0f}, {-200.0f, 50.0f}, {150.0f, 76.0f}), kShade);
     readout->rpmText =
-        ui::label("RpmText", rpmPanel, at({0.5f, 1.0f}, {0.0f, -25.0f}, {140.0f, 40.0f}), "0 rpm", 24.0f);
+        ui::label("RpmText", rpmPanel, at({0.5f, 1.0f}, {0.0f, -24.0f}, {140.0f, 38.0f}), "0 rpm", 24.0f);
     GameObject* track =
-        ui::panel("RpmTrack", rpmPanel, at({0.5f, 0.0f}, {0.0f, 18.0f}, {130.0f, 16.0f}), ui::colors::idle);
+        ui::panel("RpmTrack", rpmPanel, at({0.5f, 0.0f}, {0.0f, 17.0f}, {130.0f, 14.0f}), ui::colors::idle);
     auto* bar = ui::fullPanel("RpmBar", track, ui::colors::bar)->getComponent<Image>();
     bar->filled = true;
     bar->setFillAmount(0.0f);

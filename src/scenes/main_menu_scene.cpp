@@ -8,6 +8,7 @@
 #include "frontend/main_menu.h"
 #include "frontend/scenes.h"
 #include "platform/core/scene.h"
+#include "platform/ui/widgets.h"
 #include "progress/cash_update.h"
 #include "scenes/daily_reward_panel.h"
 #include "scenes/game_content.h"
@@ -81,6 +82,28 @@ void buildSettings(MainMenu* menu, GameObject* root) {
         ui::bind(b, menu, s.fn);
         // Element 0 shows while the scheme is not chosen; no choice is shown until one is made.
         *s.markers = markerPair(b->gameObject(), s.field, true, ui::colors::idle, ui::colors::chosen);
+    }
+    // Gamepad: steering sensitivity and the stick's dead zone.
+    struct PadSlider {
+        const char* name;
+        const char* caption;
+        float x, min, max;
+        Handle<Slider> MainMenu::*field;
+        void (MainMenu::*changed)(float);
+    };
+    for (const PadSlider& p :
+         {PadSlider{"SteerSensitivitySlider", "Pad steering", -220.0f, 0.5f, 2.0f,
+                    &MainMenu::steerSensitivitySlider, &MainMenu::steerSensitivityChanged},
+          PadSlider{"DeadZoneSlider", "Stick dead zone", 220.0f, 0.0f, 0.5f, &MainMenu::deadZoneSlider,
+                    &MainMenu::deadZoneChanged}}) {
+        ui::label(std::string(p.name) + "Label", box, ui::at({0.5f, 0.0f}, {p.x, 170.0f}, {360.0f, 30.0f}),
+                  p.caption, 22.0f);
+        auto* slider = ui::widget(p.name, box, ui::at({0.5f, 0.0f}, {p.x, 135.0f}, {340.0f, 28.0f}))
+                           ->addComponent<Slider>();
+        slider->minValue = p.min;
+        slider->maxValue = p.max;
+        slider->onValueChanged.add(menu, p.changed);
+        menu->*p.field = slider;
     }
     ui::button("CloseSettingDialogue", box, ui::at({0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 64.0f}), "Close",
                ui::closes(dialogue));

@@ -12,6 +12,8 @@
 #include "frontend/main_menu.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/services/application.h"
+#include "platform/ui/gamepad.h"
+#include "platform/ui/widgets.h"
 #include "scenes/game_content.h"
 #include "scenes/ui_helpers.h"
 #include "support/recording_ads.h"
@@ -176,6 +178,27 @@ TEST_F(MainMenuScene, LinksAndStorePageComeFromContent) {
     EXPECT_EQ(opened, (std::vector<std::string>{
                           "https://example.com/news", "https://example.com/forum", "https://example.com/help",
                           "https://store.example.com/app?id=" + Application::identifier()}));
+}
+
+TEST_F(MainMenuScene, GamepadSlidersShowTheStoredSettingsAndStoreChanges) {
+    prefs().setFloat("padDeadZone", 0.35f);
+    prefs().setFloat("steerSensitivity", 9.0f);  // out of range: applied clamped, left as stored
+    open();
+    EXPECT_FLOAT_EQ(Gamepad::deadZone(), 0.35f);
+    EXPECT_FLOAT_EQ(Gamepad::steerSensitivity(), 2.0f);
+    auto* dead = find("DeadZoneSlider")->getComponent<Slider>();
+    auto* steer = find("SteerSensitivitySlider")->getComponent<Slider>();
+    EXPECT_FLOAT_EQ(dead->value(), 0.35f);
+    EXPECT_FLOAT_EQ(steer->value(), 2.0f);
+    EXPECT_FLOAT_EQ(prefs().getFloat("steerSensitivity", 0.0f), 9.0f);
+    ASSERT_TRUE(click("DialogueOpenSettingDialogue"));
+    for (const std::string& p : problems()) ADD_FAILURE() << p;
+    ASSERT_TRUE(dead->drag(0.0f));
+    ASSERT_TRUE(steer->drag(0.0f));
+    EXPECT_FLOAT_EQ(Gamepad::deadZone(), 0.0f);
+    EXPECT_FLOAT_EQ(prefs().getFloat("padDeadZone", -1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(Gamepad::steerSensitivity(), 0.5f);
+    EXPECT_FLOAT_EQ(prefs().getFloat("steerSensitivity", -1.0f), 0.5f);
 }
 
 }  // namespace

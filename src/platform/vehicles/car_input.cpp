@@ -6,6 +6,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/time.h"
+#include "platform/ui/gamepad.h"
 #include "platform/ui/input.h"
 #include "platform/ui/widgets.h"
 #include "platform/vehicles/car_controller.h"
@@ -122,7 +123,7 @@ void CarInput::update() {
     float drive = axis(kDriveAxis);
     throttle = std::max(throttle, drive);
     brake = std::max(brake, -drive);
-    steer = stronger(steer, axis(kSteerAxis));
+    steer = stronger(steer, Gamepad::shapeSteering(axis(kSteerAxis)));
     hand = std::max(hand, axis(kHandbrakeAxis));
 
     if (held(gasButton)) throttle = 1.0f;

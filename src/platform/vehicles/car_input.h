@@ -4,7 +4,8 @@
 // controller on the same object. The strongest source wins on each input.
 //
 //   keyboard   W / Up: throttle, S / Down: brake and reverse, A D / Left Right: steer, Space: handbrake
-//   gamepad    axis "Horizontal" steers (-1..1), "Vertical" drives (+) and brakes (-), "Handbrake" (0..1)
+//   gamepad    axis "Horizontal" steers (-1..1, shaped by the steering sensitivity setting), "Vertical"
+//              drives (+) and brakes (-), "Handbrake" (0..1)
 //   mobile     pedals (gas, brake, handbrake buttons) in every scheme, and for steering:
 //                TouchScreen    the left and right buttons
 //                Gyro           the sideways tilt, axis "Acceleration X" (in g)

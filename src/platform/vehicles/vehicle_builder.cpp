@@ -10,6 +10,7 @@
 #include "platform/vehicles/car_input.h"
 #include "platform/vehicles/car_reset.h"
 #include "platform/vehicles/center_of_mass.h"
+#include "platform/vehicles/impact_rumble.h"
 #include "platform/vehicles/wheel_controller.h"
 
 namespace br {
@@ -75,6 +76,7 @@ GameObject* buildSimpleVehicle(const SimpleVehicleSpec& model, const glm::vec3& 
     if (model.playerInput) {
         root->addComponent<CarInput>();
         root->addComponent<CarReset>();  // the player's truck is put back on its wheels
+        root->addComponent<ImpactRumble>();
     }
     return root;
 }

@@ -33,8 +33,8 @@ struct SimpleVehicleSpec {
     /// Centre of mass relative to the origin.
     glm::vec3 centerOfMass{0.0f, 0.4f, 0.0f};
     bool allWheelDrive = false;  // otherwise the rear wheels drive
-    /// Adds the car input (keyboard, gamepad, on-screen controls) and the flip/stuck reset for the
-    /// player's vehicle.
+    /// Adds the car input (keyboard, gamepad, on-screen controls), the flip/stuck reset and the gamepad
+    /// rumble on impacts for the player's vehicle.
     bool playerInput = false;
     /// The painted body's material (shared, so a paint shop can recolour it); null: a new one in this
     /// colour.
