@@ -28,11 +28,13 @@
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/vehicle_builder.h"
+#include "platform/world/world.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "scenes/free_drive_level.h"
 #include "scenes/gameplay_scene_parts.h"
 #include "scenes/vehicle_content.h"
+#include "scenes/world_content.h"
 
 namespace br {
 namespace gameplay {
@@ -89,10 +91,11 @@ float headingOf(glm::vec2 from, glm::vec2 to) {
 
 std::vector<glm::vec2> routeOf(const Build& b) {
     if (b.level) return b.level->route();
-    return {b.world->freeSpawn, b.world->freeSpawn + glm::vec2(0.0f, 300.0f)};
+    const float r = glm::radians(b.freeYaw);
+    return {b.freeSpawn, b.freeSpawn + 300.0f * glm::vec2(std::sin(r), std::cos(r))};
 }
 
-glm::vec2 spawnOf(const Build& b) { return b.level ? b.level->spawn : b.world->freeSpawn; }
+glm::vec2 spawnOf(const Build& b) { return b.level ? b.level->spawn : b.freeSpawn; }
 
 float spawnYawOf(const Build& b) {
     const std::vector<glm::vec2> r = routeOf(b);
@@ -101,8 +104,27 @@ float spawnYawOf(const Build& b) {
 
 }  // namespace
 
+float Build::heightAt(glm::vec2 p) const { return terrain ? terrain->heightAt(p.x, p.y) : 0.0f; }
+
 void buildWorld(Build& b) {
     const MissionWorld& w = *b.world;
+    b.freeSpawn = w.freeSpawn;
+    if (b.freeDriving && !w.file.empty()) {
+        // Free driving goes out into the world file's terrain, from its "spawn" marker.
+        GameObject* root = br::buildWorld(worldNamed(w.file));
+        if (const World* world = root ? root->getComponent<World>() : nullptr) {
+            b.terrain = world;
+            if (const Marker* spawn = world->marker("spawn")) {
+                b.freeSpawn = {spawn->position.x, spawn->position.z};
+                b.freeYaw = spawn->yaw;
+            } else {
+                Log::error("gameplay: world \"" + w.file +
+                           "\" has no \"spawn\" marker; starting at its centre");
+            }
+            return;
+        }
+        Log::error("gameplay: world file \"" + w.file + "\" could not be built; driving on the plain field");
+    }
     shape("Ground", Primitive::Box, {0.0f, -0.5f, 0.0f}, {2400.0f, 1.0f, 2400.0f},
           material("Ground", w.ground))
         ->addComponent<BoxCollider>()
@@ -181,7 +203,8 @@ void buildVehicles(Build& b) {
         model.name = entry.name;
         model.playerInput = true;
         model.bodyMaterial = std::make_shared<Material>(entry.name + "Paint", vehiclePaint(i));
-        GameObject* v = buildSimpleVehicle(model, ground(spawn, restingHeight(model, 0.0f)), yaw);
+        GameObject* v =
+            buildSimpleVehicle(model, ground(spawn, restingHeight(model, b.heightAt(spawn))), yaw);
         v->setTag(tags::kPlayer1);
         applyVehicleStats(*v->getComponent<CarController>(), entry);
         v->addComponent<EngineSound>();
@@ -316,10 +339,10 @@ GameObject* person(const std::string& name, const MaterialPtr& shirt, const Mate
 void buildCharacter(Build& b) {
     auto shirt = material("Shirt", {0.85f, 0.55f, 0.15f});
     auto skin = material("Skin", {0.88f, 0.70f, 0.56f});
-    const glm::vec2 at = b.level ? b.level->character : b.world->freeSpawn + glm::vec2(-6.0f, -2.0f);
+    const glm::vec2 at = b.level ? b.level->character : b.freeSpawn + glm::vec2(-6.0f, -2.0f);
     GameObject* c = person("characterPlayer", shirt, skin);
     c->setTag(tags::kPlayer);
-    c->transform().setPosition(ground(at, 0.02f));
+    c->transform().setPosition(ground(at, b.heightAt(at) + 0.02f));
     auto* capsule = c->addComponent<CapsuleCollider>();
     capsule->setRadius(0.35f);
     capsule->setHeight(1.9f);
@@ -345,7 +368,7 @@ void buildCharacter(Build& b) {
     for (auto* slot : {&b.controller->characterPoint1, &b.controller->characterPoint2}) {
         GameObject* p = GameObject::create(slot == &b.controller->characterPoint1 ? "characterPoint1"
                                                                                   : "characterPoint2");
-        p->transform().setPosition(ground(at, 0.02f));
+        p->transform().setPosition(ground(at, b.heightAt(at) + 0.02f));
         // Facing the truck: walking straight ahead gets the player in.
         p->transform().setEulerAngles({0.0f, headingOf(at, spawnOf(b)), 0.0f});
         *slot = p;

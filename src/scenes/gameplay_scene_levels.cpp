@@ -217,12 +217,13 @@ void buildLevels(Build& b) {
         GameObject* task = GameObject::create(full ? "LevelTask" : "LevelTask" + n, group);
         content->setActive(false);
         task->setActive(false);
-        const glm::vec2 spawn = b.freeDriving ? b.world->freeSpawn : l.spawn;
+        const glm::vec2 spawn = b.freeDriving ? b.freeSpawn : l.spawn;
         const std::vector<glm::vec2> route = l.route();
-        const float yaw =
-            b.freeDriving ? 0.0f : glm::degrees(std::atan2(route[1].x - route[0].x, route[1].y - route[0].y));
+        const float yaw = b.freeDriving
+                              ? b.freeYaw
+                              : glm::degrees(std::atan2(route[1].x - route[0].x, route[1].y - route[0].y));
         GameObject* sp = GameObject::create(full ? "SpawnPoint" : "SpawnPoint" + n);
-        sp->transform().setPosition(ground(spawn, restingHeight(model, 0.0f)));
+        sp->transform().setPosition(ground(spawn, restingHeight(model, b.heightAt(spawn))));
         sp->transform().setEulerAngles({0.0f, yaw, 0.0f});
         r.LevelObject = content;
         r.levelTask = task;

@@ -13,6 +13,7 @@
 namespace br {
 
 class GameController;
+class World;
 class GameObject;
 class levelManager;
 class MissionAutopilot;
@@ -35,6 +36,13 @@ struct Build {
     GameObject* character = nullptr;
     GameObject* characterCamera = nullptr;
     GameObject* truckVolume = nullptr;
+    /// Free driving in a world file: that world (during the build), and where and which way it starts.
+    const World* terrain = nullptr;
+    glm::vec2 freeSpawn{0.0f};
+    float freeYaw = 0.0f;
+
+    /// Ground height at a place (0 on the scene's own flat ground).
+    float heightAt(glm::vec2 p) const;
 };
 
 /// Ground, sky, sun, the road along the level's way, props off the road, water.

@@ -85,6 +85,7 @@ MissionsContent parseMissions(const ContentNode& root, const std::string& file) 
         m.props = w.getIntIn("props", 0, 2000);
         m.rocks = w.getBool("rocks", false);
         m.freeSpawn = point(w.at("freeSpawn"));
+        m.file = w.getString("file", "");
         c.worlds.push_back(m);
     }
     auto worldName = [&](const ContentNode& n) {

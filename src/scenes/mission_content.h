@@ -62,6 +62,9 @@ struct MissionWorld {
     bool rocks = false;
     /// Where free driving starts in this world.
     glm::vec2 freeSpawn{0.0f};
+    /// A world file (content/worlds) that free driving in this world goes out into instead, from its
+    /// "spawn" marker; empty: the plain ground above.
+    std::string file;
 };
 
 struct MissionsContent {

@@ -13,6 +13,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/input.h"
 #include "platform/vehicles/car_controller.h"
+#include "platform/world/world.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "scenes/build_list.h"
@@ -103,6 +104,15 @@ TEST_P(FreeDriving, StartsInTheTruckOfItsOwnWorldWithoutCallOrClock) {
     const std::string& world = GetParam().mode == modes::kThird    ? c.mode3World
                                : GetParam().mode == modes::kFourth ? c.mode4World
                                                                    : c.freeWorld;
+    // Out in the world file's terrain, from its spawn marker.
+    br::World* terrain = br::World::current();
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_EQ(terrain->spec().name, c.world(world).file);
+    ASSERT_NE(terrain->marker("spawn"), nullptr);
+    const glm::vec3 at = GameObject::findWithTag("Player1")->transform().position();
+    EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(terrain->marker("spawn")->position.x,
+                                                             terrain->marker("spawn")->position.z)),
+              2.0f);
     const glm::vec3 sky = c.world(world).sky;
     const Color bg = Camera::main()->backgroundColor;
     EXPECT_NEAR(bg.r, sky.r, 1e-4f);
