@@ -153,7 +153,9 @@ void RaceHud::update() {
     }
     show(timeText, clock(p && p->finished ? p->finishTime : m->raceTime()));
     if (CarController* car = playerCar.get()) {
-        const float kmh = std::abs(car->forwardSpeed()) * 3.6f;
+        // Hidden at the finish: it no longer drives.
+        const float kmh =
+            car->gameObject()->activeInHierarchy() ? std::abs(car->forwardSpeed()) * 3.6f : 0.0f;
         show(speedText, std::to_string(std::isfinite(kmh) ? std::lround(kmh) : 0L) + " km/h");
     }
 }
