@@ -106,7 +106,8 @@ AdsContent parseAds(const ContentNode& root, const std::string&) {
 
 void loadAdsContent(const std::string& dir) {
     const std::string file = dir + "/ads.json";
-    Runtime::current().local<AdsContent>() = parseAds(ContentFile(file).root(), file);
+    Runtime::current().local<AdsContent>() =
+        readContent(file, [&](const ContentNode& root) { return parseAds(root, file); });
 }
 
 const AdsContent& adsContent() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,8 @@
 
 namespace br {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string errorOf(const std::function<void()>& f) {
     try {
@@ -112,6 +115,36 @@ TEST(GameContentTest, MissingContentFallsBackToDefaultsWithAnError) {
     else
         ::unsetenv("BACKROAD_CONTENT_DIR");
     EXPECT_TRUE(log.contains(LogLevel::Error, "/nonexistent/content/levels.json: cannot be read"));
+}
+
+// Every kind of content file is read strictly: a typo in any of them stops start-up with its place.
+TEST(GameContentTest, ATypoInAnyContentFileIsNamed) {
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ads.json", "\"fill\": 0.85, \"latencySeconds\": [0.3, 1.5], \"valueMicros\": 400",
+         "\"fil\": 0.85, \"latencySeconds\": [0.3, 1.5], \"valueMicros\": 400",
+         "ads.json: /simulated/formats/banner/fil: unknown field; did you mean \"fill\"?"},
+        {"levels.json", "\"locked\"", "\"lockd\"", "levels.json: /: expected a member \"locked\""},
+    };
+    for (const Case& c : cases) {
+        Runtime rt;
+        test::TempDir dir;
+        fs::copy(contentDir(), dir.path(),
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        std::ifstream in(dir.file(c.file));
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.file << ": the fixture no longer applies";
+        text.replace(at, std::strlen(c.from), c.to);
+        std::ofstream(dir.file(c.file), std::ios::trunc) << text;
+        std::string err = errorOf([&] { loadGameContent(dir.path()); });
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.file << " got: " << err;
+    }
 }
 
 }  // namespace
