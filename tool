@@ -13,6 +13,8 @@
 #   ./tool fuzz [NAME [MINUTES]]  run the fuzz target NAME (fuzz/NAME_fuzz.cpp or a content kind) for
 #                           MINUTES (default 1, fractions allowed); without NAME, list the targets
 #   ./tool soak [MINUTES [SEED]]  drive the AddressSanitizer game with random input (default 2 minutes)
+#   ./tool ads-soak MINUTES play menus and levels headless on the simulated ad networks, print the ads funnel
+#   ./tool ads-report FILE...  print the ads funnel of analytics logs (analytics.jsonl of the data directory)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -90,6 +92,17 @@ case "$cmd" in
     build release
     exec build/release/backroad_bench --benchmark_filter="${1:-.}"
     ;;
+  ads-soak)
+    build debug
+    exec "build/debug/src/app/backroad" --ads-soak "${1:?usage: ./tool ads-soak MINUTES [ARGS]}" "${@:2}"
+    ;;
+  ads-report)
+    [[ $# -gt 0 ]] || { echo "usage: ./tool ads-report FILE..." >&2; exit 2; }
+    build debug
+    report=()
+    for f in "$@"; do report+=(--ads-report "$f"); done
+    exec "build/debug/src/app/backroad" "${report[@]}"
+    ;;
   threads)
     ensure_packages
     [[ -f build/tsan/CMakeCache.txt ]] || cmake --preset tsan >&2
@@ -148,7 +161,7 @@ case "$cmd" in
     fi
     ;;
   *)
-    sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
     [[ "$cmd" == help ]] || exit 2
     ;;
 esac

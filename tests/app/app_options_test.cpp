@@ -55,6 +55,18 @@ TEST(AppOptions, AcceptedForms) {
     EXPECT_TRUE(help->help);
 }
 
+TEST(AppOptions, AdsSoakRunsHeadlessAndReportsTakeSeveralFiles) {
+    std::string error;
+    auto soak = parse({"--ads-soak", "30", "--fps", "30"}, error);
+    ASSERT_TRUE(soak) << error;
+    EXPECT_EQ(soak->adsSoakMinutes, 30.0);
+    EXPECT_TRUE(soak->modeGiven);
+    EXPECT_EQ(soak->mode, RunMode::Headless);
+    auto report = parse({"--ads-report", "a.jsonl", "--ads-report=b.jsonl"}, error);
+    ASSERT_TRUE(report) << error;
+    EXPECT_EQ(report->adsReport, (std::vector<std::string>{"a.jsonl", "b.jsonl"}));
+}
+
 TEST(AppOptions, BadArgumentsAreRefusedWithAMessageNamingThem) {
     struct Case {
         std::vector<std::string_view> args;
@@ -83,6 +95,12 @@ TEST(AppOptions, BadArgumentsAreRefusedWithAMessageNamingThem) {
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--world", ""}, "--world needs a world name"},
         {{"--quality", "ultra"}, "--quality needs low, medium or high, got 'ultra'"},
+        {{"--ads-soak", "0"}, "--ads-soak expects minutes of play above 0"},
+        {{"--ads-soak", "lots"}, "got 'lots'"},
+        {{"--ads-soak", "1e6"}, "at most 1440"},
+        {{"--ads-soak", "30", "--seconds", "5"}, "--ads-soak runs on its own"},
+        {{"--ads-soak", "30", "--automation"}, "--ads-soak runs on its own"},
+        {{"--ads-report", ""}, "--ads-report needs the name of an analytics file"},
     };
     for (const Case& c : cases) {
         std::string error;

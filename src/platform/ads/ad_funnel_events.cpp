@@ -4,20 +4,11 @@
 
 namespace br::adnet {
 
-const char* formatWord(AdFormat format) {
-    switch (format) {
-        case AdFormat::Interstitial:
-            return "interstitial";
-        case AdFormat::Rewarded:
-            return "rewarded";
-        case AdFormat::RewardedInterstitial:
-            return "rewarded_interstitial";
-        case AdFormat::AppOpen:
-            return "app_open";
-        case AdFormat::Banner:
-            return "banner";
-    }
-    return "unknown";
+std::string formatWord(AdFormat format) {
+    std::string word = toString(format);
+    for (char& c : word)
+        if (c == ' ') c = '_';
+    return word;
 }
 
 std::string reasonWord(const AdError* error) {

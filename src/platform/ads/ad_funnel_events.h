@@ -16,7 +16,7 @@ inline constexpr std::string_view kFirstNetwork = "admob";
 inline constexpr std::string_view kSecondNetwork = "velt";
 
 /// The format word used in the events ("rewarded_interstitial").
-const char* formatWord(AdFormat format);
+std::string formatWord(AdFormat format);
 /// A failure reason word for an error of the first network ("no_fill", "expired").
 std::string reasonWord(const AdError* error);
 

@@ -120,6 +120,17 @@ AdOverlay* AdOverlay::open(AdOverlaySpec spec) {
                            Color{0.25f, 0.70f, 0.35f, 1.0f});
 
     auto* overlay = root->addComponent<AdOverlay>();
+    if (rewarded) {
+        // How much of the video is left, as players know it from video ads.
+        GameObject* track = widget("AdProgressTrack", creative, {0.5f, 0.0f}, {0.0f, 6.0f}, {860.0f, 12.0f});
+        track->addComponent<Image>()->color = Color{0.08f, 0.12f, 0.2f, 1.0f};
+        GameObject* bar = widget("AdProgress", track, {0.5f, 0.5f}, {0.0f, 0.0f}, {860.0f, 12.0f}, true);
+        auto* fill = bar->addComponent<Image>();
+        fill->color = Color{1.0f, 0.85f, 0.3f, 1.0f};
+        fill->filled = true;
+        fill->setFillAmount(0.0f);
+        overlay->progress_ = fill;
+    }
     overlay->spec_ = std::move(spec);
     Text* count = label("AdCountdown", root, {1.0f, 1.0f}, {-230.0f, -45.0f}, {380.0f, 44.0f}, "", 28.0f);
     overlay->countdown_ = count;
@@ -162,6 +173,8 @@ void AdOverlay::refresh() {
             t->setText("Reward in " + std::to_string(static_cast<int>(std::ceil(secondsLeft()))) + " s");
         }
     }
+    if (Image* p = progress_.get())
+        p->setFillAmount(spec_.rewardSeconds > 0.0f ? elapsed_ / spec_.rewardSeconds : 1.0f);
     if (GameObject* c = closeButton_.get()) {
         bool show = elapsed_ >= spec_.closeAfterSeconds;
         if (c->activeSelf() != show) c->setActive(show);
@@ -218,10 +231,10 @@ void BannerObjects::update(BannerView& view) {
     r->offset = {(0.5f - anchor.x) * size.x, (0.5f - anchor.y) * size.y};
     // An empty view shows as a faint frame until its ad arrives.
     g->getComponent<Image>()->color =
-        view.isLoaded() ? Color{0.96f, 0.96f, 0.92f, 1.0f} : Color{0.5f, 0.5f, 0.5f, 0.25f};
+        view.isLoaded() ? Color{0.98f, 0.80f, 0.32f, 1.0f} : Color{0.5f, 0.5f, 0.5f, 0.25f};
     for (const auto& child : g->children())
         if (auto* t = child->getComponent<Text>())
-            t->setText(view.isLoaded() ? "AD  Drive further - " + view.unit() : "");
+            t->setText(view.isLoaded() ? "AD  |  Haul further, earn more  |  " + view.unit() : "");
     bool show = view.visible() && !view.destroyed();
     if (g->activeSelf() != show) g->setActive(show);
 }

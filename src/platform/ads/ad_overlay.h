@@ -17,6 +17,7 @@ class BannerView;
 class GameObject;
 class Text;
 class Button;
+class Image;
 
 struct AdOverlaySpec {
     /// Shown under the creative, e.g. "Simulated network".
@@ -58,6 +59,7 @@ class AdOverlay : public Component {
     bool rewardDone_ = false;
     bool closing_ = false;
     Handle<Text> countdown_;
+    Handle<Image> progress_;
     Handle<GameObject> closeButton_;
 };
 

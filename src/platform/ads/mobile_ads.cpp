@@ -19,7 +19,7 @@ AdBackend& network() { return AdsPlatform::current().backend(); }
 template <class Ad>
 void loadFormat(AdFormat format, const std::string& unit, AdLoadCallback<Ad> done) {
     auto ad = std::make_shared<Ad>(format, unit);
-    const char* word = adnet::formatWord(format);
+    const std::string word = adnet::formatWord(format);
     adnet::record(adnet::kFirstNetwork, word, "request");
     network().loadFullScreen(ad, [ad, word, done = std::move(done)](AdLoadResult result) {
         if (result.error) {
@@ -65,7 +65,7 @@ void FullScreenAd::markLoaded(std::string responseInfo, double loadedAt) {
 
 void FullScreenAd::deliver(AdEvent event, const AdError* error, const AdValue& value) {
     if (destroyed_.load()) return;
-    const char* word = adnet::formatWord(format_);
+    const std::string word = adnet::formatWord(format_);
     switch (event) {
         case AdEvent::Impression:
             adnet::record(adnet::kFirstNetwork, word, "impression");
@@ -188,6 +188,8 @@ void BannerView::load(const AdRequest&) {
 
 void BannerView::show() {
     if (destroyed_.load()) return;
+    // A show counts when it puts an ad on screen.
+    if (!visible_ && loaded_) adnet::record(adnet::kFirstNetwork, "banner", "show");
     visible_ = true;
     refresh();
 }
