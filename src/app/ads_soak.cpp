@@ -33,6 +33,8 @@ class SoakPlayer {
             return;
         }
         watching_ = Handle<AdOverlay>();
+        // A first start asks for consent; the player gives it.
+        if (click("consentAccept")) return;
         std::string scene = rt_.scenes().activeScene().name();
         if (scene != scene_) {
             scene_ = scene;
