@@ -58,18 +58,6 @@ GameObject* shape(const std::string& name, Primitive primitive, glm::vec3 positi
     return g;
 }
 
-/// A trigger box on the ground, tagged, under `parent`.
-GameObject* volume(const std::string& name, const char* tag, glm::vec2 at, glm::vec3 size,
-                   GameObject* parent) {
-    GameObject* g = GameObject::create(name, parent);
-    g->setTag(tag);
-    g->transform().setPosition(ground(at, 0.5f * size.y));
-    auto* c = g->addComponent<BoxCollider>();
-    c->setSize(size);
-    c->setTrigger(true);
-    return g;
-}
-
 float distanceToSegment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
     const glm::vec2 ab = b - a;
     const float len2 = glm::dot(ab, ab);
@@ -103,6 +91,17 @@ float spawnYawOf(const Build& b) {
 }
 
 }  // namespace
+
+GameObject* volume(const std::string& name, const char* tag, glm::vec2 at, glm::vec3 size,
+                   GameObject* parent) {
+    GameObject* g = GameObject::create(name, parent);
+    g->setTag(tag);
+    g->transform().setPosition(ground(at, 0.5f * size.y));
+    auto* c = g->addComponent<BoxCollider>();
+    c->setSize(size);
+    c->setTrigger(true);
+    return g;
+}
 
 float Build::heightAt(glm::vec2 p) const { return terrain ? terrain->heightAt(p.x, p.y) : 0.0f; }
 

@@ -37,18 +37,6 @@ GameObject* mark(const std::string& name, Primitive p, glm::vec3 local, glm::vec
     return g;
 }
 
-/// A trigger box standing on the ground at `where`, tagged, under `parent`.
-GameObject* volume(const std::string& name, const char* tag, glm::vec2 where, glm::vec3 size,
-                   GameObject* parent) {
-    GameObject* g = GameObject::create(name, parent);
-    g->setTag(tag);
-    g->transform().setPosition(ground(where, 0.5f * size.y));
-    auto* c = g->addComponent<BoxCollider>();
-    c->setSize(size);
-    c->setTrigger(true);
-    return g;
-}
-
 void buildConversation(GameObject* levelObject, const MissionLevel& level) {
     GameObject* box =
         ui::panel("ConversationPanel", levelObject, at({0.5f, 0.0f}, {0.0f, 130.0f}, {760.0f, 150.0f}),

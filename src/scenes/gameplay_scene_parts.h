@@ -57,6 +57,10 @@ void buildLevels(Build& b);
 /// Every screen of the level, wired to the controller.
 void buildScreens(Build& b);
 
+/// A trigger box standing on the ground at `at` (size in metres), tagged, under `parent`.
+GameObject* volume(const std::string& name, const char* tag, glm::vec2 at, glm::vec3 size,
+                   GameObject* parent);
+
 /// A world point on the ground plane at height y.
 inline glm::vec3 ground(glm::vec2 p, float y = 0.0f) { return {p.x, y, p.y}; }
 
