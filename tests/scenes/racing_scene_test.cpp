@@ -104,7 +104,9 @@ TEST_P(RacingModes, PlaysTheModesLevelInItsEnvironmentWithItsGridAndHud) {
     EXPECT_EQ(textOf("LapText"), "Lap 1/" + std::to_string(entry.laps));
     EXPECT_EQ(textOf("CheckpointText"), "Checkpoint 0/" + std::to_string(m.checkpoints.size()));
     EXPECT_NE(find("World"), nullptr) << "the level stands in its world";
-    EXPECT_FALSE(log.contains(LogLevel::Error, "race"));
+    // Its road, markers and world all resolved (the scene logs "race: ..." or "race level ..." otherwise).
+    EXPECT_FALSE(log.contains(LogLevel::Error, "race: "));
+    EXPECT_FALSE(log.contains(LogLevel::Error, "race level"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
