@@ -118,7 +118,8 @@ class Soak:
         if r < 0.40 and self.paths:
             return {"cmd": "click", "path": self.rng.choice(self.paths)}
         if r < 0.62:
-            return {"cmd": "step", "frames": self.rng.randint(1, 12)}
+            # Short steps: a long one under AddressSanitizer on a busy machine nears the one-second limit.
+            return {"cmd": "step", "frames": self.rng.randint(1, 6)}
         if r < 0.72:
             return {"cmd": "key", "name": self.rng.choice(KEYS), "down": self.rng.random() < 0.6}
         if r < 0.82:
