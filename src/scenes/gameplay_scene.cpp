@@ -33,6 +33,7 @@
 #include "progress/save_data.h"
 #include "scenes/free_drive_level.h"
 #include "scenes/gameplay_scene_parts.h"
+#include "scenes/vehicle_addons.h"
 #include "scenes/vehicle_content.h"
 #include "scenes/world_content.h"
 
@@ -204,6 +205,7 @@ void buildVehicles(Build& b) {
         model.bodyMaterial = std::make_shared<Material>(entry.name + "Paint", vehiclePaint(i));
         GameObject* v =
             buildSimpleVehicle(model, ground(spawn, restingHeight(model, b.heightAt(spawn))), yaw);
+        fitVehicleAddons(v);
         v->setTag(tags::kPlayer1);
         applyVehicleStats(*v->getComponent<CarController>(), entry);
         v->addComponent<EngineSound>();

@@ -37,6 +37,7 @@
 #include "scenes/race_content.h"
 #include "scenes/race_route.h"
 #include "scenes/racing_scene_hud.h"
+#include "scenes/vehicle_addons.h"
 #include "scenes/vehicle_content.h"
 #include "scenes/world_content.h"
 
@@ -254,6 +255,7 @@ void buildDecor(GameObject* environment, const ModeLook& look, const std::vector
 GameObject* buildRacer(const std::string& name, const SimpleVehicleSpec& spec, glm::vec3 at, float yaw,
                        const std::string& racerName, RaceManager& race) {
     GameObject* car = buildSimpleVehicle(spec, at + glm::vec3(0.0f, restingHeight(spec, at.y), 0.0f), yaw);
+    fitVehicleAddons(car);
     car->setName(name);
     auto* stats = car->addComponent<RaceStatistics>();
     stats->racerName = racerName;

@@ -1,0 +1,110 @@
+#include "scenes/vehicle_addons.h"
+
+#include <memory>
+#include <string>
+
+#include "platform/core/game_object.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "vehicle/body_addons.h"
+#include "vehicle/drivetrain_helpers.h"
+
+namespace br {
+namespace {
+
+// A cylinder `length` along the given axis of `parent`, starting at its origin: what a stretched part
+// spans at scale 1.
+void rod(GameObject* parent, int axis, float thickness, const std::shared_ptr<Material>& mat) {
+    GameObject* mesh = GameObject::create("Mesh", parent);
+    glm::vec3 pos(0.0f), scale(thickness);
+    pos[axis] = 0.5f * kStretchUnit;
+    mesh->transform().setLocalPosition(pos);
+    // The unit cylinder stands along Y; turn it onto the axis.
+    if (axis == 0) mesh->transform().setLocalEulerAngles({0.0f, 0.0f, 90.0f});
+    if (axis == 2) mesh->transform().setLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    scale.y = kStretchUnit;
+    mesh->transform().setLocalScale(scale);
+    auto* r = mesh->addComponent<MeshRenderer>();
+    r->primitive = Primitive::Cylinder;
+    r->sharedMaterial = mat;
+}
+
+// A holder turned so that `axis` of its child runs along the parent's forward axis (the helpers aim
+// their object's forward at the far end).
+GameObject* alongForward(const std::string& name, GameObject* parent, int axis) {
+    GameObject* pivot = GameObject::create(name + "Pivot", parent);
+    if (axis == 1) pivot->transform().setLocalEulerAngles({90.0f, 0.0f, 0.0f});   // Y onto Z
+    if (axis == 0) pivot->transform().setLocalEulerAngles({0.0f, -90.0f, 0.0f});  // X onto Z
+    return GameObject::create(name, pivot);
+}
+
+}  // namespace
+
+void fitVehicleAddons(GameObject* vehicle) {
+    if (!vehicle) return;
+    auto steel = std::make_shared<Material>("Steel", Color{0.55f, 0.56f, 0.6f, 1.0f});
+    auto coil = std::make_shared<Material>("Coil", Color{0.85f, 0.65f, 0.1f, 1.0f});
+    auto find = [vehicle](const std::string& n) -> GameObject* {
+        for (const auto& c : vehicle->children())
+            if (c->name() == n) return c.get();
+        return nullptr;
+    };
+
+    for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) {
+        GameObject* hardPoint = find(w);
+        GameObject* visual = find(std::string(w) + "Visual");
+        if (!hardPoint || !visual) continue;
+        auto* s =
+            GameObject::create(std::string("Spring") + (w + 5), vehicle)->addComponent<SuspensionSystem>();
+        s->UP = hardPoint;
+        s->DOWN = visual;
+        s->ConnectPoint = visual;
+        GameObject* spring = alongForward("SPRING", s->gameObject(), 1);
+        rod(spring, 1, 0.16f, coil);
+        s->SPRING = spring;
+    }
+
+    GameObject* left = find("WheelRLVisual");
+    GameObject* right = find("WheelRRVisual");
+    if (left && right) {
+        auto* d = GameObject::create("RearAxle", vehicle)->addComponent<Differential>();
+        d->LEFT = left;
+        d->RIGHT = right;
+        GameObject* axle = alongForward("SPRING", d->gameObject(), 0);
+        rod(axle, 0, 0.12f, steel);
+        d->SPRING = axle;
+        GameObject* housing = GameObject::create("CENTER", d->gameObject());
+        housing->transform().setLocalScale({0.36f, 0.3f, 0.3f});
+        auto* hr = housing->addComponent<MeshRenderer>();
+        hr->primitive = Primitive::Sphere;
+        hr->sharedMaterial = steel;
+        d->CENTER = housing;
+
+        // The drive shaft runs from the gearbox behind the front axle to the differential.
+        GameObject* front = find("WheelFLVisual");
+        GameObject* gearbox = GameObject::create("Gearbox", vehicle);
+        const glm::vec3 rear = left->transform().localPosition();
+        gearbox->transform().setLocalPosition(
+            {0.0f, rear.y + 0.05f, front ? front->transform().localPosition().z - 0.6f : 1.0f});
+        auto* cd = GameObject::create("DriveShaft", vehicle)->addComponent<CenterDifferential>();
+        cd->CENTER = gearbox;
+        cd->DIFF = housing;
+        cd->ConnectPoint = gearbox;
+        GameObject* shaft = GameObject::create("SHAFT", cd->gameObject());
+        rod(shaft, 2, 0.09f, steel);
+        cd->SHAFT = shaft;
+    }
+
+    // Where the bonnet camera sits: above the front of the body, looking ahead.
+    if (!find("CAR_BONNET")) {
+        GameObject* bonnet = GameObject::create("CAR_BONNET", vehicle);
+        GameObject* body = find("Body");
+        const float top =
+            body ? body->transform().localPosition().y + 0.5f * body->transform().localScale().y : 1.8f;
+        const float nose = body ? 0.35f * body->transform().localScale().z : 1.8f;
+        bonnet->transform().setLocalPosition({0.0f, top + 0.5f, nose});
+    }
+    if (!vehicle->getComponent<CarDamage>()) vehicle->addComponent<CarDamage>();
+}
+
+}  // namespace br
