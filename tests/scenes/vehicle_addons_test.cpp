@@ -24,11 +24,13 @@ TEST_F(FittedTruck, SpringsAndAxleSpanTheWheelsAsTheSuspensionMoves) {
     ASSERT_NE(GameObject::find("CAR_BONNET"), nullptr);
     auto* spring = GameObject::find("SpringFL")->getComponent<SuspensionSystem>();
     ASSERT_NE(spring, nullptr);
-    const float span = glm::distance(spring->UP->transform().position(), spring->DOWN->transform().position());
+    const float span =
+        glm::distance(spring->UP->transform().position(), spring->DOWN->transform().position());
     EXPECT_GT(span, 0.05f);
     EXPECT_NEAR(spring->SPRING->transform().localScale().y, span / kStretchUnit, 1e-3f);
     auto* axle = GameObject::find("RearAxle")->getComponent<Differential>();
-    const float track = glm::distance(axle->LEFT->transform().position(), axle->RIGHT->transform().position());
+    const float track =
+        glm::distance(axle->LEFT->transform().position(), axle->RIGHT->transform().position());
     EXPECT_NEAR(axle->SPRING->transform().localScale().x, track / kStretchUnit, 1e-3f);
     // The housing is drawn halfway between the rear wheels.
     const glm::vec3 mid = 0.5f * (axle->LEFT->transform().position() + axle->RIGHT->transform().position());
@@ -39,7 +41,8 @@ TEST_F(FittedTruck, SpringsAndAxleSpanTheWheelsAsTheSuspensionMoves) {
     float shortest = span;
     for (int i = 0; i < 15; ++i) {
         frames(1);
-        const float now = glm::distance(spring->UP->transform().position(), spring->DOWN->transform().position());
+        const float now =
+            glm::distance(spring->UP->transform().position(), spring->DOWN->transform().position());
         shortest = std::min(shortest, now);
         EXPECT_NEAR(spring->SPRING->transform().localScale().y, now / kStretchUnit, 1e-3f) << "frame " << i;
     }

@@ -1,0 +1,85 @@
+#pragma once
+// Trailers and the pointer towards a trailer mission's goal. The truck's hitch pin (`JointPin`, a trigger
+// with a body) couples the trailer once its connector volume (tagged "JointConnector") touches it: the
+// trailer's hinge joins the pin's body and the connector removes itself, so a trailer couples once and
+// stays coupled. Coupling starts the trailer's mission: `Dorse::_Mission_OnStart` carries its finish
+// target to `MissionNavigation`, whose pointer then aims at it.
+
+#include "platform/core/component.h"
+#include "platform/core/event.h"
+#include "platform/core/object.h"
+
+namespace br {
+
+class HingeJoint;
+
+namespace tags {
+inline constexpr const char* kJointConnector = "JointConnector";
+}
+
+/// The trailer.
+class Dorse : public Copyable<Dorse> {
+  public:
+    /// Raised when the trailer is coupled: the mission id and the finish target.
+    static Event<int, GameObject*>& _Mission_OnStart();
+    /// Raised when a trailer mission pays its bonus (nothing raises it yet).
+    static Event<>& _OnSuccesBonus();
+
+    Handle<GameObject> startFlag;
+    /// What the coupled trailer's mission leads to (scene data; empty: no mission is started).
+    Handle<GameObject> finishTarget;
+    int missionId = 0;
+
+    void OnStartMission();
+};
+
+/// The trailer's connector volume.
+class JointConnector : public Copyable<JointConnector> {
+  public:
+    Handle<HingeJoint> kasaJoint;
+    Handle<GameObject> dorse;
+    Handle<GameObject> pointFlag;
+
+    /// Joins the trailer to the pin's body, then removes this connector.
+    void OnConnectJoint(GameObject* pin);
+};
+
+/// The truck's hitch pin.
+class JointPin : public Copyable<JointPin> {
+  public:
+    void onTriggerEnter(Collider& other) override;
+};
+
+/// The truck's hitch pins are hidden while the truck is on show in the garage.
+class PIN : public Copyable<PIN> {
+  public:
+    Handle<GameObject> PINGroup;
+    void start() override;
+};
+
+/// The pointer that leads to a trailer mission's goal.
+class MissionNavigation : public Copyable<MissionNavigation> {
+  public:
+    Handle<GameObject> pointer;
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void update() override;
+    void Dorse__Mission_OnStart(int missionId, GameObject* finishTarget);
+    bool navigating() const { return enMission_; }
+
+  private:
+    Handle<GameObject> target_;
+    bool enMission_ = false;
+};
+
+/// Finds the player's vehicle (the object with the centre-of-mass marker) 1 s after the scene starts.
+class targetCamera : public Copyable<targetCamera> {
+  public:
+    Handle<GameObject> player;
+    void start() override;
+    void FindingPlayer();
+};
+
+}  // namespace br
