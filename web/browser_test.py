@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The web version in headless Chromium on a phone's screen (2400 x 1080 landscape, touch on): the splash,
-then the main menu; taps through to the vehicle selection and into a level, a screenshot of each checked
+then the main menu; taps through to the vehicle selection and into the free-drive level, a screenshot of each checked
 not blank; the sound setting changed by a tap, the page reloaded, the setting still there. Everything is
 served and driven on 127.0.0.1. With --bench it also prints the page's download size, the time to the
 first frame and the frames per second in the free-drive level.
@@ -259,8 +259,7 @@ def run(root, shots, bench):
         shoot("vehicle-selection")
         page.tap("PlayBtn")
         page.wait_scene("LevelSelection", 30)
-        page.tap("playMode1")
-        page.tap("1")
+        page.tap("playMode2")  # free driving: straight into its level
         page.wait_scene("Gameplay", 60)
         time.sleep(2.0)
         shoot("level")

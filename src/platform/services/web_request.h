@@ -127,8 +127,16 @@ class WebClient {
         std::string body;
         std::shared_ptr<const Texture> texture;
     };
+    // The transport (web_request_curl.cpp on the desktop, worker threads and libcurl; the browser's
+    // fetch in the web build, app/web_fetch.cpp) moves the bytes; the rest is shared.
+    friend struct WebTransfer;
     void work();
     Outcome fetch(const Job& job);
+    /// Why `job` is not fetched at all (a refused address, no network); empty when it may be.
+    static std::string refusal(const Job& job);
+    /// The network's outcome of `job` made final: the cache stands in for a failed network, a picture
+    /// is decoded, a fresh answer is kept in the cache.
+    static Outcome settle(const Job& job, Outcome network);
     void finish(const Job& job, Outcome outcome);
 
     MainThreadDispatcher& dispatcher_;
