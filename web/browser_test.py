@@ -106,6 +106,14 @@ class Page:
         self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
         time.sleep(0.3)
 
+    def tap_if_shown(self, name, timeout):
+        """Taps a button that may or may not come up (an ad); False when it did not within `timeout`."""
+        try:
+            self.tap(name, timeout)
+            return True
+        except Failure:
+            return False
+
     def screenshot(self):
         import base64
         return base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])
@@ -246,6 +254,9 @@ def run(root, shots, bench):
             shots_taken[name] = png
 
         shoot("splash")
+        # A first start asks for consent; then an app-open ad may show.
+        page.tap("consentAccept", 40)
+        page.tap_if_shown("closeAd", 6)
         page.wait_scene("MainMenu", 40)
         page.tap("CloseReawardPanel")
         shoot("main-menu")
@@ -272,6 +283,7 @@ def run(root, shots, bench):
 
         page.call("Page.reload", ignoreCache=True)
         open_game(page, url)
+        page.tap_if_shown("closeAd", 12)
         page.wait_scene("MainMenu", 40)
         page.tap("CloseReawardPanel")
         wait_for("the sound switch", lambda: page.widget("soundOn") or page.widget("soundOff"), 10)

@@ -128,6 +128,17 @@ build_imgui() {
   touch "$deps/.imgui"
 }
 
+# The desktop links Debian's libstb; here the implementations are compiled from its headers.
+build_stb() {
+  [[ -f $deps/.stb ]] && return 0
+  say "building stb_image"
+  printf '#define STB_IMAGE_IMPLEMENTATION\n#include <stb/stb_image.h>\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb/stb_image_write.h>\n' \
+    >"$deps/stb.c"
+  emcc "${cflags[@]}" -w -I"$deps/include" -c "$deps/stb.c" -o "$deps/stb.o"
+  emar rcs "$deps/lib/libstb.a" "$deps/stb.o"
+  touch "$deps/.stb"
+}
+
 link_headers() {
   local h
   for h in glm nlohmann; do ln -sfn "/usr/include/$h" "$deps/include/$h"; done
@@ -135,6 +146,7 @@ link_headers() {
 }
 
 link_headers
+build_stb
 build_sqlite
 build_imgui
 build_bullet
