@@ -6,8 +6,11 @@
 
 namespace br::test {
 
-World::World() {
+World::World() : World("desktop") {}
+
+World::World(std::string platform) {
     RuntimeOptions o;
+    o.platform = std::move(platform);
     o.store = std::make_unique<MemoryPrefStore>();
     runtime_ = std::make_unique<Runtime>(std::move(o));
 }

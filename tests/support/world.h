@@ -21,6 +21,8 @@ namespace br::test {
 class World : public ::testing::Test {
   protected:
     World();
+    /// A world whose game believes it runs on `platform` ("desktop" or "android").
+    explicit World(std::string platform);
     ~World() override;
 
     Runtime& rt() { return *runtime_; }
