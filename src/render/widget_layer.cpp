@@ -39,6 +39,13 @@ void WidgetLayer::visit(GameObject* g) {
         if (auto* b = g->getComponent<Button>(); b && b->enabled())
             targets_.push_back({rect, Handle<Button>(b), {}});
         if (auto* s = g->getComponent<Slider>(); s && s->enabled()) addSlider(*s, rect);
+        if (auto* w = g->getComponent<SpinWheel>(); w && w->enabled()) {
+            WidgetItem it;
+            it.kind = WidgetItem::Kind::Wheel;
+            it.rect = rect;
+            it.wheel = Handle<SpinWheel>(w);
+            items_.push_back(it);
+        }
         for (auto& c : g->components()) {
             auto* t = dynamic_cast<Text*>(c.get());
             if (!t || !t->enabled() || t->text().empty()) continue;

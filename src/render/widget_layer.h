@@ -17,6 +17,7 @@
 
 #include "platform/core/color.h"
 #include "platform/core/object.h"
+#include "platform/services/spin_wheel.h"
 #include "platform/ui/widgets.h"
 
 namespace br {
@@ -24,7 +25,7 @@ namespace br {
 class GameObject;
 
 struct WidgetItem {
-    enum class Kind { Image, RawImage, Text };
+    enum class Kind { Image, RawImage, Text, Wheel };
     Kind kind = Kind::Image;
     /// Screen pixels, origin bottom-left; for a filled image only the filled part.
     RectLayout::Rect rect;
@@ -39,6 +40,8 @@ struct WidgetItem {
     bool rounded = false;
     /// RawImage only: the picture drawn across the rect (null: the colour alone).
     std::shared_ptr<const Texture> texture;
+    /// Wheel only: the prize wheel drawn as slices in the rect.
+    Handle<SpinWheel> wheel{};
 };
 
 class WidgetLayer {

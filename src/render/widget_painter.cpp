@@ -4,7 +4,10 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <glm/glm.hpp>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -72,6 +75,42 @@ std::vector<std::string_view> wrapLines(const ImFont* font, float size, std::str
         start = nl + 1;
     }
     return lines;
+}
+
+// The prize wheel: a slice per piece, clockwise from the top and turned by the wheel's angle, each with its
+// label along the radius, a hub and the pointer at the top.
+void paintWheel(ImDrawList* dl, const ImFont* font, const SpinWheel& wheel, ImVec2 centre, float radius) {
+    const size_t n = wheel.prizes.size();
+    if (n == 0 || radius <= 1.0f) return;
+    const float slice = glm::radians(wheel.sliceDegrees());
+    const float turn = glm::radians(wheel.angle());
+    // Screen y grows downwards: an angle a clockwise from the top is (sin a, -cos a).
+    auto at = [&](float a, float r) {
+        return ImVec2(centre.x + std::sin(a) * r, centre.y - std::cos(a) * r);
+    };
+    dl->AddCircleFilled(centre, radius + radius * 0.05f, IM_COL32(30, 30, 34, 255), 96);
+    for (size_t i = 0; i < n; ++i) {
+        const float mid = turn + static_cast<float>(i) * slice;
+        const float a0 = mid - slice * 0.5f, a1 = mid + slice * 0.5f;
+        const int steps = std::max(4, static_cast<int>(48 / n));
+        dl->PathLineTo(centre);
+        for (int k = 0; k <= steps; ++k)
+            dl->PathLineTo(at(a0 + (a1 - a0) * static_cast<float>(k) / steps, radius));
+        dl->PathFillConvex(toImColor(wheel.prizes[i].color));
+        dl->AddLine(centre, at(a0, radius), IM_COL32(255, 255, 255, 200), std::max(1.0f, radius * 0.012f));
+        const std::string& label = wheel.prizes[i].Label;
+        const float size = radius * 0.16f;
+        ImVec2 sz = font->CalcTextSizeA(size, FLT_MAX, 0.0f, label.c_str());
+        ImVec2 p = at(mid, radius * 0.66f);
+        dl->AddText(font, size, ImVec2(p.x - sz.x * 0.5f, p.y - sz.y * 0.5f), IM_COL32(255, 255, 255, 255),
+                    label.c_str());
+    }
+    dl->AddCircleFilled(centre, radius * 0.16f, IM_COL32(245, 245, 245, 255), 48);
+    dl->AddCircleFilled(centre, radius * 0.1f, IM_COL32(250, 184, 40, 255), 48);
+    const float w = radius * 0.09f;
+    dl->AddTriangleFilled(ImVec2(centre.x - w, centre.y - radius - w * 1.2f),
+                          ImVec2(centre.x + w, centre.y - radius - w * 1.2f),
+                          ImVec2(centre.x, centre.y - radius + w), IM_COL32(250, 250, 250, 255));
 }
 
 }  // namespace
@@ -143,6 +182,13 @@ void WidgetPainter::paint(const WidgetLayer& layer, glm::vec2 screen, const glm:
     for (const WidgetItem& it : layer.items()) {
         ImVec2 tl(it.rect.min.x, h - it.rect.max.y), br(it.rect.max.x, h - it.rect.min.y);
         Color c = tinted(it, layer, hover);
+        if (it.kind == WidgetItem::Kind::Wheel) {
+            if (const SpinWheel* w = it.wheel.get())
+                paintWheel(dl, fontFor(std::min(br.x - tl.x, br.y - tl.y) * 0.1f), *w,
+                           ImVec2((tl.x + br.x) * 0.5f, (tl.y + br.y) * 0.5f),
+                           std::min(br.x - tl.x, br.y - tl.y) * 0.45f);
+            continue;
+        }
         if (it.kind != WidgetItem::Kind::Text) {
             if (c.a <= 0.0f || br.x <= tl.x || br.y <= tl.y) continue;
             if (it.kind == WidgetItem::Kind::RawImage && it.texture) {

@@ -35,6 +35,7 @@
 #include "scenes/drive_hud.h"
 #include "scenes/ui_helpers.h"
 #include "scenes/vehicle_content.h"
+#include "scenes/vehicle_models.h"
 #include "scenes/world_content.h"
 
 namespace br {
@@ -139,19 +140,9 @@ GameObject* buildPlayer(const Marker& at, CarController*& car, EngineSound*& eng
     spawn->transform().setPosition(at.position);
     spawn->transform().setRotation(at.rotation);
 
-    SimpleVehicleSpec model;
-    model.name = vehicle.name;
-    model.playerInput = true;
-    model.bodyMaterial = std::make_shared<Material>(vehicle.name + "Paint", vehiclePaint(index));
-    GameObject* player =
-        buildSimpleVehicle(model, at.position + glm::vec3(0.0f, restingHeight(model, 0.0f), 0.0f));
+    GameObject* player = buildVehicleModel(index, at.position, 0.0f, true, true);
     player->transform().setRotation(at.rotation);
     player->setTag("Player1");
-    // A drawn cab on the body, as on the stand; the body's collider is enough for bumps.
-    GameObject* cab = GameObject::create("Cab", player);
-    cab->transform().setLocalPosition({0.0f, model.bodyHeight + 0.5f * model.bodySize.y + 0.35f, 0.8f});
-    cab->transform().setLocalScale({model.bodySize.x - 0.2f, 0.7f, 1.9f});
-    cab->addComponent<MeshRenderer>()->sharedMaterial = model.bodyMaterial;
 
     car = player->getComponent<CarController>();
     applyVehicleStats(*car, vehicle);

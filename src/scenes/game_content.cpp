@@ -7,6 +7,7 @@
 #include "platform/services/application.h"
 #include "scenes/ads_content.h"
 #include "scenes/mission_content.h"
+#include "scenes/garage_content.h"
 #include "scenes/race_content.h"
 #include "scenes/vehicle_content.h"
 #include "scenes/world_content.h"
@@ -110,6 +111,7 @@ void loadGameContent(const std::string& dir) {
     loadAdsContent(dir);
     loadWorldContent(dir);
     loadRaceContent(dir);
+    loadGarageContent(dir);
     next.loaded = true;
     Runtime::current().local<GameContent>() = std::move(next);
 }

@@ -12,6 +12,7 @@
 #include "progress/cash_update.h"
 #include "scenes/daily_reward_panel.h"
 #include "scenes/game_content.h"
+#include "scenes/garage_panels.h"
 #include "scenes/promo_tiles.h"
 #include "scenes/ui_helpers.h"
 
@@ -215,6 +216,7 @@ void buildMainMenuScene(Scene& /*scene*/) {
     menu->soundOnBtn = onHolder;
 
     buildMenuPromotion(root);
+    Button* spinOpener = buildSpinWheelButton(root);
 
     // Panels come after the menu's widgets so that they are drawn above them.
     buildReward(menu, root);
@@ -222,6 +224,7 @@ void buildMainMenuScene(Scene& /*scene*/) {
     buildSettings(menu, root);
     buildExit(menu, root);
     buildDailyRewardPanel(root);
+    buildSpinWheelPanel(root, spinOpener);
     menu->LoadingScreen =
         ui::loadingScreen("LoadingScreen", root, std::string(sceneName(Scenes::PlayerSelection)));
 }

@@ -3,10 +3,12 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/sound_objects.h"
 #include "frontend/player_selection.h"
 #include "frontend/scenes.h"
+#include "garage/garage_orbit.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/render/camera.h"
@@ -14,8 +16,10 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "progress/cash_update.h"
+#include "scenes/garage_panels.h"
 #include "scenes/ui_helpers.h"
 #include "scenes/vehicle_content.h"
+#include "scenes/vehicle_models.h"
 
 namespace br {
 namespace {
@@ -48,46 +52,49 @@ GameObject* part(const char* name, GameObject* parent, Primitive shape, const st
     return g;
 }
 
-// A display model of primitives: a body, a cab and four tyres. Nothing on the stand moves by physics.
-GameObject* standModel(const std::string& name, GameObject* stand, size_t position,
-                       const std::shared_ptr<Material>& tyres) {
-    GameObject* model = GameObject::create(name, stand);
-    model->transform().setLocalEulerAngles({0.0f, -30.0f, 0.0f});
-    auto paint = std::make_shared<Material>(name + "Paint", vehiclePaint(position));
-    part("Body", model, Primitive::Box, paint, {0.0f, 0.9f, 0.0f}, {2.1f, 0.8f, 4.8f});
-    part("Cab", model, Primitive::Box, paint, {0.0f, 1.65f, 0.6f}, {1.9f, 0.75f, 1.9f});
-    for (float x : {-1.0f, 1.0f})
-        for (float z : {-1.6f, 1.6f})
-            part("Tyre", model, Primitive::Cylinder, tyres, {x, 0.5f, z}, {1.0f, 0.4f, 1.0f},
-                 {0.0f, 0.0f, 90.0f});
-    return model;
-}
-
-// The vehicles on the stand, one shown at a time; the camera looks at the stand from the front.
-void buildStand(PlayerSelection& sel, const VehiclesContent& content) {
+// The vehicles on the stand, one shown at a time, each a display model of the one vehicle builder; the
+// camera orbits a pivot over the stand.
+garageOrbit* buildStand(PlayerSelection& sel, const VehiclesContent& content,
+                        std::vector<std::shared_ptr<Material>>& paints) {
     auto floor = std::make_shared<Material>("Turntable", Color{0.35f, 0.36f, 0.38f, 1.0f});
-    part("Turntable", nullptr, Primitive::Cylinder, floor, {0.0f, -0.1f, 0.0f}, {7.0f, 0.2f, 7.0f});
+    part("Turntable", nullptr, Primitive::Cylinder, floor, {0.0f, -0.1f, 0.0f}, {9.0f, 0.2f, 9.0f});
     GameObject* sun = GameObject::create("Sun");
     sun->transform().setEulerAngles({50.0f, -30.0f, 0.0f});
     sun->addComponent<Light>();
 
-    auto tyres = std::make_shared<Material>("Tyres", Color{0.08f, 0.08f, 0.09f, 1.0f});
     GameObject* stand = GameObject::create("Stand");
     for (size_t i = 0; i < content.vehicles.size(); ++i) {
         const VehicleEntry& v = content.vehicles[i];
         PlayerAttributes p = attributesOf(v);
-        p.PlayerObject = standModel(v.name, stand, i, tyres);
+        auto paint = std::make_shared<Material>(v.name + "Paint", vehiclePaint(i));
+        paints.push_back(paint);
+        GameObject* model = buildVehicleModel(i, glm::vec3(0.0f), 0.0f, false, false, paint);
+        model->transform().setParent(&stand->transform(), false);
+        // Hidden until shown, so the shown one is the vehicle the shop works on.
+        model->setActive(false);
+        p.PlayerObject = model;
         sel.Players.push_back(p);
     }
-    const glm::vec3 eye{0.0f, 2.6f, -8.0f};
     GameObject* home = GameObject::create("cameraDefaultPosition");
-    home->transform().setPosition(eye);
-    home->transform().lookAt({0.0f, 0.9f, 0.0f});
-    GameObject* camera = GameObject::create("mainCamera");
+    home->transform().setPosition({6.2f, 3.0f, 7.4f});
+    home->transform().lookAt({0.0f, 1.2f, 0.0f});
+    GameObject* pivot = GameObject::create("OrbitPivot");
+    pivot->transform().setPosition({0.0f, 1.2f, 0.0f});
+    GameObject* camera = GameObject::create("mainCamera", pivot);
     camera->transform().setPositionAndRotation(home->transform().position(), home->transform().rotation());
     camera->addComponent<Camera>()->backgroundColor = Color{0.16f, 0.18f, 0.22f, 1.0f};
+    auto* zoom = camera->addComponent<PinchZoom>();
+    auto* orbit = camera->addComponent<garageOrbit>();
+    orbit->target = pivot;
+    orbit->touchZoom = zoom;
+    orbit->defaultAngle = {14.0f, 220.0f, 0.0f};
+    orbit->distance = 10.0f;
+    orbit->distanceMin = 5.0f;
+    orbit->distanceMax = 16.0f;
+    orbit->yMinLimit = -5.0f;
     sel.mainCamera = camera;
     sel.cameraDefaultPosition = home;
+    return orbit;
 }
 
 // A coin or gem balance badge at the top right.
@@ -184,41 +191,14 @@ void buildShortOfCoinsPanel(PlayerSelection& sel, GameObject* screen) {
     sel.incfientbalancepanal = backdrop;
 }
 
-// The panel the customize button opens over the stand. The shop's own widgets sit in it; its back
-// button hands control back through backtoPlayerSelection, as the shop does when it closes.
-void buildCustomizationPanel(PlayerSelection& sel) {
-    GameObject* shop = ui::fullWidget("Customization", nullptr);
-    ui::label("Title", shop, at({0.5f, 1.0f}, {0.0f, -45.0f}, {600.0f, 60.0f}), "CUSTOMIZE", 40.0f);
-    Button* back = ui::button("backBtn", shop, at({0.0f, 1.0f}, {90.0f, -45.0f}, {150.0f, 60.0f}), "BACK");
-    back->addListener([h = Handle<PlayerSelection>(&sel)] {
-        if (PlayerSelection* s = h.get()) s->backtoPlayerSelection.raise();
-    });
-    shop->setActive(false);
-
-    // Opening stops the glide home, which would otherwise pull against the shop's camera views.
-    Handle<PlayerSelection> self(&sel);
-    Handle<GameObject> panel(shop);
-    sel.onCustomization.add(shop, [self, panel] {
-        if (PlayerSelection* s = self.get()) {
-            s->defaultPosition = false;
-            if (GameObject* vehicles = s->PlayersAll.get()) vehicles->setActive(false);
-        }
-        if (GameObject* p = panel.get()) p->setActive(true);
-    });
-    sel.backtoPlayerSelection.add(shop, [self, panel] {
-        if (GameObject* p = panel.get()) p->setActive(false);
-        if (PlayerSelection* s = self.get())
-            if (GameObject* vehicles = s->PlayersAll.get()) vehicles->setActive(true);
-    });
-}
-
 }  // namespace
 
 void buildPlayerSelectionScene(Scene& /*scene*/) {
     createSoundObject();
     auto* sel = GameObject::create("PlayerSelection")->addComponent<PlayerSelection>();
     sel->ifCustomization = true;
-    buildStand(*sel, vehicleContent());
+    std::vector<std::shared_ptr<Material>> paints;
+    garageOrbit* orbit = buildStand(*sel, vehicleContent(), paints);
 
     GameObject* screen = ui::fullWidget("AllPlayers", nullptr);
     sel->AllPlayers = screen;
@@ -226,7 +206,7 @@ void buildPlayerSelectionScene(Scene& /*scene*/) {
     balanceBadge("GemsBadge", "GemsText", "GEMS", false, screen, -115.0f);
     buildVehiclePanel(*sel, screen);
     buildShortOfCoinsPanel(*sel, screen);
-    buildCustomizationPanel(*sel);
+    buildGarageShop(*sel, orbit, paints);
 
     // Last, so they draw over everything else.
     sel->LoadingGoLevelSeletion =

@@ -59,6 +59,9 @@ VehiclesContent parseVehicles(const ContentNode& root, const std::string& file) 
         e.acceleration = v.getIntIn("acceleration", 0, 100);
         e.price = v.getIntIn("price", 0, VehiclesContent::kMaxPrice);
         e.unlock = parseUnlock(file, v.at("unlock"));
+        if (v.has("model"))
+            e.model = static_cast<VehicleModel>(
+                v.getChoice("model", {"pickup", "truck", "jeep", "suv", "monster", "van", "tractor"}));
         if (i == 0 && e.unlock != VehicleUnlock::Free)
             failAt(file, v.at("unlock"), "\"free\" for the first vehicle",
                    "\"" + v.getString("unlock") + "\"");

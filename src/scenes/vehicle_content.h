@@ -14,6 +14,9 @@ namespace br {
 /// How a vehicle is opened on the selection screen.
 enum class VehicleUnlock { Free, Coins, Gems, WatchVideo };
 
+/// The shape of a vehicle's model.
+enum class VehicleModel { Pickup, Truck, Jeep, Suv, Monster, Van, Tractor };
+
 /// One vehicle of the list.
 struct VehicleEntry {
     /// Number in the ownership key ("UnlockedPlayer" + playerID); unique in the list.
@@ -27,6 +30,8 @@ struct VehicleEntry {
     /// Coins for a coin vehicle, gems for a gem vehicle; shown on the price badge.
     int price = 0;
     VehicleUnlock unlock = VehicleUnlock::Free;
+    /// "pickup", "truck", "jeep", "suv", "monster", "van" or "tractor" in the file; default pickup.
+    VehicleModel model = VehicleModel::Pickup;
 };
 
 struct VehiclesContent {

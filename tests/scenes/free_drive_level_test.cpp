@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/sound_manager.h"
+#include "garage/player_customization.h"
 #include "platform/core/scene.h"
 #include "platform/core/time.h"
 #include "platform/render/mesh_renderer.h"
@@ -41,9 +42,16 @@ class FreeDrive : public test::World {
         GameObject* p = player();
         return p ? p->getComponent<CarController>() : nullptr;
     }
+    /// The colour of the body's painted shapes (shapes of one material, the one the garage repaints).
     static Color bodyColor(GameObject* vehicle) {
-        for (const auto& child : vehicle->children())
-            if (child->name() == "Body") return child->getComponent<MeshRenderer>()->drawColor();
+        auto* custom = vehicle->getComponent<PlayerCustomization>();
+        if (!custom || custom->paint.empty()) return Color{};
+        for (const auto& child : vehicle->children()) {
+            if (child->name() != "Body") continue;
+            for (const auto& part : child->children())
+                if (auto* r = part->getComponent<MeshRenderer>(); r && r->sharedMaterial == custom->paint[0])
+                    return r->drawColor();
+        }
         return Color{};
     }
 };

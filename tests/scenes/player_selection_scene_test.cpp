@@ -70,19 +70,17 @@ TEST_F(VehicleScene, EveryWidgetIsLaidOutOnScreenAndButtonsCarryABackgroundAndAC
         EXPECT_LE(r.max.x, RectLayout::kReference.x) << g->path();
         EXPECT_LE(r.max.y, RectLayout::kReference.y) << g->path();
         if (g->getComponent<Button>()) {
-            ++buttons;
+            // The shop's buttons are the garage's and counted there.
+            if (g->path().rfind("Customization/", 0) != 0) ++buttons;
             EXPECT_NE(g->getComponent<Image>(), nullptr) << g->path();
             EXPECT_NE(g->getComponentInChildren<Text>(true), nullptr) << g->path();
         }
     });
     EXPECT_GT(widgets, 30);
     // Objects named after the field or operation they serve, as tests and the automation driver find them.
-    const char* named[] = {"PrevBtn",          "NextBtn",
-                           "PlayBtn",          "BuyButton",
-                           "buywithGems",      "buywithWatchVideo",
-                           "WatchVideoForTry", "customizedButton",
-                           "BackBtn",          "closeInsufficientPanel",
-                           "backBtn"};
+    const char* named[] = {
+        "PrevBtn",           "NextBtn",          "PlayBtn",          "BuyButton", "buywithGems",
+        "buywithWatchVideo", "WatchVideoForTry", "customizedButton", "BackBtn",   "closeInsufficientPanel"};
     EXPECT_EQ(buttons, static_cast<int>(std::size(named)));
     for (const char* name : named) {
         GameObject* g = find(name);

@@ -7,13 +7,52 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/color.h"
+#include "platform/render/mesh_renderer.h"
 
 namespace br {
 
 class GameObject;
 class Material;
+
+/// One drawn shape of a vehicle model, placed relative to the vehicle's origin (metres, degrees).
+struct VehiclePart {
+    std::string name;
+    Primitive shape = Primitive::Box;
+    glm::vec3 position{0.0f};
+    glm::vec3 scale{1.0f};
+    glm::vec3 euler{0.0f};
+    /// Drawn with the body paint (recoloured by the paint shop); otherwise with `color`.
+    bool painted = false;
+    Color color{0.1f, 0.1f, 0.11f, 1.0f};
+};
+
+/// A tyre variant mounted on every wheel; sizes are fractions of the tyre radius, so tuning the radius
+/// scales the whole wheel.
+struct TyreLook {
+    std::string name;
+    /// Tyre width across the tread, in tyre radii.
+    float width = 0.6f;
+    /// Rim radius and colour.
+    float rimRadius = 0.6f;
+    Color rimColor{0.75f, 0.76f, 0.78f, 1.0f};
+    /// Tread blocks around the tyre (0: a smooth road tyre) and how far they stand out, in tyre radii.
+    int treadBlocks = 0;
+    float treadDepth = 0.08f;
+};
+
+/// How a vehicle model looks: its body shapes and the variants a garage can switch. Variants are built
+/// as inactive children named "<kind><index>" ("Tyre2" under each wheel visual, "Spoiler1" and "Decal0"
+/// under the vehicle); the garage shows the chosen ones.
+struct VehicleLook {
+    std::vector<VehiclePart> parts;
+    /// Empty: one plain tyre per wheel.
+    std::vector<TyreLook> tyres;
+    std::vector<std::vector<VehiclePart>> spoilers;
+    std::vector<std::vector<VehiclePart>> decals;
+};
 
 struct SimpleVehicleSpec {
     std::string name = "Truck";
@@ -40,6 +79,11 @@ struct SimpleVehicleSpec {
     /// colour.
     std::shared_ptr<Material> bodyMaterial;
     Color bodyColor{0.8f, 0.25f, 0.1f, 1.0f};
+    /// The drawn model; without parts the body is one painted box of bodySize.
+    VehicleLook look;
+    /// False: a display model (a stand, a garage): no body, colliders or car controller, only the shapes
+    /// and disabled wheel controllers that hold the wheel settings.
+    bool drivable = true;
 };
 
 /// Builds the vehicle at `position` (its origin; the wheels hang below the hard points), turned `yaw`

@@ -1,0 +1,384 @@
+#include "scenes/vehicle_models.h"
+
+#include <string>
+#include <vector>
+
+#include "garage/mechanic_tuning.h"
+#include "garage/player_customization.h"
+#include "platform/core/game_object.h"
+#include "platform/render/material.h"
+#include "platform/vehicles/wheel_controller.h"
+
+namespace br {
+namespace {
+
+const Color kGlass{0.10f, 0.14f, 0.18f, 1.0f};
+const Color kDark{0.10f, 0.10f, 0.11f, 1.0f};
+const Color kChrome{0.72f, 0.74f, 0.77f, 1.0f};
+const Color kLamp{1.0f, 0.95f, 0.72f, 1.0f};
+const Color kTail{0.75f, 0.08f, 0.06f, 1.0f};
+const Color kCanvas{0.86f, 0.86f, 0.84f, 1.0f};
+
+// Where the variants go on a body: its sides for decals, its rear edge and roof for spoilers.
+struct Anchors {
+    float halfWidth = 1.0f;
+    float sideLow = 0.8f, sideHigh = 1.2f;
+    float sideFront = 2.0f, sideBack = -2.0f;
+    float deckY = 1.3f, deckZ = -2.3f;
+    float roofY = 2.0f, roofZ = 0.0f;
+};
+
+struct Shape {
+    float radius = 0.45f, halfTrack = 0.9f, front = 1.6f, rear = -1.5f;
+    glm::vec3 collider{2.0f, 1.2f, 4.8f};
+    float colliderHeight = 1.1f;
+    std::vector<VehiclePart> parts;
+    Anchors at;
+};
+
+class PartList {
+  public:
+    explicit PartList(std::vector<VehiclePart>& out) : out_(out) {}
+    PartList& paint(const char* n, glm::vec3 p, glm::vec3 s, glm::vec3 e = glm::vec3(0.0f)) {
+        out_.push_back({n, Primitive::Box, p, s, e, true, {}});
+        return *this;
+    }
+    PartList& box(const char* n, glm::vec3 p, glm::vec3 s, Color c, glm::vec3 e = glm::vec3(0.0f)) {
+        out_.push_back({n, Primitive::Box, p, s, e, false, c});
+        return *this;
+    }
+    PartList& shape(const char* n, Primitive pr, glm::vec3 p, glm::vec3 s, Color c,
+                    glm::vec3 e = glm::vec3(0.0f)) {
+        out_.push_back({n, pr, p, s, e, false, c});
+        return *this;
+    }
+    /// A pair of lamps at the front or the back, `x` out from the centre line.
+    PartList& lamps(const char* n, float x, float y, float z, Color c, float size = 0.22f) {
+        box(n, {-x, y, z}, {size * 1.4f, size, 0.06f}, c);
+        return box(n, {x, y, z}, {size * 1.4f, size, 0.06f}, c);
+    }
+
+  private:
+    std::vector<VehiclePart>& out_;
+};
+
+Shape pickup() {
+    Shape s;
+    s.radius = 0.46f, s.halfTrack = 0.86f, s.front = 1.55f, s.rear = -1.45f;
+    s.collider = {2.0f, 1.3f, 5.0f}, s.colliderHeight = 1.15f;
+    PartList p(s.parts);
+    p.paint("Chassis", {0, 0.9f, 0}, {2.0f, 0.55f, 5.0f})
+        .paint("Hood", {0, 1.22f, 1.55f}, {1.94f, 0.16f, 1.7f})
+        .paint("Cab", {0, 1.6f, 0.15f}, {1.92f, 0.85f, 1.55f})
+        .box("Windshield", {0, 1.68f, 0.97f}, {1.78f, 0.62f, 0.06f}, kGlass, {-25, 0, 0})
+        .box("SideWindows", {0, 1.72f, 0.12f}, {1.95f, 0.42f, 1.2f}, kGlass)
+        .paint("BedLeft", {-0.94f, 1.4f, -1.45f}, {0.12f, 0.45f, 2.1f})
+        .paint("BedRight", {0.94f, 1.4f, -1.45f}, {0.12f, 0.45f, 2.1f})
+        .paint("Tailgate", {0, 1.4f, -2.46f}, {1.98f, 0.45f, 0.1f})
+        .box("BedFloor", {0, 1.19f, -1.45f}, {1.8f, 0.04f, 2.0f}, kDark)
+        .box("Bumper", {0, 0.72f, 2.55f}, {2.05f, 0.25f, 0.18f}, kChrome)
+        .box("RearBumper", {0, 0.72f, -2.55f}, {2.05f, 0.22f, 0.14f}, kDark)
+        .box("Grille", {0, 1.0f, 2.51f}, {1.1f, 0.32f, 0.04f}, kDark)
+        .lamps("Headlight", 0.72f, 1.05f, 2.51f, kLamp)
+        .lamps("Taillight", 0.86f, 1.35f, -2.52f, kTail, 0.18f);
+    s.at = {1.0f, 0.75f, 1.12f, 2.3f, -2.3f, 1.62f, -2.4f, 2.03f, 0.15f};
+    return s;
+}
+
+Shape truck() {
+    Shape s;
+    s.radius = 0.55f, s.halfTrack = 1.02f, s.front = 2.35f, s.rear = -1.95f;
+    s.collider = {2.4f, 2.6f, 7.0f}, s.colliderHeight = 1.9f;
+    PartList p(s.parts);
+    p.box("Frame", {0, 0.85f, -0.2f}, {1.6f, 0.3f, 6.8f}, kDark)
+        .paint("Cab", {0, 1.85f, 2.45f}, {2.35f, 1.7f, 1.9f})
+        .box("Windshield", {0, 2.2f, 3.41f}, {2.15f, 0.75f, 0.06f}, kGlass)
+        .box("SideWindows", {0, 2.25f, 2.55f}, {2.38f, 0.55f, 1.2f}, kGlass)
+        .box("Grille", {0, 1.35f, 3.41f}, {1.7f, 0.6f, 0.05f}, kChrome)
+        .box("Bumper", {0, 0.8f, 3.45f}, {2.4f, 0.3f, 0.2f}, kDark)
+        .lamps("Headlight", 0.9f, 1.0f, 3.42f, kLamp, 0.26f)
+        .box("CargoBox", {0, 2.25f, -0.95f}, {2.45f, 2.4f, 4.6f}, kCanvas)
+        .paint("CargoStripe", {0, 1.22f, -0.95f}, {2.47f, 0.28f, 4.62f})
+        .box("Exhaust", {1.22f, 2.6f, 1.45f}, {0.12f, 1.6f, 0.12f}, kChrome)
+        .lamps("Taillight", 1.0f, 1.2f, -3.27f, kTail);
+    s.at = {1.23f, 1.45f, 3.0f, 0.9f, -3.1f, 3.47f, -3.2f, 2.72f, 2.45f};
+    return s;
+}
+
+Shape jeep() {
+    Shape s;
+    s.radius = 0.47f, s.halfTrack = 0.82f, s.front = 1.3f, s.rear = -1.2f;
+    s.collider = {1.8f, 1.2f, 3.9f}, s.colliderHeight = 1.1f;
+    PartList p(s.parts);
+    p.paint("Tub", {0, 1.0f, -0.1f}, {1.8f, 0.75f, 3.6f})
+        .paint("Hood", {0, 1.42f, 1.05f}, {1.7f, 0.12f, 1.3f})
+        .box("Grille", {0, 1.05f, 1.72f}, {1.2f, 0.6f, 0.06f}, kDark)
+        .lamps("Headlight", 0.5f, 1.2f, 1.74f, kLamp, 0.2f)
+        .box("Windshield", {0, 1.78f, 0.36f}, {1.6f, 0.6f, 0.05f}, kGlass, {-8, 0, 0})
+        .box("RollBarLeft", {-0.8f, 1.85f, -0.6f}, {0.09f, 0.9f, 0.09f}, kDark)
+        .box("RollBarRight", {0.8f, 1.85f, -0.6f}, {0.09f, 0.9f, 0.09f}, kDark)
+        .box("RollBarTop", {0, 2.28f, -0.6f}, {1.7f, 0.09f, 0.09f}, kDark)
+        .box("Seats", {0, 1.45f, -0.3f}, {1.4f, 0.4f, 0.5f}, {0.3f, 0.2f, 0.12f, 1.0f})
+        .shape("SpareWheel", Primitive::Cylinder, {0, 1.25f, -2.05f}, {0.85f, 0.25f, 0.85f}, kDark,
+               {90, 0, 0})
+        .box("Bumper", {0, 0.72f, 1.82f}, {1.9f, 0.18f, 0.16f}, kDark)
+        .box("FenderLeft", {-0.92f, 1.25f, 1.3f}, {0.2f, 0.08f, 1.0f}, kDark)
+        .box("FenderRight", {0.92f, 1.25f, 1.3f}, {0.2f, 0.08f, 1.0f}, kDark);
+    s.at = {0.91f, 0.8f, 1.2f, 1.5f, -1.7f, 1.38f, -1.8f, 2.33f, -0.6f};
+    return s;
+}
+
+Shape suv() {
+    Shape s;
+    s.radius = 0.5f, s.halfTrack = 0.9f, s.front = 1.5f, s.rear = -1.45f;
+    s.collider = {2.0f, 1.7f, 4.6f}, s.colliderHeight = 1.35f;
+    PartList p(s.parts);
+    p.paint("Lower", {0, 1.05f, 0}, {2.0f, 0.75f, 4.5f})
+        .paint("Cabin", {0, 1.82f, -0.35f}, {1.92f, 0.8f, 3.0f})
+        .box("Windshield", {0, 1.82f, 1.2f}, {1.78f, 0.66f, 0.06f}, kGlass, {-28, 0, 0})
+        .box("SideWindows", {0, 1.88f, -0.35f}, {1.95f, 0.45f, 2.7f}, kGlass)
+        .box("RearWindow", {0, 1.88f, -1.86f}, {1.7f, 0.45f, 0.04f}, kGlass)
+        .box("RoofRack", {0, 2.28f, -0.35f}, {1.6f, 0.1f, 2.4f}, kDark)
+        .box("Grille", {0, 1.1f, 2.26f}, {1.2f, 0.35f, 0.04f}, kDark)
+        .lamps("Headlight", 0.7f, 1.2f, 2.26f, kLamp)
+        .box("Bumper", {0, 0.75f, 2.3f}, {2.05f, 0.22f, 0.16f}, kDark)
+        .box("RearBumper", {0, 0.75f, -2.3f}, {2.05f, 0.22f, 0.16f}, kDark)
+        .lamps("Taillight", 0.82f, 1.3f, -2.26f, kTail, 0.18f)
+        .shape("SpareWheel", Primitive::Cylinder, {0, 1.3f, -2.4f}, {0.9f, 0.22f, 0.9f}, kDark, {90, 0, 0});
+    s.at = {1.0f, 0.85f, 1.3f, 2.1f, -2.1f, 2.22f, -1.85f, 2.33f, -0.35f};
+    return s;
+}
+
+Shape monster() {
+    Shape s;
+    s.radius = 0.95f, s.halfTrack = 1.3f, s.front = 1.7f, s.rear = -1.7f;
+    s.collider = {2.3f, 1.4f, 4.4f}, s.colliderHeight = 2.3f;
+    PartList p(s.parts);
+    p.box("Frame", {0, 1.2f, 0}, {1.2f, 0.3f, 4.2f}, kDark)
+        .box("AxleFront", {0, 0.95f, 1.7f}, {2.3f, 0.2f, 0.2f}, kDark)
+        .box("AxleRear", {0, 0.95f, -1.7f}, {2.3f, 0.2f, 0.2f}, kDark)
+        .box("ShockFL", {-0.6f, 1.5f, 1.6f}, {0.14f, 1.0f, 0.14f}, kChrome, {0, 0, 20})
+        .box("ShockFR", {0.6f, 1.5f, 1.6f}, {0.14f, 1.0f, 0.14f}, kChrome, {0, 0, -20})
+        .box("ShockRL", {-0.6f, 1.5f, -1.6f}, {0.14f, 1.0f, 0.14f}, kChrome, {0, 0, 20})
+        .box("ShockRR", {0.6f, 1.5f, -1.6f}, {0.14f, 1.0f, 0.14f}, kChrome, {0, 0, -20})
+        .paint("Body", {0, 2.2f, 0}, {2.3f, 0.7f, 4.4f})
+        .paint("Cab", {0, 2.88f, -0.2f}, {1.9f, 0.7f, 1.8f})
+        .box("Windshield", {0, 2.9f, 0.74f}, {1.75f, 0.55f, 0.06f}, kGlass, {-30, 0, 0})
+        .box("SideWindows", {0, 2.95f, -0.2f}, {1.93f, 0.38f, 1.4f}, kGlass)
+        .lamps("Headlight", 0.8f, 2.25f, 2.21f, kLamp, 0.24f)
+        .box("RoofLights", {0, 3.28f, 0.3f}, {1.4f, 0.12f, 0.16f}, kLamp);
+    s.at = {1.16f, 1.95f, 2.45f, 2.0f, -2.0f, 2.56f, -2.1f, 3.24f, -0.2f};
+    return s;
+}
+
+Shape van() {
+    Shape s;
+    s.radius = 0.42f, s.halfTrack = 0.88f, s.front = 1.75f, s.rear = -1.7f;
+    s.collider = {2.0f, 2.1f, 5.2f}, s.colliderHeight = 1.55f;
+    PartList p(s.parts);
+    p.paint("Shell", {0, 1.6f, -0.25f}, {2.0f, 2.0f, 4.6f})
+        .paint("Nose", {0, 1.05f, 2.3f}, {2.0f, 0.9f, 0.6f})
+        .box("Windshield", {0, 1.95f, 2.1f}, {1.85f, 0.9f, 0.06f}, kGlass, {-35, 0, 0})
+        .box("SideWindows", {0, 2.0f, 1.15f}, {2.02f, 0.6f, 1.4f}, kGlass)
+        .box("Bumper", {0, 0.7f, 2.62f}, {2.05f, 0.22f, 0.14f}, kDark)
+        .box("Grille", {0, 1.0f, 2.61f}, {1.3f, 0.3f, 0.03f}, kDark)
+        .lamps("Headlight", 0.75f, 1.15f, 2.61f, kLamp)
+        .box("RearDoorLine", {0, 1.6f, -2.56f}, {0.04f, 1.8f, 0.04f}, kDark)
+        .lamps("Taillight", 0.88f, 1.2f, -2.56f, kTail, 0.2f)
+        .box("RoofVent", {0, 2.64f, -0.6f}, {0.8f, 0.08f, 0.8f}, kDark);
+    s.at = {1.0f, 0.9f, 1.6f, 0.5f, -2.3f, 2.6f, -2.45f, 2.6f, -1.4f};
+    return s;
+}
+
+Shape tractor() {
+    Shape s;
+    s.radius = 0.72f, s.halfTrack = 1.05f, s.front = 1.45f, s.rear = -1.25f;
+    s.collider = {1.6f, 1.8f, 3.8f}, s.colliderHeight = 1.55f;
+    PartList p(s.parts);
+    p.paint("Hood", {0, 1.45f, 0.85f}, {1.1f, 0.8f, 2.0f})
+        .box("Grille", {0, 1.45f, 1.86f}, {0.9f, 0.65f, 0.04f}, kDark)
+        .lamps("Headlight", 0.35f, 1.6f, 1.87f, kLamp, 0.16f)
+        .box("Engine", {0, 1.0f, 0.6f}, {0.9f, 0.5f, 1.8f}, kDark)
+        .box("CabFloor", {0, 1.3f, -0.75f}, {1.5f, 0.2f, 1.5f}, kDark)
+        .paint("CabRoof", {0, 2.95f, -0.75f}, {1.6f, 0.12f, 1.6f})
+        .box("CabGlassFront", {0, 2.15f, 0.0f}, {1.45f, 1.5f, 0.04f}, kGlass)
+        .box("CabGlassBack", {0, 2.15f, -1.5f}, {1.45f, 1.5f, 0.04f}, kGlass)
+        .box("PostFL", {-0.74f, 2.15f, 0.0f}, {0.08f, 1.6f, 0.08f}, kDark)
+        .box("PostFR", {0.74f, 2.15f, 0.0f}, {0.08f, 1.6f, 0.08f}, kDark)
+        .box("PostRL", {-0.74f, 2.15f, -1.5f}, {0.08f, 1.6f, 0.08f}, kDark)
+        .box("PostRR", {0.74f, 2.15f, -1.5f}, {0.08f, 1.6f, 0.08f}, kDark)
+        .box("Seat", {0, 1.65f, -0.95f}, {0.6f, 0.5f, 0.5f}, kDark)
+        .paint("FenderLeft", {-1.05f, 1.55f, -1.25f}, {0.8f, 0.1f, 1.3f})
+        .paint("FenderRight", {1.05f, 1.55f, -1.25f}, {0.8f, 0.1f, 1.3f})
+        .box("Exhaust", {0.35f, 2.3f, 1.2f}, {0.1f, 1.1f, 0.1f}, kChrome)
+        .box("Hitch", {0, 0.9f, -1.9f}, {0.5f, 0.2f, 0.4f}, kDark);
+    s.at = {0.56f, 1.2f, 1.7f, 1.8f, -0.1f, 1.9f, 1.2f, 3.02f, -0.75f};
+    return s;
+}
+
+Shape shapeOf(VehicleModel m) {
+    switch (m) {
+        case VehicleModel::Truck:
+            return truck();
+        case VehicleModel::Jeep:
+            return jeep();
+        case VehicleModel::Suv:
+            return suv();
+        case VehicleModel::Monster:
+            return monster();
+        case VehicleModel::Van:
+            return van();
+        case VehicleModel::Tractor:
+            return tractor();
+        case VehicleModel::Pickup:
+            break;
+    }
+    return pickup();
+}
+
+std::vector<VehiclePart> spoiler(const GarageStyle& style, const Anchors& a) {
+    std::vector<VehiclePart> out;
+    PartList p(out);
+    const float w = a.halfWidth * 2.0f;
+    switch (style.kind) {
+        case GarageStyle::Kind::Wing:
+            p.box("PostLeft", {-a.halfWidth * 0.6f, a.deckY + 0.2f, a.deckZ + 0.2f}, {0.08f, 0.4f, 0.14f},
+                  style.color)
+                .box("PostRight", {a.halfWidth * 0.6f, a.deckY + 0.2f, a.deckZ + 0.2f}, {0.08f, 0.4f, 0.14f},
+                     style.color)
+                .paint("Blade", {0, a.deckY + 0.42f, a.deckZ + 0.15f}, {w * 0.98f, 0.06f, 0.5f}, {-8, 0, 0})
+                .box("EndLeft", {-a.halfWidth * 0.98f, a.deckY + 0.45f, a.deckZ + 0.15f},
+                     {0.05f, 0.22f, 0.55f}, style.color)
+                .box("EndRight", {a.halfWidth * 0.98f, a.deckY + 0.45f, a.deckZ + 0.15f},
+                     {0.05f, 0.22f, 0.55f}, style.color);
+            break;
+        case GarageStyle::Kind::Roof:
+            p.box("Bar", {0, a.roofY + 0.12f, a.roofZ}, {w * 0.8f, 0.12f, 0.2f}, style.color)
+                .box("Lamps", {0, a.roofY + 0.12f, a.roofZ + 0.11f}, {w * 0.7f, 0.08f, 0.02f}, kLamp)
+                .box("FootLeft", {-a.halfWidth * 0.7f, a.roofY + 0.04f, a.roofZ}, {0.08f, 0.1f, 0.3f}, kDark)
+                .box("FootRight", {a.halfWidth * 0.7f, a.roofY + 0.04f, a.roofZ}, {0.08f, 0.1f, 0.3f}, kDark);
+            break;
+        default:  // a lip along the rear edge
+            p.box("Lip", {0, a.deckY + 0.06f, a.deckZ}, {w * 0.96f, 0.1f, 0.3f}, style.color, {-18, 0, 0});
+            break;
+    }
+    return out;
+}
+
+std::vector<VehiclePart> decal(const GarageStyle& style, const Anchors& a) {
+    std::vector<VehiclePart> out;
+    PartList p(out);
+    const float len = a.sideFront - a.sideBack, mid = (a.sideFront + a.sideBack) * 0.5f;
+    const float h = a.sideHigh - a.sideLow, y = (a.sideHigh + a.sideLow) * 0.5f;
+    for (float side : {-1.0f, 1.0f}) {
+        const float x = side * (a.halfWidth + 0.012f);
+        switch (style.kind) {
+            case GarageStyle::Kind::Number: {
+                // A roundel on the door with a bold 7 on it.
+                p.shape("Roundel", Primitive::Cylinder, {x, y, mid}, {h * 0.95f, 0.02f, h * 0.95f},
+                        style.color, {0, 0, 90});
+                const float x2 = side * (a.halfWidth + 0.03f), s = h * 0.6f;
+                p.box("Digit", {x2, y + s * 0.42f, mid}, {0.02f, s * 0.16f, s * 0.6f}, kDark)
+                    .box("Digit", {x2, y - s * 0.05f, mid}, {0.02f, s * 0.95f, s * 0.16f}, kDark,
+                         {side * 20, 0, 0});
+                break;
+            }
+            case GarageStyle::Kind::Flames: {
+                // Tongues from the front, longer in the middle, alternating orange and yellow.
+                const Color yellow{1.0f, 0.85f, 0.2f, 1.0f};
+                const float lengths[] = {0.45f, 0.7f, 0.55f, 0.35f};
+                for (int i = 0; i < 4; ++i) {
+                    float l = len * lengths[i] * 0.6f;
+                    float yy = a.sideLow + h * (0.2f + 0.2f * static_cast<float>(i));
+                    p.box("Flame", {x, yy, a.sideFront - l * 0.5f}, {0.02f, h * 0.16f, l},
+                          i % 2 ? yellow : style.color, {static_cast<float>(i - 1) * 4.0f, 0, 0});
+                }
+                break;
+            }
+            default:  // two racing stripes along the side
+                p.box("Stripe", {x, y + h * 0.18f, mid}, {0.02f, h * 0.16f, len * 0.96f}, style.color)
+                    .box("Stripe", {x, y - h * 0.12f, mid}, {0.02f, h * 0.08f, len * 0.96f}, style.color);
+                break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string tuningKey(const VehicleEntry& vehicle) { return "Tuning" + std::to_string(vehicle.playerID); }
+
+SimpleVehicleSpec vehicleModelSpec(const VehicleEntry& vehicle, const GarageContent& garage) {
+    Shape shape = shapeOf(vehicle.model);
+    SimpleVehicleSpec spec;
+    spec.name = vehicle.name;
+    spec.bodySize = shape.collider;
+    spec.bodyHeight = shape.colliderHeight;
+    spec.halfTrack = shape.halfTrack;
+    spec.frontAxle = shape.front;
+    spec.rearAxle = shape.rear;
+    spec.wheelRadius = shape.radius;
+    // Hard points where a resting vehicle (springs half in) has its origin on the ground.
+    spec.hardPointHeight = shape.radius + 0.5f * spec.springLength;
+    spec.centerOfMass = {0.0f, shape.colliderHeight * 0.45f, 0.0f};
+    spec.allWheelDrive = vehicle.model != VehicleModel::Van && vehicle.model != VehicleModel::Truck;
+    spec.look.parts = std::move(shape.parts);
+    spec.look.tyres = garage.tyres;
+    for (const GarageStyle& s : garage.spoilers) spec.look.spoilers.push_back(spoiler(s, shape.at));
+    for (const GarageStyle& s : garage.decals) spec.look.decals.push_back(decal(s, shape.at));
+    return spec;
+}
+
+GameObject* buildVehicleModel(size_t index, const glm::vec3& position, float yawDegrees, bool drivable,
+                              bool playerInput, std::shared_ptr<Material> paint) {
+    const VehiclesContent& content = vehicleContent();
+    const VehicleEntry& vehicle = content.vehicles[index % content.vehicles.size()];
+    const GarageContent& garage = garageContent();
+    SimpleVehicleSpec spec = vehicleModelSpec(vehicle, garage);
+    spec.drivable = drivable;
+    spec.playerInput = playerInput;
+    const Color factory = vehiclePaint(index);
+    spec.bodyMaterial =
+        paint ? std::move(paint) : std::make_shared<Material>(vehicle.name + "Paint", factory);
+    GameObject* root = buildSimpleVehicle(spec, position, yawDegrees);
+    // Inactive while the customization and tuning are wired, so their first hooks see their fields also
+    // when a vehicle is built during play.
+    root->setActive(false);
+
+    auto* custom = root->addComponent<PlayerCustomization>();
+    custom->playerID = vehicle.playerID;
+    custom->defaultColor = factory;
+    custom->paint = {spec.bodyMaterial};
+    custom->palette = garage.palette;
+    auto* tuning = root->addComponent<MechanicTuning>();
+    tuning->MDefault.KEY = tuningKey(vehicle);
+    // The factory tuning sits in the middle of each range, on the vehicle's own wheel values.
+    tuning->minRadius = spec.wheelRadius * 0.8f, tuning->maxRadius = spec.wheelRadius * 0.4f;
+    tuning->minSpringLength = spec.springLength * 0.5f, tuning->maxSpringLength = spec.springLength;
+    tuning->minSpringStrength = spec.springMaxForce * 0.5f, tuning->maxSpringStrength = spec.springMaxForce;
+    tuning->maxOffset = 0.3f;
+    tuning->MDefault.wheelOfset = 0.0f;
+    for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) {
+        Transform* t = root->transform().find(w);
+        auto* wc = t ? t->gameObject()->getComponent<WheelController>() : nullptr;
+        if (!wc) continue;
+        tuning->Wc.emplace_back(wc);
+        TyresModel tyres{w, {}};
+        if (Transform* visual = root->transform().find(std::string(w) + "Visual"))
+            for (size_t i = 0; i < spec.look.tyres.size(); ++i)
+                if (Transform* v = visual->find("Tyre" + std::to_string(i)))
+                    tyres.Models.emplace_back(v->gameObject());
+        custom->tyres.push_back(std::move(tyres));
+    }
+    for (size_t i = 0; i < spec.look.spoilers.size(); ++i)
+        if (Transform* t = root->transform().find("Spoiler" + std::to_string(i)))
+            custom->spoilers.emplace_back(t->gameObject());
+    for (size_t i = 0; i < spec.look.decals.size(); ++i)
+        if (Transform* t = root->transform().find("Decal" + std::to_string(i)))
+            custom->decals.emplace_back(t->gameObject());
+
+    root->setActive(true);
+    return root;
+}
+
+}  // namespace br

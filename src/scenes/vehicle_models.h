@@ -1,0 +1,35 @@
+#pragma once
+// The vehicle models, as every scene shows them: the shape of each kind of vehicle built from a few
+// primitives, with its wheels where the physics puts them, its paint, the garage's tyre, spoiler and decal
+// variants, and the components that show the player's saved customization and wheel tuning. The stand of
+// the selection screen, the levels and the races all build their vehicles here.
+
+#include <cstddef>
+#include <glm/glm.hpp>
+#include <memory>
+
+#include "platform/vehicles/vehicle_builder.h"
+#include "scenes/garage_content.h"
+#include "scenes/vehicle_content.h"
+
+namespace br {
+
+class GameObject;
+class Material;
+
+/// The shape, wheel geometry and variants of `vehicle`'s model. Physical values (mass, springs, drive)
+/// keep the builder's defaults; the wheels are hung so that the origin rests on the ground.
+SimpleVehicleSpec vehicleModelSpec(const VehicleEntry& vehicle, const GarageContent& garage);
+
+/// Builds the vehicle at `index` of the vehicle list (wrapping) with its origin at `position` on the
+/// ground, turned `yawDegrees`: drivable (body, wheels, car controller, and the player's input when
+/// `playerInput`) or a display model. It carries PlayerCustomization (saved paint and variants, shown
+/// whenever it is enabled) and MechanicTuning (saved wheel tuning). The paint material is `paint` when
+/// given, else a new one; the objects belong to the scene being built.
+GameObject* buildVehicleModel(size_t index, const glm::vec3& position, float yawDegrees, bool drivable,
+                              bool playerInput = false, std::shared_ptr<Material> paint = nullptr);
+
+/// The tuning key prefix of a vehicle ("Tuning" + playerID).
+std::string tuningKey(const VehicleEntry& vehicle);
+
+}  // namespace br
