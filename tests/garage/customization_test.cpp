@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "frontend/player_selection.h"
 #include "garage/player_customization.h"
 #include "platform/render/material.h"
@@ -163,22 +166,23 @@ TEST_F(Shop, ItemZeroIsFreeInEveryCategoryAndBoughtItemsAreChosenWithoutPaying) 
     SaveData::Instance().setCoins(0);
     open();
     struct Case {
-        void (Customization::*choose)(int32_t);
-        Handle<GameObject> Customization::*buy;
+        std::function<void(int32_t)> choose;
+        GameObject* buy;
         std::string key;
     };
-    const Case cases[] = {
-        {&Customization::updateColor, &Customization::buyColorsBtn, "PlayerColor3playerStats"},
-        {&Customization::updateTyres, &Customization::buyTyresBtn, "PlayerTyres3"},
-        {&Customization::updateSpoiler, &Customization::buySpoilerBtn, "PlayerSpoilers3"},
-        {&Customization::updateDecals, &Customization::buyDecalsBtn, "PlayerDecals3"}};
+    Customization* s = shop;
+    const std::vector<Case> cases = {
+        {[s](int32_t i) { s->updateColor(i); }, s->buyColorsBtn.get(), "PlayerColor3playerStats"},
+        {[s](int32_t i) { s->updateTyres(i); }, s->buyTyresBtn.get(), "PlayerTyres3"},
+        {[s](int32_t i) { s->updateSpoiler(i); }, s->buySpoilerBtn.get(), "PlayerSpoilers3"},
+        {[s](int32_t i) { s->updateDecals(i); }, s->buyDecalsBtn.get(), "PlayerDecals3"}};
     for (const Case& c : cases) {
         prefs().setInt(c.key, 7);
-        (shop->*c.choose)(1);
-        EXPECT_TRUE(on(shop->*c.buy)) << c.key;
+        c.choose(1);
+        EXPECT_TRUE(c.buy->activeSelf()) << c.key;
         EXPECT_EQ(prefs().getInt(c.key), 7) << c.key;
-        (shop->*c.choose)(0);
-        EXPECT_FALSE(on(shop->*c.buy)) << c.key;
+        c.choose(0);
+        EXPECT_FALSE(c.buy->activeSelf()) << c.key;
         EXPECT_EQ(prefs().getInt(c.key), 0) << c.key;
     }
     prefs().setInt("decalsPurchased32", 2);
@@ -222,20 +226,21 @@ TEST_F(Shop, SavedVariantsShowWhenTheVehicleIsEnabledAndBackUndoesPreviews) {
 TEST_F(Shop, CategoriesPickTheirCameraViewAndTheCameraEasesHalfWayEachFrame) {
     open();
     struct Case {
-        void (Customization::*select)();
-        Handle<GameObject> Customization::*view;
+        std::function<void()> select;
+        GameObject* view;
         bool spoilerAndDecalButtonsHidden;
     };
-    const Case cases[] = {{&Customization::colors, &Customization::cameraColorPosition, true},
-                          {&Customization::tyres, &Customization::cameraTyrePosition, true},
-                          {&Customization::Spoilers, &Customization::cameraSpoilerPosition, true},
-                          {&Customization::Decals, &Customization::cameraDecalsPosition, true},
-                          {&Customization::engines, &Customization::cameraSpoilerPosition, false}};
+    Customization* s = shop;
+    const std::vector<Case> cases = {{[s] { s->colors(); }, s->cameraColorPosition.get(), true},
+                                     {[s] { s->tyres(); }, s->cameraTyrePosition.get(), true},
+                                     {[s] { s->Spoilers(); }, s->cameraSpoilerPosition.get(), true},
+                                     {[s] { s->Decals(); }, s->cameraDecalsPosition.get(), true},
+                                     {[s] { s->engines(); }, s->cameraSpoilerPosition.get(), false}};
     for (const Case& c : cases) {
         shop->buySpoilerBtn->setActive(true);
         shop->buyColorsBtn->setActive(true);
-        (shop->*c.select)();
-        EXPECT_EQ(shop->followedView(), (shop->*c.view).get());
+        c.select();
+        EXPECT_EQ(shop->followedView(), c.view);
         EXPECT_FALSE(on(shop->buyColorsBtn));
         EXPECT_EQ(on(shop->buySpoilerBtn), !c.spoilerAndDecalButtonsHidden);
     }
