@@ -58,15 +58,15 @@ GameObject* view(const char* name, glm::vec3 eye, glm::vec3 target) {
 }
 
 Slider* slider(const char* name, const char* caption, GameObject* panel, float y) {
-    ui::label(std::string(name) + "Caption", panel, at({0.0f, 1.0f}, {130.0f, y}, {220.0f, 40.0f}), caption,
-              24.0f);
-    GameObject* g = ui::widget(name, panel, at({0.0f, 1.0f}, {490.0f, y}, {460.0f, 36.0f}));
+    ui::label(std::string(name) + "Caption", panel, at({0.0f, 1.0f}, {120.0f, y}, {210.0f, 40.0f}), caption,
+              22.0f);
+    GameObject* g = ui::widget(name, panel, at({0.0f, 1.0f}, {420.0f, y}, {360.0f, 36.0f}));
     return g->addComponent<Slider>();
 }
 
 void buildTuning(GameObject* shopPanel, GameObject*& tuningPanel) {
     GameObject* panel =
-        ui::panel("TuningPanel", shopPanel, at({1.0f, 0.5f}, {-380.0f, -20.0f}, {740.0f, 420.0f}));
+        ui::panel("TuningPanel", shopPanel, at({1.0f, 0.5f}, {-320.0f, -40.0f}, {620.0f, 420.0f}));
     tuningPanel = panel;
     ui::label("Title", panel, at({0.5f, 1.0f}, {0.0f, -36.0f}, {500.0f, 50.0f}), "WHEEL TUNING", 32.0f);
     auto* tp = panel->addComponent<TuningPanel>();
@@ -74,7 +74,7 @@ void buildTuning(GameObject* shopPanel, GameObject*& tuningPanel) {
     tp->wheelOfset = slider("wheelOfset", "Rim offset", panel, -160.0f);
     tp->springLength = slider("springLength", "Spring travel", panel, -220.0f);
     tp->springStrength = slider("springStrength", "Spring strength", panel, -280.0f);
-    tp->readout = ui::label("readout", panel, at({0.5f, 0.0f}, {0.0f, 100.0f}, {700.0f, 34.0f}), "", 20.0f);
+    tp->readout = ui::label("readout", panel, at({0.5f, 0.0f}, {0.0f, 100.0f}, {600.0f, 34.0f}), "", 18.0f);
     ui::bind(
         ui::button("SetDefaults", panel, at({0.5f, 0.0f}, {-130.0f, 46.0f}, {220.0f, 60.0f}), "DEFAULTS"), tp,
         &TuningPanel::SetDefaults);
@@ -119,25 +119,26 @@ void buildGarageShop(PlayerSelection& sel, garageOrbit* orbit,
     Handle<Customization> h(shop);
     for (size_t i = 0; i < garage.palette.size(); ++i)
         shop->UI_ColorsObj.emplace_back(
-            itemButton("Color" + std::to_string(i), bars[0], i, garage.palette.size(),
+            itemButton("colorItem" + std::to_string(i), bars[0], i, garage.palette.size(),
                        i == 0 ? "Factory" : "Paint " + std::to_string(i), garage.palette[i], [h, i] {
                            if (h) h->updateColor(static_cast<int32_t>(i));
                        }));
     // The factory swatch takes the colour of the vehicle on the stand when the shop opens.
     shop->defaultColor = shop->UI_ColorsObj.front()->getComponent<Image>();
     for (size_t i = 0; i < garage.tyres.size(); ++i)
-        shop->UI_TyresObj.emplace_back(itemButton("Tyre" + std::to_string(i), bars[1], i, garage.tyres.size(),
-                                                  garage.tyres[i].name, ui::colors::button, [h, i] {
+        shop->UI_TyresObj.emplace_back(itemButton("tyreItem" + std::to_string(i), bars[1], i,
+                                                  garage.tyres.size(), garage.tyres[i].name,
+                                                  ui::colors::button, [h, i] {
                                                       if (h) h->updateTyres(static_cast<int32_t>(i));
                                                   }));
     for (size_t i = 0; i < garage.spoilers.size(); ++i)
-        shop->UI_SpoilersObj.emplace_back(itemButton("Spoiler" + std::to_string(i), bars[2], i,
+        shop->UI_SpoilersObj.emplace_back(itemButton("spoilerItem" + std::to_string(i), bars[2], i,
                                                      garage.spoilers.size(), garage.spoilers[i].name,
                                                      ui::colors::button, [h, i] {
                                                          if (h) h->updateSpoiler(static_cast<int32_t>(i));
                                                      }));
     for (size_t i = 0; i < garage.decals.size(); ++i)
-        shop->UI_DecalsObj.emplace_back(itemButton("Decal" + std::to_string(i), bars[3], i,
+        shop->UI_DecalsObj.emplace_back(itemButton("decalItem" + std::to_string(i), bars[3], i,
                                                    garage.decals.size(), garage.decals[i].name,
                                                    ui::colors::button, [h, i] {
                                                        if (h) h->updateDecals(static_cast<int32_t>(i));
@@ -194,9 +195,9 @@ void buildGarageShop(PlayerSelection& sel, garageOrbit* orbit,
 
     // Views around the stand, the vehicle's front towards +z.
     shop->cameraColorPosition = view("cameraColorPosition", {5.6f, 2.6f, 6.4f}, {0.0f, 1.0f, 0.0f});
-    shop->cameraTyrePosition = view("cameraTyrePosition", {4.6f, 0.9f, 3.4f}, {0.8f, 0.6f, 1.2f});
+    shop->cameraTyrePosition = view("cameraTyrePosition", {5.8f, 1.3f, 4.6f}, {0.6f, 0.7f, 1.0f});
     shop->cameraSpoilerPosition = view("cameraSpoilerPosition", {-4.6f, 3.6f, -6.6f}, {0.0f, 1.4f, -1.2f});
-    shop->cameraDecalsPosition = view("cameraDecalsPosition", {-8.4f, 1.6f, 0.4f}, {0.0f, 1.2f, 0.0f});
+    shop->cameraDecalsPosition = view("cameraDecalsPosition", {8.6f, 1.8f, 0.6f}, {0.0f, 1.2f, 0.0f});
 
     // Opening stops the glide home and the orbit; closing lets the orbit pick up where the shop left
     // the camera (the glide home would pull against it).

@@ -89,7 +89,7 @@ namespace {
 constexpr Color kPaints[] = {{0.80f, 0.25f, 0.10f, 1.0f}, {0.15f, 0.40f, 0.75f, 1.0f},
                              {0.20f, 0.55f, 0.25f, 1.0f}, {0.85f, 0.70f, 0.15f, 1.0f},
                              {0.55f, 0.30f, 0.65f, 1.0f}, {0.85f, 0.85f, 0.88f, 1.0f},
-                             {0.20f, 0.20f, 0.22f, 1.0f}};
+                             {0.52f, 0.62f, 0.14f, 1.0f}};
 }  // namespace
 
 Color vehiclePaint(size_t index) { return kPaints[index % std::size(kPaints)]; }

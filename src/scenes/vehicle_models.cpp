@@ -286,12 +286,14 @@ std::vector<VehiclePart> decal(const GarageStyle& style, const Anchors& a) {
             case GarageStyle::Kind::Flames: {
                 // Tongues from the front, longer in the middle, alternating orange and yellow.
                 const Color yellow{1.0f, 0.85f, 0.2f, 1.0f};
-                const float lengths[] = {0.45f, 0.7f, 0.55f, 0.35f};
-                for (int i = 0; i < 4; ++i) {
-                    float l = len * lengths[i] * 0.6f;
-                    float yy = a.sideLow + h * (0.2f + 0.2f * static_cast<float>(i));
-                    p.box("Flame", {x, yy, a.sideFront - l * 0.5f}, {0.02f, h * 0.16f, l},
-                          i % 2 ? yellow : style.color, {static_cast<float>(i - 1) * 4.0f, 0, 0});
+                const float lengths[] = {0.5f, 0.8f, 0.62f};
+                for (int i = 0; i < 3; ++i) {
+                    float l = len * lengths[i] * 0.55f;
+                    float yy = a.sideLow + h * (0.22f + 0.28f * static_cast<float>(i));
+                    p.box("Flame", {x, yy, a.sideFront - l * 0.5f}, {0.02f, h * 0.26f, l},
+                          i % 2 ? yellow : style.color, {static_cast<float>(i - 1) * 5.0f, 0, 0});
+                    p.box("FlameTip", {x, yy, a.sideFront - l - h * 0.1f}, {0.02f, h * 0.14f, h * 0.3f},
+                          i % 2 ? style.color : yellow);
                 }
                 break;
             }

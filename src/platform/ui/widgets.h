@@ -101,7 +101,7 @@ class Slider : public Component {
     /// Snap to whole numbers (steps of 1 within the range).
     bool wholeNumbers = false;
     bool interactable = true;
-    Color trackColor{0.16f, 0.18f, 0.22f, 0.9f};
+    Color trackColor{0.42f, 0.44f, 0.48f, 0.95f};
     Color fillColor{0.98f, 0.72f, 0.16f, 1.0f};
     Color handleColor = Color::white();
 
