@@ -35,6 +35,7 @@
 #include "scenes/gameplay_scene_parts.h"
 #include "scenes/vehicle_addons.h"
 #include "scenes/vehicle_content.h"
+#include "scenes/vehicle_models.h"
 #include "scenes/world_content.h"
 
 namespace br {
@@ -203,9 +204,12 @@ void buildVehicles(Build& b) {
         model.name = entry.name;
         model.playerInput = true;
         model.bodyMaterial = std::make_shared<Material>(entry.name + "Paint", vehiclePaint(i));
+        model.look = garageVariants(model, garageContent());
         GameObject* v =
             buildSimpleVehicle(model, ground(spawn, restingHeight(model, b.heightAt(spawn))), yaw);
         fitVehicleAddons(v);
+        // The player's paint, tyres, spoiler, decal and tuning from the garage.
+        fitGarage(v, i, model);
         v->setTag(tags::kPlayer1);
         applyVehicleStats(*v->getComponent<CarController>(), entry);
         v->addComponent<EngineSound>();

@@ -331,27 +331,34 @@ SimpleVehicleSpec vehicleModelSpec(const VehicleEntry& vehicle, const GarageCont
     return spec;
 }
 
-GameObject* buildVehicleModel(size_t index, const glm::vec3& position, float yawDegrees, bool drivable,
-                              bool playerInput, std::shared_ptr<Material> paint) {
+VehicleLook garageVariants(const SimpleVehicleSpec& spec, const GarageContent& garage) {
+    // A plain box body: its sides carry the decals, its rear top edge and roof the spoilers.
+    const glm::vec3 half = 0.5f * spec.bodySize;
+    Anchors a;
+    a.halfWidth = half.x;
+    a.sideLow = spec.bodyHeight - half.y * 0.6f, a.sideHigh = spec.bodyHeight + half.y * 0.6f;
+    a.sideFront = half.z * 0.85f, a.sideBack = -half.z * 0.85f;
+    a.deckY = spec.bodyHeight + half.y, a.deckZ = -half.z + 0.2f;
+    a.roofY = spec.bodyHeight + half.y, a.roofZ = 0.0f;
+    VehicleLook look;
+    look.tyres = garage.tyres;
+    for (const GarageStyle& s : garage.spoilers) look.spoilers.push_back(spoiler(s, a));
+    for (const GarageStyle& s : garage.decals) look.decals.push_back(decal(s, a));
+    return look;
+}
+
+void fitGarage(GameObject* root, size_t index, const SimpleVehicleSpec& spec) {
     const VehiclesContent& content = vehicleContent();
     const VehicleEntry& vehicle = content.vehicles[index % content.vehicles.size()];
-    const GarageContent& garage = garageContent();
-    SimpleVehicleSpec spec = vehicleModelSpec(vehicle, garage);
-    spec.drivable = drivable;
-    spec.playerInput = playerInput;
-    const Color factory = vehiclePaint(index);
-    spec.bodyMaterial =
-        paint ? std::move(paint) : std::make_shared<Material>(vehicle.name + "Paint", factory);
-    GameObject* root = buildSimpleVehicle(spec, position, yawDegrees);
     // Inactive while the customization and tuning are wired, so their first hooks see their fields also
     // when a vehicle is built during play.
+    const bool wasActive = root->activeSelf();
     root->setActive(false);
-
     auto* custom = root->addComponent<PlayerCustomization>();
     custom->playerID = vehicle.playerID;
-    custom->defaultColor = factory;
-    custom->paint = {spec.bodyMaterial};
-    custom->palette = garage.palette;
+    custom->defaultColor = spec.bodyMaterial ? spec.bodyMaterial->color() : spec.bodyColor;
+    if (spec.bodyMaterial) custom->paint = {spec.bodyMaterial};
+    custom->palette = garageContent().palette;
     auto* tuning = root->addComponent<MechanicTuning>();
     tuning->MDefault.KEY = tuningKey(vehicle);
     // The factory tuning sits in the middle of each range, on the vehicle's own wheel values.
@@ -378,8 +385,20 @@ GameObject* buildVehicleModel(size_t index, const glm::vec3& position, float yaw
     for (size_t i = 0; i < spec.look.decals.size(); ++i)
         if (Transform* t = root->transform().find("Decal" + std::to_string(i)))
             custom->decals.emplace_back(t->gameObject());
+    root->setActive(wasActive);
+}
 
-    root->setActive(true);
+GameObject* buildVehicleModel(size_t index, const glm::vec3& position, float yawDegrees, bool drivable,
+                              bool playerInput, std::shared_ptr<Material> paint) {
+    const VehiclesContent& content = vehicleContent();
+    const VehicleEntry& vehicle = content.vehicles[index % content.vehicles.size()];
+    SimpleVehicleSpec spec = vehicleModelSpec(vehicle, garageContent());
+    spec.drivable = drivable;
+    spec.playerInput = playerInput;
+    spec.bodyMaterial =
+        paint ? std::move(paint) : std::make_shared<Material>(vehicle.name + "Paint", vehiclePaint(index));
+    GameObject* root = buildSimpleVehicle(spec, position, yawDegrees);
+    fitGarage(root, index, spec);
     return root;
 }
 

@@ -29,6 +29,15 @@ SimpleVehicleSpec vehicleModelSpec(const VehicleEntry& vehicle, const GarageCont
 GameObject* buildVehicleModel(size_t index, const glm::vec3& position, float yawDegrees, bool drivable,
                               bool playerInput = false, std::shared_ptr<Material> paint = nullptr);
 
+/// The garage's tyre, spoiler and decal variants fitted to a plain box body of `spec` (bodySize at
+/// bodyHeight), for vehicles a scene shapes itself.
+VehicleLook garageVariants(const SimpleVehicleSpec& spec, const GarageContent& garage);
+
+/// Adds PlayerCustomization and MechanicTuning to a vehicle that buildSimpleVehicle made from `spec`, the
+/// vehicle at `index` of the list: its variants (by their names), its paint (spec.bodyMaterial, which
+/// must be set for the saved paint to show) and its wheels.
+void fitGarage(GameObject* root, size_t index, const SimpleVehicleSpec& spec);
+
 /// The tuning key prefix of a vehicle ("Tuning" + playerID).
 std::string tuningKey(const VehicleEntry& vehicle);
 
