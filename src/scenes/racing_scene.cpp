@@ -39,6 +39,7 @@
 #include "scenes/racing_scene_hud.h"
 #include "scenes/vehicle_addons.h"
 #include "scenes/vehicle_content.h"
+#include "scenes/vehicle_models.h"
 #include "scenes/world_content.h"
 
 namespace br {
@@ -469,8 +470,11 @@ void buildRacingScene(Scene& /*scene*/) {
         model.name = vehicles.vehicles[chosen].name;
         model.playerInput = true;
         model.bodyMaterial = material(model.name + "Paint", vehiclePaint(chosen));
+        model.look = garageVariants(model, garageContent());
         const glm::vec3 playerAt = slot(grid - 1, yaw);
         GameObject* player = buildRacer(model.name, model, playerAt, yaw, "You", *race);
+        // The player's paint, tyres, spoiler, decal and tuning from the garage.
+        fitGarage(player, chosen, model);
         player->setTag("Player1");
         player->getComponent<RaceStatistics>()->isPlayer = true;
         auto* car = player->getComponent<CarController>();

@@ -103,7 +103,8 @@ TEST_F(GarageScene, TheSlidersTuneTheStandVehicleAndTheSavedTuningDrivesInTheLev
     frames(2);
     auto* driven = player()->getComponent<MechanicTuning>();
     EXPECT_FLOAT_EQ(driven->wheelRadius, 1.0f);
-    EXPECT_GT(driven->CurrentRadius(), driven->minRadius + 0.99f * driven->maxRadius);  // the top of its range
+    EXPECT_GT(driven->CurrentRadius(),
+              driven->minRadius + 0.99f * driven->maxRadius);  // the top of its range
     EXPECT_FLOAT_EQ(driven->Wc[2]->radius(), driven->CurrentRadius());
 }
 
