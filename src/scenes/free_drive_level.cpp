@@ -140,9 +140,22 @@ GameObject* buildPlayer(const Marker& at, CarController*& car, EngineSound*& eng
     spawn->transform().setPosition(at.position);
     spawn->transform().setRotation(at.rotation);
 
-    GameObject* player = buildVehicleModel(index, at.position, 0.0f, true, true);
+    SimpleVehicleSpec model;
+    model.name = vehicle.name;
+    model.playerInput = true;
+    model.bodyMaterial = std::make_shared<Material>(vehicle.name + "Paint", vehiclePaint(index));
+    model.look = garageVariants(model, garageContent());
+    GameObject* player =
+        buildSimpleVehicle(model, at.position + glm::vec3(0.0f, restingHeight(model, 0.0f), 0.0f));
     player->transform().setRotation(at.rotation);
     player->setTag("Player1");
+    // A drawn cab on the body; the body's collider is enough for bumps.
+    GameObject* cab = GameObject::create("Cab", player);
+    cab->transform().setLocalPosition({0.0f, model.bodyHeight + 0.5f * model.bodySize.y + 0.35f, 0.8f});
+    cab->transform().setLocalScale({model.bodySize.x - 0.2f, 0.7f, 1.9f});
+    cab->addComponent<MeshRenderer>()->sharedMaterial = model.bodyMaterial;
+    // The player's paint, tyres, spoiler, decal and tuning from the garage.
+    fitGarage(player, index, model);
 
     car = player->getComponent<CarController>();
     applyVehicleStats(*car, vehicle);

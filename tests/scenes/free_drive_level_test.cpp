@@ -48,6 +48,8 @@ class FreeDrive : public test::World {
         if (!custom || custom->paint.empty()) return Color{};
         for (const auto& child : vehicle->children()) {
             if (child->name() != "Body") continue;
+            if (auto* r = child->getComponent<MeshRenderer>(); r && r->sharedMaterial == custom->paint[0])
+                return r->drawColor();
             for (const auto& part : child->children())
                 if (auto* r = part->getComponent<MeshRenderer>(); r && r->sharedMaterial == custom->paint[0])
                     return r->drawColor();
