@@ -63,13 +63,13 @@ WorldSpec benchSpec(int resolution, float treeDensity) {
 void BM_BuildTerrain(benchmark::State& state) {
     Log::setStderr(false);
     Runtime rt;
-    const WorldSpec spec = benchSpec(static_cast<int>(state.range(0)), 0.0f);
+    const WorldSpec desc = benchSpec(static_cast<int>(state.range(0)), 0.0f);
     for (auto _ : state) {
-        TerrainBuild t = buildTerrain(spec);
+        TerrainBuild t = buildTerrain(desc);
         GameObject* g = GameObject::create("Terrain");
         g->addComponent<TerrainCollider>()->setField(t.field);
         PhysicsWorld::get().flush();
-        auto mesh = buildTerrainMesh(*t.field, environmentOf(spec.environment));
+        auto mesh = buildTerrainMesh(*t.field, environmentOf(desc.environment));
         benchmark::DoNotOptimize(mesh.get());
         state.PauseTiming();
         g->destroyNow();

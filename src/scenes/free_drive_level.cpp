@@ -378,16 +378,16 @@ void buildFreeDriveLevel(FreeDriveScene scene) {
     createSoundObject(true);
 
     const std::string worldName = worldFor(scene);
-    std::shared_ptr<const WorldSpec> spec = worldNamed(worldName);
-    if (!spec && worldName != "countryside") spec = worldNamed("countryside");
-    GameObject* root = buildWorld(spec);
+    std::shared_ptr<const WorldSpec> desc = worldNamed(worldName);
+    if (!desc && worldName != "countryside") desc = worldNamed("countryside");
+    GameObject* root = buildWorld(desc);
     World* world = root ? root->getComponent<World>() : nullptr;
     // Without a world (its content failed to load) the vehicle stands on a plain field.
     Marker spawn;
     if (world && world->marker("spawn")) {
         spawn = *world->marker("spawn");
     } else {
-        if (world) Log::error("free drive: world \"" + world->spec().name + "\" has no \"spawn\" marker");
+        if (world) Log::error("free drive: world \"" + world->desc().name + "\" has no \"spawn\" marker");
         if (!world)
             shape("Ground", Primitive::Box, {0.0f, -0.5f, 0.0f}, {600.0f, 1.0f, 600.0f},
                   material("Ground", {0.30f, 0.45f, 0.22f, 1.0f}))

@@ -128,13 +128,13 @@ RaceRoute worldRoute(const RaceLevelEntry& level, const std::vector<glm::vec2>& 
     return r;
 }
 
-RaceRoute worldRouteFromSpec(const RaceLevelEntry& level, const WorldSpec& spec) {
+RaceRoute worldRouteFromSpec(const RaceLevelEntry& level, const WorldSpec& desc) {
     const RoadSpec* road = nullptr;
-    for (const RoadSpec& s : spec.roads)
+    for (const RoadSpec& s : desc.roads)
         if (s.name == level.road) road = &s;
     if (!road) {
         RaceRoute r;
-        r.problems.push_back("level \"" + level.name + "\": world \"" + spec.name + "\" has no road \"" +
+        r.problems.push_back("level \"" + level.name + "\": world \"" + desc.name + "\" has no road \"" +
                              level.road + "\"");
         return r;
     }
@@ -150,7 +150,7 @@ RaceRoute worldRouteFromSpec(const RaceLevelEntry& level, const WorldSpec& spec)
     }
     if (!road->closed) line.push_back(road->points.back());
     auto markerAt = [&](const std::string& name, glm::vec2& at) {
-        for (const MarkerSpec& m : spec.markers)
+        for (const MarkerSpec& m : desc.markers)
             if (m.name == name) {
                 at = m.at;
                 return true;
@@ -165,12 +165,12 @@ std::vector<std::string> raceWorldProblems(const RaceLevelsContent& content) {
     for (const RaceModeLevels* mode : {&content.race, &content.desert, &content.snow, &content.jungle})
         for (const RaceLevelEntry& level : mode->levels) {
             if (level.world.empty()) continue;
-            const std::shared_ptr<const WorldSpec> spec = worldNamed(level.world);
-            if (!spec) {
+            const std::shared_ptr<const WorldSpec> desc = worldNamed(level.world);
+            if (!desc) {
                 out.push_back("level \"" + level.name + "\": no world \"" + level.world + "\"");
                 continue;
             }
-            RaceRoute r = worldRouteFromSpec(level, *spec);
+            RaceRoute r = worldRouteFromSpec(level, *desc);
             if (r.gates.size() != level.markers.size() && r.problems.empty())
                 r.problems.push_back("level \"" + level.name + "\": some checkpoints did not resolve");
             out.insert(out.end(), r.problems.begin(), r.problems.end());

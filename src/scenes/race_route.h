@@ -44,7 +44,7 @@ RaceRoute worldRoute(const RaceLevelEntry& level, const std::vector<glm::vec2>& 
 /// all resolve. Levels with their own route are not looked at.
 std::vector<std::string> raceWorldProblems(const RaceLevelsContent& content);
 
-/// The same from a world's spec alone (its road's control points, flat ground): for checking content.
-RaceRoute worldRouteFromSpec(const RaceLevelEntry& level, const WorldSpec& spec);
+/// The same from a world's description alone (its road's control points, flat ground): for checking content.
+RaceRoute worldRouteFromSpec(const RaceLevelEntry& level, const WorldSpec& desc);
 
 }  // namespace br

@@ -179,7 +179,7 @@ void buildGates(GameObject* level, RaceManager& race, const RaceRoute& route, fl
 
 /// The level's road and markers as they stand in `world`.
 RaceRoute routeInWorld(const RaceLevelEntry& level, const World& world) {
-    const auto& roads = world.spec().roads;
+    const auto& roads = world.desc().roads;
     for (size_t i = 0; i < roads.size() && i < world.roadLines().size(); ++i) {
         if (roads[i].name != level.road) continue;
         auto markerAt = [&](const std::string& name, glm::vec2& at) {
@@ -191,14 +191,14 @@ RaceRoute routeInWorld(const RaceLevelEntry& level, const World& world) {
                           [&](float x, float z) { return world.heightAt(x, z); });
     }
     RaceRoute none;
-    none.problems.push_back("level \"" + level.name + "\": world \"" + world.spec().name +
+    none.problems.push_back("level \"" + level.name + "\": world \"" + world.desc().name +
                             "\" has no road \"" + level.road + "\"");
     return none;
 }
 
 /// Whether a point is down in one of the world's lakes or rivers (not above it on a bridge).
 std::function<bool(const glm::vec3&)> waterTest(const World& world) {
-    return [water = world.spec().water, w = Handle<World>(const_cast<World*>(&world))](const glm::vec3& p) {
+    return [water = world.desc().water, w = Handle<World>(const_cast<World*>(&world))](const glm::vec3& p) {
         const World* live = w.get();
         if (!live || p.y > live->heightAt(p.x, p.z) + 1.2f) return false;
         const glm::vec2 q{p.x, p.z};
@@ -253,9 +253,9 @@ void buildDecor(GameObject* environment, const ModeLook& look, const std::vector
 }
 
 /// A vehicle with its race statistics, standing at `at` facing `yaw`.
-GameObject* buildRacer(const std::string& name, const SimpleVehicleSpec& spec, glm::vec3 at, float yaw,
+GameObject* buildRacer(const std::string& name, const SimpleVehicleSpec& desc, glm::vec3 at, float yaw,
                        const std::string& racerName, RaceManager& race) {
-    GameObject* car = buildSimpleVehicle(spec, at + glm::vec3(0.0f, restingHeight(spec, at.y), 0.0f), yaw);
+    GameObject* car = buildSimpleVehicle(desc, at + glm::vec3(0.0f, restingHeight(desc, at.y), 0.0f), yaw);
     fitVehicleAddons(car);
     car->setName(name);
     auto* stats = car->addComponent<RaceStatistics>();

@@ -46,7 +46,7 @@ GameObject* resultPanel(const char* name, GameObject* hud, gameManagerRace& mana
 
 }  // namespace
 
-GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudSpec& spec) {
+GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudSpec& desc) {
     GameObject* root = ui::fullWidget("HUD", nullptr);
 
     hud.positionText = readout("PositionPanel", "PositionText", root,
@@ -57,7 +57,7 @@ GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudSp
         readout("CheckpointPanel", "CheckpointText", root,
                 at({0.0f, 1.0f}, {110.0f, -180.0f}, {180.0f, 44.0f}), "Checkpoint 0/0", 20.0f);
     readout("TitlePanel", "LevelText", root, at({0.5f, 1.0f}, {0.0f, -35.0f}, {460.0f, 46.0f}),
-            spec.title.c_str(), 24.0f);
+            desc.title.c_str(), 24.0f);
     hud.timeText = readout("TimePanel", "TimeText", root,
                            at({1.0f, 1.0f}, {-300.0f, -35.0f}, {160.0f, 46.0f}), "0:00.0", 28.0f);
     ui::bind(ui::button("MenuBtn", root, at({1.0f, 1.0f}, {-110.0f, -35.0f}, {180.0f, 50.0f}), "Menu"),
@@ -69,7 +69,7 @@ GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudSp
     ui::label("VolumeLabel", volume, at({0.0f, 0.5f}, {45.0f, 0.0f}, {80.0f, 40.0f}), "Vol", 20.0f);
     auto* slider = ui::widget("VolumeSlider", volume, at({0.0f, 0.5f}, {180.0f, 0.0f}, {190.0f, 26.0f}))
                        ->addComponent<Slider>();
-    slider->setValueWithoutNotify(spec.volume);
+    slider->setValueWithoutNotify(desc.volume);
     slider->onValueChanged.add(&hud, &RaceHud::VolumeChanged);
 
     hud.speedText = readout("SpeedPanel", "SpeedText", root, at({0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 80.0f}),
@@ -87,7 +87,7 @@ GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudSp
     manager.CompleteText = banner;
     manager.CompletePanal =
         resultPanel("CompletePanal", root, manager, "RACE WON",
-                    "Reward: " + std::to_string(spec.reward) + " coins", "Next", ui::colors::bar);
+                    "Reward: " + std::to_string(desc.reward) + " coins", "Next", ui::colors::bar);
     Text* placeLine = nullptr;
     manager.FailedPanal = resultPanel("FailedPanal", root, manager, "RACE LOST", "Finish first to move on",
                                       "Retry", {0.95f, 0.35f, 0.3f, 1.0f}, &placeLine);

@@ -21,6 +21,6 @@ struct RaceHudSpec {
 /// Builds the HUD under a new root "HUD": the race readouts wired into `hud`, the volume slider, the
 /// menu button, the completion banner and panels and the two loading screens wired into `manager`.
 /// Returns the HUD root.
-GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudSpec& spec);
+GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudSpec& desc);
 
 }  // namespace br

@@ -312,34 +312,34 @@ std::string tuningKey(const VehicleEntry& vehicle) { return "Tuning" + std::to_s
 
 SimpleVehicleSpec vehicleModelSpec(const VehicleEntry& vehicle, const GarageContent& garage) {
     Shape shape = shapeOf(vehicle.model);
-    SimpleVehicleSpec spec;
-    spec.name = vehicle.name;
-    spec.bodySize = shape.collider;
-    spec.bodyHeight = shape.colliderHeight;
-    spec.halfTrack = shape.halfTrack;
-    spec.frontAxle = shape.front;
-    spec.rearAxle = shape.rear;
-    spec.wheelRadius = shape.radius;
+    SimpleVehicleSpec desc;
+    desc.name = vehicle.name;
+    desc.bodySize = shape.collider;
+    desc.bodyHeight = shape.colliderHeight;
+    desc.halfTrack = shape.halfTrack;
+    desc.frontAxle = shape.front;
+    desc.rearAxle = shape.rear;
+    desc.wheelRadius = shape.radius;
     // Hard points where a resting vehicle (springs half in) has its origin on the ground.
-    spec.hardPointHeight = shape.radius + 0.5f * spec.springLength;
-    spec.centerOfMass = {0.0f, shape.colliderHeight * 0.45f, 0.0f};
-    spec.allWheelDrive = vehicle.model != VehicleModel::Van && vehicle.model != VehicleModel::Truck;
-    spec.look.parts = std::move(shape.parts);
-    spec.look.tyres = garage.tyres;
-    for (const GarageStyle& s : garage.spoilers) spec.look.spoilers.push_back(spoiler(s, shape.at));
-    for (const GarageStyle& s : garage.decals) spec.look.decals.push_back(decal(s, shape.at));
-    return spec;
+    desc.hardPointHeight = shape.radius + 0.5f * desc.springLength;
+    desc.centerOfMass = {0.0f, shape.colliderHeight * 0.45f, 0.0f};
+    desc.allWheelDrive = vehicle.model != VehicleModel::Van && vehicle.model != VehicleModel::Truck;
+    desc.look.parts = std::move(shape.parts);
+    desc.look.tyres = garage.tyres;
+    for (const GarageStyle& s : garage.spoilers) desc.look.spoilers.push_back(spoiler(s, shape.at));
+    for (const GarageStyle& s : garage.decals) desc.look.decals.push_back(decal(s, shape.at));
+    return desc;
 }
 
-VehicleLook garageVariants(const SimpleVehicleSpec& spec, const GarageContent& garage) {
+VehicleLook garageVariants(const SimpleVehicleSpec& desc, const GarageContent& garage) {
     // A plain box body: its sides carry the decals, its rear top edge and roof the spoilers.
-    const glm::vec3 half = 0.5f * spec.bodySize;
+    const glm::vec3 half = 0.5f * desc.bodySize;
     Anchors a;
     a.halfWidth = half.x;
-    a.sideLow = spec.bodyHeight - half.y * 0.6f, a.sideHigh = spec.bodyHeight + half.y * 0.6f;
+    a.sideLow = desc.bodyHeight - half.y * 0.6f, a.sideHigh = desc.bodyHeight + half.y * 0.6f;
     a.sideFront = half.z * 0.85f, a.sideBack = -half.z * 0.85f;
-    a.deckY = spec.bodyHeight + half.y, a.deckZ = -half.z + 0.2f;
-    a.roofY = spec.bodyHeight + half.y, a.roofZ = 0.0f;
+    a.deckY = desc.bodyHeight + half.y, a.deckZ = -half.z + 0.2f;
+    a.roofY = desc.bodyHeight + half.y, a.roofZ = 0.0f;
     VehicleLook look;
     look.tyres = garage.tyres;
     for (const GarageStyle& s : garage.spoilers) look.spoilers.push_back(spoiler(s, a));
@@ -347,7 +347,7 @@ VehicleLook garageVariants(const SimpleVehicleSpec& spec, const GarageContent& g
     return look;
 }
 
-void fitGarage(GameObject* root, size_t index, const SimpleVehicleSpec& spec) {
+void fitGarage(GameObject* root, size_t index, const SimpleVehicleSpec& desc) {
     const VehiclesContent& content = vehicleContent();
     const VehicleEntry& vehicle = content.vehicles[index % content.vehicles.size()];
     // Inactive while the customization and tuning are wired, so their first hooks see their fields also
@@ -356,15 +356,15 @@ void fitGarage(GameObject* root, size_t index, const SimpleVehicleSpec& spec) {
     root->setActive(false);
     auto* custom = root->addComponent<PlayerCustomization>();
     custom->playerID = vehicle.playerID;
-    custom->defaultColor = spec.bodyMaterial ? spec.bodyMaterial->color() : spec.bodyColor;
-    if (spec.bodyMaterial) custom->paint = {spec.bodyMaterial};
+    custom->defaultColor = desc.bodyMaterial ? desc.bodyMaterial->color() : desc.bodyColor;
+    if (desc.bodyMaterial) custom->paint = {desc.bodyMaterial};
     custom->palette = garageContent().palette;
     auto* tuning = root->addComponent<MechanicTuning>();
     tuning->MDefault.KEY = tuningKey(vehicle);
     // The factory tuning sits in the middle of each range, on the vehicle's own wheel values.
-    tuning->minRadius = spec.wheelRadius * 0.8f, tuning->maxRadius = spec.wheelRadius * 0.4f;
-    tuning->minSpringLength = spec.springLength * 0.5f, tuning->maxSpringLength = spec.springLength;
-    tuning->minSpringStrength = spec.springMaxForce * 0.5f, tuning->maxSpringStrength = spec.springMaxForce;
+    tuning->minRadius = desc.wheelRadius * 0.8f, tuning->maxRadius = desc.wheelRadius * 0.4f;
+    tuning->minSpringLength = desc.springLength * 0.5f, tuning->maxSpringLength = desc.springLength;
+    tuning->minSpringStrength = desc.springMaxForce * 0.5f, tuning->maxSpringStrength = desc.springMaxForce;
     tuning->maxOffset = 0.3f;
     tuning->MDefault.wheelOfset = 0.0f;
     for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) {
@@ -374,15 +374,15 @@ void fitGarage(GameObject* root, size_t index, const SimpleVehicleSpec& spec) {
         tuning->Wc.emplace_back(wc);
         TyresModel tyres{w, {}};
         if (Transform* visual = root->transform().find(std::string(w) + "Visual"))
-            for (size_t i = 0; i < spec.look.tyres.size(); ++i)
+            for (size_t i = 0; i < desc.look.tyres.size(); ++i)
                 if (Transform* v = visual->find("Tyre" + std::to_string(i)))
                     tyres.Models.emplace_back(v->gameObject());
         custom->tyres.push_back(std::move(tyres));
     }
-    for (size_t i = 0; i < spec.look.spoilers.size(); ++i)
+    for (size_t i = 0; i < desc.look.spoilers.size(); ++i)
         if (Transform* t = root->transform().find("Spoiler" + std::to_string(i)))
             custom->spoilers.emplace_back(t->gameObject());
-    for (size_t i = 0; i < spec.look.decals.size(); ++i)
+    for (size_t i = 0; i < desc.look.decals.size(); ++i)
         if (Transform* t = root->transform().find("Decal" + std::to_string(i)))
             custom->decals.emplace_back(t->gameObject());
     root->setActive(wasActive);
@@ -392,13 +392,13 @@ GameObject* buildVehicleModel(size_t index, const glm::vec3& position, float yaw
                               bool playerInput, std::shared_ptr<Material> paint) {
     const VehiclesContent& content = vehicleContent();
     const VehicleEntry& vehicle = content.vehicles[index % content.vehicles.size()];
-    SimpleVehicleSpec spec = vehicleModelSpec(vehicle, garageContent());
-    spec.drivable = drivable;
-    spec.playerInput = playerInput;
-    spec.bodyMaterial =
+    SimpleVehicleSpec desc = vehicleModelSpec(vehicle, garageContent());
+    desc.drivable = drivable;
+    desc.playerInput = playerInput;
+    desc.bodyMaterial =
         paint ? std::move(paint) : std::make_shared<Material>(vehicle.name + "Paint", vehiclePaint(index));
-    GameObject* root = buildSimpleVehicle(spec, position, yawDegrees);
-    fitGarage(root, index, spec);
+    GameObject* root = buildSimpleVehicle(desc, position, yawDegrees);
+    fitGarage(root, index, desc);
     return root;
 }
 

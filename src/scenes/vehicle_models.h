@@ -29,14 +29,14 @@ SimpleVehicleSpec vehicleModelSpec(const VehicleEntry& vehicle, const GarageCont
 GameObject* buildVehicleModel(size_t index, const glm::vec3& position, float yawDegrees, bool drivable,
                               bool playerInput = false, std::shared_ptr<Material> paint = nullptr);
 
-/// The garage's tyre, spoiler and decal variants fitted to a plain box body of `spec` (bodySize at
+/// The garage's tyre, spoiler and decal variants fitted to a plain box body of `desc` (bodySize at
 /// bodyHeight), for vehicles a scene shapes itself.
-VehicleLook garageVariants(const SimpleVehicleSpec& spec, const GarageContent& garage);
+VehicleLook garageVariants(const SimpleVehicleSpec& desc, const GarageContent& garage);
 
-/// Adds PlayerCustomization and MechanicTuning to a vehicle that buildSimpleVehicle made from `spec`, the
-/// vehicle at `index` of the list: its variants (by their names), its paint (spec.bodyMaterial, which
+/// Adds PlayerCustomization and MechanicTuning to a vehicle that buildSimpleVehicle made from `desc`, the
+/// vehicle at `index` of the list: its variants (by their names), its paint (description.bodyMaterial, which
 /// must be set for the saved paint to show) and its wheels.
-void fitGarage(GameObject* root, size_t index, const SimpleVehicleSpec& spec);
+void fitGarage(GameObject* root, size_t index, const SimpleVehicleSpec& desc);
 
 /// The tuning key prefix of a vehicle ("Tuning" + playerID).
 std::string tuningKey(const VehicleEntry& vehicle);

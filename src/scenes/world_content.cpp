@@ -287,7 +287,7 @@ std::shared_ptr<const WorldSpec> worldNamed(std::string_view name) {
 
 std::vector<std::string> worldNames() {
     std::vector<std::string> out;
-    for (const auto& [name, spec] : worlds().worlds) out.push_back(name);
+    for (const auto& [name, desc] : worlds().worlds) out.push_back(name);
     return out;
 }
 

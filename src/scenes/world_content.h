@@ -29,7 +29,7 @@
 namespace br {
 
 /// Parses one world (run it through readContent, which also refuses members it did not read); `name`
-/// becomes the spec's name. Throws ContentError.
+/// becomes the description's name. Throws ContentError.
 WorldSpec parseWorld(const ContentNode& root, const std::string& name);
 
 /// Every world of `dir`/worlds, by name (the file name without ".json").

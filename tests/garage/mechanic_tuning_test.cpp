@@ -15,8 +15,8 @@ class Tuning : public test::World {
   protected:
     /// A standing truck with tuning under the prefix "T0"; `stored` runs before the tuning is created.
     MechanicTuning* build() {
-        SimpleVehicleSpec spec;
-        GameObject* truck = buildSimpleVehicle(spec, {0.0f, restingHeight(spec, 0.0f), 0.0f});
+        SimpleVehicleSpec desc;
+        GameObject* truck = buildSimpleVehicle(desc, {0.0f, restingHeight(desc, 0.0f), 0.0f});
         wheels.clear();
         for (const char* n : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"})
             wheels.push_back(truck->transform().find(n)->gameObject()->getComponent<WheelController>());

@@ -112,10 +112,10 @@ class MissionWorld : public World {
         fill(c->levelsDesert, "Desert");
         fill(c->levelsSnow, "Snow");
 
-        SimpleVehicleSpec spec;
+        SimpleVehicleSpec desc;
         for (int i = 0; i < 2; ++i) {
-            spec.name = "Vehicle" + std::to_string(i);
-            GameObject* v = buildSimpleVehicle(spec, {0.0f, restingHeight(spec, 0.0f), 0.0f});
+            desc.name = "Vehicle" + std::to_string(i);
+            GameObject* v = buildSimpleVehicle(desc, {0.0f, restingHeight(desc, 0.0f), 0.0f});
             v->setTag("Player1");
             v->setActive(false);
             c->players.push_back(v);

@@ -37,14 +37,14 @@ class WorldDraws : public test::World {
 
 TEST_F(WorldDraws, SkyGroundAndATreeWithItsShadow) {
     ASSERT_TRUE(window.ok());
-    WorldSpec spec;
-    spec.name = "flat";
-    spec.terrain.size = 200.0f;
-    spec.terrain.resolution = 101;
-    spec.terrain.amplitude = 0.0f;
-    spec.terrain.rimHeight = 0.0f;
-    spec.props.push_back({PropKind::Tree, {0.0f, 0.0f}, 0.0f, 1.5f, std::nullopt});
-    GameObject* root = buildWorld(std::make_shared<const WorldSpec>(spec));
+    WorldSpec desc;
+    desc.name = "flat";
+    desc.terrain.size = 200.0f;
+    desc.terrain.resolution = 101;
+    desc.terrain.amplitude = 0.0f;
+    desc.terrain.rimHeight = 0.0f;
+    desc.props.push_back({PropKind::Tree, {0.0f, 0.0f}, 0.0f, 1.5f, std::nullopt});
+    GameObject* root = buildWorld(std::make_shared<const WorldSpec>(desc));
     ASSERT_NE(root, nullptr);
     const glm::vec3 sun = find("Sun")->transform().forward();
 

@@ -107,7 +107,7 @@ TEST_P(FreeDriving, StartsInTheTruckOfItsOwnWorldWithoutCallOrClock) {
     // Out in the world file's terrain, from its spawn marker.
     br::World* terrain = br::World::current();
     ASSERT_NE(terrain, nullptr);
-    EXPECT_EQ(terrain->spec().name, c.world(world).file);
+    EXPECT_EQ(terrain->desc().name, c.world(world).file);
     ASSERT_NE(terrain->marker("spawn"), nullptr);
     const glm::vec3 at = GameObject::findWithTag("Player1")->transform().position();
     EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(terrain->marker("spawn")->position.x,

@@ -132,16 +132,16 @@ TEST_F(GarageScene, EveryVehicleKindIsItsOwnShapeWithItsVariantsAndWheelsUnderIt
     std::set<float> radii;
     for (size_t i = 0; i < vehicleContent().vehicles.size(); ++i) {
         const VehicleEntry& v = vehicleContent().vehicles[i];
-        SimpleVehicleSpec spec = vehicleModelSpec(v, garage);
-        bodies.insert({spec.bodySize.x, spec.bodySize.y, spec.bodySize.z});
-        radii.insert(spec.wheelRadius);
-        EXPECT_EQ(spec.look.tyres.size(), 4u) << v.name;
-        EXPECT_EQ(spec.look.spoilers.size(), 3u) << v.name;
-        EXPECT_EQ(spec.look.decals.size(), 3u) << v.name;
+        SimpleVehicleSpec desc = vehicleModelSpec(v, garage);
+        bodies.insert({desc.bodySize.x, desc.bodySize.y, desc.bodySize.z});
+        radii.insert(desc.wheelRadius);
+        EXPECT_EQ(desc.look.tyres.size(), 4u) << v.name;
+        EXPECT_EQ(desc.look.spoilers.size(), 3u) << v.name;
+        EXPECT_EQ(desc.look.decals.size(), 3u) << v.name;
         // Resting on its springs, the origin is on the ground and the wheels inside the track.
-        EXPECT_NEAR(restingHeight(spec, 0.0f), 0.0f, 1e-5f) << v.name;
-        EXPECT_LT(spec.halfTrack + 0.5f * spec.wheelRadius, spec.bodySize.x) << v.name;
-        EXPECT_LT(spec.frontAxle, 0.5f * spec.bodySize.z + spec.wheelRadius) << v.name;
+        EXPECT_NEAR(restingHeight(desc, 0.0f), 0.0f, 1e-5f) << v.name;
+        EXPECT_LT(desc.halfTrack + 0.5f * desc.wheelRadius, desc.bodySize.x) << v.name;
+        EXPECT_LT(desc.frontAxle, 0.5f * desc.bodySize.z + desc.wheelRadius) << v.name;
     }
     EXPECT_EQ(bodies.size(), vehicleContent().vehicles.size());  // shapes differ, not just paints
     EXPECT_GE(radii.size(), 6u);

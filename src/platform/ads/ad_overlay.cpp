@@ -99,22 +99,22 @@ glm::vec2 anchorOf(AdPosition p) {
 
 // ---- Full-screen overlay ----
 
-AdOverlay* AdOverlay::open(AdOverlaySpec spec) {
+AdOverlay* AdOverlay::open(AdOverlaySpec desc) {
     if (current()) return nullptr;
     GameObject* root = widget("AdOverlay", nullptr, {0.5f, 0.5f}, {0.0f, 0.0f}, RectLayout::kReference, true);
     root->dontDestroyOnLoad();
     root->addComponent<Image>()->color = Color{0.02f, 0.02f, 0.03f, 0.96f};
 
-    const bool rewarded = spec.rewardSeconds > 0.0f;
+    const bool rewarded = desc.rewardSeconds > 0.0f;
     GameObject* creative = widget("AdCreative", root, {0.5f, 0.5f}, {0.0f, 20.0f}, {860.0f, 460.0f});
     creative->addComponent<Image>()->color =
         rewarded ? Color{0.16f, 0.36f, 0.62f, 1.0f} : Color{0.55f, 0.30f, 0.12f, 1.0f};
     label("AdBadge", creative, {0.0f, 1.0f}, {50.0f, -24.0f}, {80.0f, 34.0f}, "AD", 24.0f,
           Color{1.0f, 0.85f, 0.3f, 1.0f});
-    label("AdTitle", creative, {0.5f, 0.5f}, {0.0f, 70.0f}, {800.0f, 80.0f}, creativeLine(spec.format),
+    label("AdTitle", creative, {0.5f, 0.5f}, {0.0f, 70.0f}, {800.0f, 80.0f}, creativeLine(desc.format),
           40.0f);
     label("AdNetwork", creative, {0.5f, 0.0f}, {0.0f, 40.0f}, {800.0f, 34.0f},
-          spec.network + " - " + toString(spec.format) + " - " + spec.unit, 20.0f,
+          desc.network + " - " + toString(desc.format) + " - " + desc.unit, 20.0f,
           Color{0.85f, 0.85f, 0.9f, 1.0f});
     Button* click = button("clickAd", creative, {0.5f, 0.5f}, {0.0f, -50.0f}, {260.0f, 64.0f}, "Learn more",
                            Color{0.25f, 0.70f, 0.35f, 1.0f});
@@ -131,7 +131,7 @@ AdOverlay* AdOverlay::open(AdOverlaySpec spec) {
         fill->setFillAmount(0.0f);
         overlay->progress_ = fill;
     }
-    overlay->spec_ = std::move(spec);
+    overlay->desc_ = std::move(desc);
     Text* count = label("AdCountdown", root, {1.0f, 1.0f}, {-230.0f, -45.0f}, {380.0f, 44.0f}, "", 28.0f);
     overlay->countdown_ = count;
     Button* close = button("closeAd", root, {1.0f, 1.0f}, {-80.0f, -45.0f}, {130.0f, 56.0f}, "Close",
@@ -149,23 +149,23 @@ AdOverlay* AdOverlay::current() {
     return rt ? rt->local<OverlayState>().open.get() : nullptr;
 }
 
-float AdOverlay::secondsLeft() const { return std::max(0.0f, spec_.rewardSeconds - elapsed_); }
+float AdOverlay::secondsLeft() const { return std::max(0.0f, desc_.rewardSeconds - elapsed_); }
 
 void AdOverlay::update() {
     if (closing_) return;
     // Ads run on real time: a paused game still plays its video.
     float dt = Time::unscaledDeltaTime();
     if (std::isfinite(dt) && dt > 0.0f) elapsed_ += dt;
-    if (!rewardDone_ && spec_.rewardSeconds > 0.0f && elapsed_ >= spec_.rewardSeconds) {
+    if (!rewardDone_ && desc_.rewardSeconds > 0.0f && elapsed_ >= desc_.rewardSeconds) {
         rewardDone_ = true;
-        if (spec_.rewardEarned) spec_.rewardEarned();
+        if (desc_.rewardEarned) desc_.rewardEarned();
     }
     refresh();
 }
 
 void AdOverlay::refresh() {
     if (Text* t = countdown_.get()) {
-        if (spec_.rewardSeconds <= 0.0f) {
+        if (desc_.rewardSeconds <= 0.0f) {
             t->setText("");
         } else if (rewardDone_) {
             t->setText("Reward earned");
@@ -174,9 +174,9 @@ void AdOverlay::refresh() {
         }
     }
     if (Image* p = progress_.get())
-        p->setFillAmount(spec_.rewardSeconds > 0.0f ? elapsed_ / spec_.rewardSeconds : 1.0f);
+        p->setFillAmount(desc_.rewardSeconds > 0.0f ? elapsed_ / desc_.rewardSeconds : 1.0f);
     if (GameObject* c = closeButton_.get()) {
-        bool show = elapsed_ >= spec_.closeAfterSeconds;
+        bool show = elapsed_ >= desc_.closeAfterSeconds;
         if (c->activeSelf() != show) c->setActive(show);
     }
 }
@@ -184,15 +184,15 @@ void AdOverlay::refresh() {
 void AdOverlay::closeAd() {
     if (closing_) return;
     closing_ = true;
-    bool watched = spec_.rewardSeconds <= 0.0f || rewardDone_;
-    auto closed = std::move(spec_.closed);
+    bool watched = desc_.rewardSeconds <= 0.0f || rewardDone_;
+    auto closed = std::move(desc_.closed);
     gameObject()->setActive(false);
     destroy(gameObject());
     if (closed) closed(watched);
 }
 
 void AdOverlay::clickAd() {
-    if (!closing_ && spec_.clicked) spec_.clicked();
+    if (!closing_ && desc_.clicked) desc_.clicked();
 }
 
 // ---- Banner objects ----

@@ -121,16 +121,16 @@ void SimulatedAdNetwork::showFullScreen(std::shared_ptr<FullScreenAd> ad) {
         onWorker([ad, e = *failure] { ad->deliver(AdEvent::FailedToOpen, &e); });
         return;
     }
-    AdOverlaySpec spec;
-    spec.network = kNetworkName;
-    spec.format = ad->format();
-    spec.unit = ad->unit();
-    spec.rewardSeconds = static_cast<float>(r.rewardSeconds);
-    spec.closeAfterSeconds = static_cast<float>(r.closeAfterSeconds);
-    spec.rewardEarned = [this, ad] { onWorker([ad] { ad->deliverReward({10.0, "coins"}); }); };
-    spec.clicked = [this, ad] { onWorker([ad] { ad->deliver(AdEvent::Clicked); }); };
-    spec.closed = [this, ad](bool) { onWorker([ad] { ad->deliver(AdEvent::Closed); }); };
-    AdOverlay::open(std::move(spec));
+    AdOverlaySpec desc;
+    desc.network = kNetworkName;
+    desc.format = ad->format();
+    desc.unit = ad->unit();
+    desc.rewardSeconds = static_cast<float>(r.rewardSeconds);
+    desc.closeAfterSeconds = static_cast<float>(r.closeAfterSeconds);
+    desc.rewardEarned = [this, ad] { onWorker([ad] { ad->deliverReward({10.0, "coins"}); }); };
+    desc.clicked = [this, ad] { onWorker([ad] { ad->deliver(AdEvent::Clicked); }); };
+    desc.closed = [this, ad](bool) { onWorker([ad] { ad->deliver(AdEvent::Closed); }); };
+    AdOverlay::open(std::move(desc));
     AdValue value{r.valueMicros, "USD"};
     onWorker([ad, value] {
         ad->deliver(AdEvent::Opened);
@@ -276,19 +276,19 @@ void SimulatedAdNetwork::veltShow(const std::string& placementId, VeltShowSink s
     if (AdOverlay::current()) return fail(VeltShowError::AlreadyShowing, "another ad is on screen");
     if (roll(r.showFailure)) return fail(VeltShowError::VideoPlayerError, "the video could not play");
 
-    AdOverlaySpec spec;
-    spec.network = "Second network";
-    spec.format = r.rewardSeconds > 0.0 ? AdFormat::Rewarded : AdFormat::Interstitial;
-    spec.unit = placementId;
-    spec.rewardSeconds = static_cast<float>(r.rewardSeconds);
-    spec.closeAfterSeconds = static_cast<float>(r.closeAfterSeconds);
-    spec.clicked = sink.click;
+    AdOverlaySpec desc;
+    desc.network = "Second network";
+    desc.format = r.rewardSeconds > 0.0 ? AdFormat::Rewarded : AdFormat::Interstitial;
+    desc.unit = placementId;
+    desc.rewardSeconds = static_cast<float>(r.rewardSeconds);
+    desc.closeAfterSeconds = static_cast<float>(r.closeAfterSeconds);
+    desc.clicked = sink.click;
     auto complete = sink.complete;
-    spec.closed = [complete](bool watched) {
+    desc.closed = [complete](bool watched) {
         if (complete)
             complete(watched ? VeltShowCompletionState::Completed : VeltShowCompletionState::Skipped);
     };
-    AdOverlay::open(std::move(spec));
+    AdOverlay::open(std::move(desc));
     if (sink.start) sink.start();
 }
 

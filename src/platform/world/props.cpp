@@ -257,16 +257,16 @@ class Occupied {
 
 }  // namespace
 
-std::vector<PropInstance> placeProps(const WorldSpec& spec, const Heightfield& f) {
+std::vector<PropInstance> placeProps(const WorldSpec& desc, const Heightfield& f) {
     std::vector<PropInstance> out;
     Occupied taken;
     const float inner = 0.5f * f.size() - 4.0f;  // not in the edge walls
     // Hand-placed props first: they are where the designer wants them, and the scattered ones keep
     // clear of them.
-    for (const PropSpec& p : spec.props) {
-        const PropShape& shape = propShape(p.kind, spec.environment);
+    for (const PropSpec& p : desc.props) {
+        const PropShape& shape = propShape(p.kind, desc.environment);
         if (p.kind != PropKind::Bridge && !propFits(f, p.at, shape.footprint * p.scale)) {
-            Log::warning("world " + spec.name + ": the " + std::string(propName(p.kind)) + " at (" +
+            Log::warning("world " + desc.name + ": the " + std::string(propName(p.kind)) + " at (" +
                          std::to_string(p.at.x) + ", " + std::to_string(p.at.y) +
                          ") stands on a road, a pad or water; left out");
             continue;
@@ -275,8 +275,8 @@ std::vector<PropInstance> placeProps(const WorldSpec& spec, const Heightfield& f
         out.push_back({p.kind, {p.at.x, y, p.at.y}, p.yaw, p.scale, 0.0f});
         taken.add(p.at, shape.footprint * p.scale);
     }
-    for (const PropFieldSpec& field : spec.propFields) {
-        const PropShape& shape = propShape(field.kind, spec.environment);
+    for (const PropFieldSpec& field : desc.propFields) {
+        const PropShape& shape = propShape(field.kind, desc.environment);
         noise::Sequence seq(field.seed);
         const float area = field.size.x * field.size.y;
         const int count = std::min(200000, static_cast<int>(std::lround(field.density * area / 1000.0f)));

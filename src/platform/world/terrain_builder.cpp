@@ -263,24 +263,24 @@ void paintSlopes(Heightfield& f, SurfaceKind steep, SurfaceKind ground) {
 
 }  // namespace
 
-TerrainBuild buildTerrain(const WorldSpec& spec) {
-    const TerrainSpec& t = spec.terrain;
+TerrainBuild buildTerrain(const WorldSpec& desc) {
+    const TerrainSpec& t = desc.terrain;
     TerrainBuild out;
     out.field = std::make_shared<Heightfield>(t.resolution, t.size);
     Heightfield& f = *out.field;
-    const Environment& env = environmentOf(spec.environment);
+    const Environment& env = environmentOf(desc.environment);
     Stamp stamp(f.heights().size());
     std::vector<uint8_t> locked(f.heights().size(), 0);
 
     baseNoise(f, t);
-    for (const CliffSpec& c : spec.cliffs) stampCliff(f, c);
-    for (const PatchSpec& p : spec.patches) stampPatch(f, p);
-    for (const RoadSpec& r : spec.roads) {
+    for (const CliffSpec& c : desc.cliffs) stampCliff(f, c);
+    for (const PatchSpec& p : desc.patches) stampPatch(f, p);
+    for (const RoadSpec& r : desc.roads) {
         out.roadLines.push_back(sampleSpline(r.points, r.closed, 1.0f));
         stampRoad(f, r, out.roadLines.back(), stamp, locked);
     }
-    for (const PadSpec& p : spec.pads) stampPad(f, p, locked);
-    for (const WaterSpec& w : spec.water) {
+    for (const PadSpec& p : desc.pads) stampPad(f, p, locked);
+    for (const WaterSpec& w : desc.water) {
         out.waterLines.push_back(w.shape == WaterShape::River ? sampleSpline(w.points, false, 1.0f)
                                                               : std::vector<glm::vec2>{});
         out.waterLevels.push_back(waterLevel(f, w, out.waterLines.back()));

@@ -1,7 +1,7 @@
 #pragma once
-// Builds a world's ground from its spec: seeded layered noise, raised at the rim, then shaped by stamps in
-// order (cliffs, patches, roads and tracks, pads, water) and painted with surfaces. The same spec gives
-// the same heights and paint, bit for bit.
+// Builds a world's ground from its description: seeded layered noise, raised at the rim, then shaped by
+// stamps in order (cliffs, patches, roads and tracks, pads, water) and painted with surfaces. The same
+// description gives the same heights and paint, bit for bit.
 
 #include <glm/glm.hpp>
 #include <memory>
@@ -14,16 +14,17 @@ namespace br {
 
 struct TerrainBuild {
     std::shared_ptr<Heightfield> field;
-    /// The centre line of each road of the spec, in its order, as sampled points (x, z) about 1 m apart.
+    /// The centre line of each road of the description, in its order, as sampled points (x, z) about 1 m
+    /// apart.
     std::vector<std::vector<glm::vec2>> roadLines;
-    /// The centre line of each river of the spec's water, in its order (empty for lakes).
+    /// The centre line of each river of the description's water, in its order (empty for lakes).
     std::vector<std::vector<glm::vec2>> waterLines;
-    /// The surface height of each water of the spec, in its order, metres.
+    /// The surface height of each water of the description, in its order, metres.
     std::vector<float> waterLevels;
 };
 
-/// The ground of `spec` (its terrain, roads, pads, patches, cliffs and water).
-TerrainBuild buildTerrain(const WorldSpec& spec);
+/// The ground of `desc` (its terrain, roads, pads, patches, cliffs and water).
+TerrainBuild buildTerrain(const WorldSpec& desc);
 
 /// The height a smooth step gives between `edge0` and `edge1` (0 below edge0, 1 past edge1; edges may be
 /// in either order).

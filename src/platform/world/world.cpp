@@ -77,13 +77,13 @@ void buildEdges(GameObject* root, const Heightfield& f) {
 
 }  // namespace
 
-GameObject* buildWorld(std::shared_ptr<const WorldSpec> spec) {
-    if (!spec) return nullptr;
-    const Environment& env = environmentOf(spec->environment);
+GameObject* buildWorld(std::shared_ptr<const WorldSpec> desc) {
+    if (!desc) return nullptr;
+    const Environment& env = environmentOf(desc->environment);
     GameObject* root = GameObject::create("World");
     auto* world = root->addComponent<World>();
-    world->spec_ = spec;
-    world->build_ = buildTerrain(*spec);
+    world->desc_ = desc;
+    world->build_ = buildTerrain(*desc);
     const Heightfield& field = *world->build_.field;
 
     auto* sky = root->addComponent<Sky>();
@@ -94,7 +94,7 @@ GameObject* buildWorld(std::shared_ptr<const WorldSpec> spec) {
 
     GameObject* terrain = GameObject::create("Terrain", root);
     auto* collider = terrain->addComponent<TerrainCollider>();
-    collider->surface = spec->terrain.ground;
+    collider->surface = desc->terrain.ground;
     collider->setField(world->build_.field);
     terrain->addComponent<TerrainRenderer>()->mesh = buildTerrainMesh(field, env);
     buildEdges(root, field);
@@ -106,8 +106,8 @@ GameObject* buildWorld(std::shared_ptr<const WorldSpec> spec) {
     light->ambient = env.ambient;
 
     GameObject* waterRoot = GameObject::create("Water", root);
-    for (size_t i = 0; i < spec->water.size(); ++i) {
-        const WaterSpec& w = spec->water[i];
+    for (size_t i = 0; i < desc->water.size(); ++i) {
+        const WaterSpec& w = desc->water[i];
         auto* v = GameObject::create(w.name, waterRoot)->addComponent<WaterVolume>();
         v->shape = w.shape;
         v->center = w.center;
@@ -122,15 +122,15 @@ GameObject* buildWorld(std::shared_ptr<const WorldSpec> spec) {
         world->water_.emplace_back(v);
     }
 
-    world->props_ = std::make_shared<const std::vector<PropInstance>>(placeProps(*spec, field));
+    world->props_ = std::make_shared<const std::vector<PropInstance>>(placeProps(*desc, field));
     GameObject* props = GameObject::create("Props", root);
     auto* drawn = props->addComponent<PropRenderer>();
-    drawn->environment = spec->environment;
+    drawn->environment = desc->environment;
     drawn->props = world->props_;
-    buildPropColliders(props, world->props_, spec->environment);
+    buildPropColliders(props, world->props_, desc->environment);
 
     GameObject* markers = GameObject::create("Markers", root);
-    for (const MarkerSpec& s : spec->markers) {
+    for (const MarkerSpec& s : desc->markers) {
         world->markers_.push_back(resolve(s, field));
         const Marker& m = world->markers_.back();
         GameObject* g = GameObject::create(m.name, markers);

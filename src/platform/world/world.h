@@ -2,7 +2,7 @@
 // A world in a scene: terrain, water, props, sky and sun built from a WorldSpec, and the named markers
 // that levels are placed by.
 //
-//   GameObject* root = buildWorld(spec);             // in a scene builder; objects go into that scene
+//   GameObject* root = buildWorld(description);             // in a scene builder; objects go into that scene
 //   World* w = World::current();                     // later, from any component
 //   const Marker* spawn = w->marker("spawn");        // null when the world has none of that name
 //   car->transform().setPosition(spawn->position);   // on the ground at the marker
@@ -54,7 +54,7 @@ class World : public Component {
     /// The first active world in the loaded scenes, or null.
     static World* current();
 
-    const WorldSpec& spec() const { return *spec_; }
+    const WorldSpec& desc() const { return *desc_; }
     const Heightfield& terrain() const { return *build_.field; }
     std::shared_ptr<const Heightfield> terrainShared() const { return build_.field; }
 
@@ -69,24 +69,24 @@ class World : public Component {
     glm::vec3 normalAt(float x, float z) const { return build_.field->normalAt(x, z); }
     SurfaceKind surfaceAt(float x, float z) const { return build_.field->surfaceAt(x, z); }
 
-    /// Centre lines of the spec's roads, in its order, as points about 1 m apart.
+    /// Centre lines of the description's roads, in its order, as points about 1 m apart.
     const std::vector<std::vector<glm::vec2>>& roadLines() const { return build_.roadLines; }
     /// Every prop placed, solid and decorative.
     const std::vector<PropInstance>& props() const { return *props_; }
-    /// The water volumes, in the spec's order (objects named after the water under World/Water).
+    /// The water volumes, in the description's order (objects named after the water under World/Water).
     std::vector<WaterVolume*> water() const;
 
   private:
-    friend GameObject* buildWorld(std::shared_ptr<const WorldSpec> spec);
-    std::shared_ptr<const WorldSpec> spec_;
+    friend GameObject* buildWorld(std::shared_ptr<const WorldSpec> desc);
+    std::shared_ptr<const WorldSpec> desc_;
     TerrainBuild build_;
     std::vector<Marker> markers_;
     std::shared_ptr<const std::vector<PropInstance>> props_;
     std::vector<Handle<WaterVolume>> water_;
 };
 
-/// Builds the world into the scene being built and returns its root object ("World"). The spec is
-/// shared, not copied; a null spec builds nothing and returns null.
-GameObject* buildWorld(std::shared_ptr<const WorldSpec> spec);
+/// Builds the world into the scene being built and returns its root object ("World"). The description is
+/// shared, not copied; a null description builds nothing and returns null.
+GameObject* buildWorld(std::shared_ptr<const WorldSpec> desc);
 
 }  // namespace br

@@ -36,8 +36,8 @@ class AiDriverTest : public test::World {
                 w->transform().setPosition({6.0f, 1.5f, 20.0f});
                 w->addComponent<BoxCollider>()->setSize({1.0f, 3.0f, 40.0f});
             }
-            SimpleVehicleSpec spec;
-            GameObject* car = buildSimpleVehicle(spec, at + glm::vec3(0, restingHeight(spec, 0.0f), 0), yaw);
+            SimpleVehicleSpec desc;
+            GameObject* car = buildSimpleVehicle(desc, at + glm::vec3(0, restingHeight(desc, 0.0f), 0), yaw);
             auto* ai = car->addComponent<AiDriver>();
             ai->setRoute(route, loop);
             ai->skill = 0.7f;

@@ -31,18 +31,18 @@ WorldSpec denseSpec(uint32_t seed = 5) {
 class Props : public test::World {};
 
 TEST_F(Props, NeverStandOnARoadAPadOrInWater) {
-    const WorldSpec spec = denseSpec();
-    const TerrainBuild t = buildTerrain(spec);
-    const std::vector<PropInstance> props = placeProps(spec, *t.field);
+    const WorldSpec desc = denseSpec();
+    const TerrainBuild t = buildTerrain(desc);
+    const std::vector<PropInstance> props = placeProps(desc, *t.field);
     ASSERT_GT(props.size(), 300u);
     for (const PropInstance& p : props) {
         const glm::vec2 at{p.position.x, p.position.z};
-        const float r = propShape(p.kind, spec.environment).footprint * p.scale;
-        for (size_t i = 0; i < spec.roads.size(); ++i)
-            EXPECT_GT(distanceToPolyline(t.roadLines[i], at), 0.5f * spec.roads[i].width + r)
-                << propName(p.kind) << " on " << spec.roads[i].name << " at " << at.x << ", " << at.y;
-        for (const PadSpec& pad : spec.pads) EXPECT_GT(glm::distance(at, pad.center), pad.radius + r);
-        for (const WaterSpec& w : spec.water) EXPECT_GT(glm::distance(at, w.center), w.radius + r);
+        const float r = propShape(p.kind, desc.environment).footprint * p.scale;
+        for (size_t i = 0; i < desc.roads.size(); ++i)
+            EXPECT_GT(distanceToPolyline(t.roadLines[i], at), 0.5f * desc.roads[i].width + r)
+                << propName(p.kind) << " on " << desc.roads[i].name << " at " << at.x << ", " << at.y;
+        for (const PadSpec& pad : desc.pads) EXPECT_GT(glm::distance(at, pad.center), pad.radius + r);
+        for (const WaterSpec& w : desc.water) EXPECT_GT(glm::distance(at, w.center), w.radius + r);
         // Standing on the ground, not floating over it.
         EXPECT_LE(p.position.y, t.field->heightAt(at.x, at.y) + 1e-3f);
         EXPECT_GT(p.position.y, t.field->heightAt(at.x, at.y) - 2.0f);

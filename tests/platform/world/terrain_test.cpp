@@ -1,5 +1,5 @@
 // The ground: heights that agree with what a ray hits, roads flat across, stamps and paint where the
-// spec puts them, the same world from the same seed, and the markers levels are placed by.
+// description puts them, the same world from the same seed, and the markers levels are placed by.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,8 +19,8 @@ namespace {
 
 class Terrain : public test::World {
   protected:
-    br::World* build(const WorldSpec& spec = test::smallWorldSpec()) {
-        GameObject* root = buildWorld(std::make_shared<const WorldSpec>(spec));
+    br::World* build(const WorldSpec& desc = test::smallWorldSpec()) {
+        GameObject* root = buildWorld(std::make_shared<const WorldSpec>(desc));
         return root ? root->getComponent<br::World>() : nullptr;
     }
 };
