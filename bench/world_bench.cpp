@@ -21,8 +21,8 @@ namespace br {
 namespace {
 
 // Hills 512 m across with a road loop, a track, pads, a lake and a river.
-WorldSpec benchSpec(int resolution, float treeDensity) {
-    WorldSpec w;
+WorldDesc benchDesc(int resolution, float treeDensity) {
+    WorldDesc w;
     w.name = "bench";
     w.terrain = {7, 512.0f, resolution, 14.0f, 5, 160.0f, 0.0f, 25.0f, SurfaceKind::Grass};
     w.roads.push_back({"loop",
@@ -41,12 +41,12 @@ WorldSpec benchSpec(int resolution, float treeDensity) {
                        true});
     w.pads.push_back({"pad", {0.0f, -150.0f}, 14.0f, SurfaceKind::Gravel, std::nullopt});
     w.pads.push_back({"pad 2", {150.0f, 150.0f}, 12.0f, SurfaceKind::Dirt, std::nullopt});
-    WaterSpec lake;
+    WaterDesc lake;
     lake.name = "lake";
     lake.center = {-60.0f, 40.0f};
     lake.radius = 30.0f;
     w.water.push_back(lake);
-    WaterSpec river;
+    WaterDesc river;
     river.name = "river";
     river.shape = WaterShape::River;
     river.points = {{-250.0f, -60.0f}, {-120.0f, -80.0f}, {0.0f, -100.0f}};
@@ -63,7 +63,7 @@ WorldSpec benchSpec(int resolution, float treeDensity) {
 void BM_BuildTerrain(benchmark::State& state) {
     Log::setStderr(false);
     Runtime rt;
-    const WorldSpec desc = benchSpec(static_cast<int>(state.range(0)), 0.0f);
+    const WorldDesc desc = benchDesc(static_cast<int>(state.range(0)), 0.0f);
     for (auto _ : state) {
         TerrainBuild t = buildTerrain(desc);
         GameObject* g = GameObject::create("Terrain");
@@ -83,13 +83,13 @@ void BM_PhysicsStepOnTerrain(benchmark::State& state) {
     Log::setStderr(false);
     Runtime rt;
     GameObject* root =
-        buildWorld(std::make_shared<const WorldSpec>(benchSpec(257, static_cast<float>(state.range(0)))));
+        buildWorld(std::make_shared<const WorldDesc>(benchDesc(257, static_cast<float>(state.range(0)))));
     auto* world = root->getComponent<World>();
     int solid = 0;
     for (const PropInstance& p : world->props())
         if (!propShape(p.kind, EnvironmentKind::Countryside).decorative()) ++solid;
     const Marker* spawn = world->marker("spawn");
-    SimpleVehicleSpec model;
+    SimpleVehicleDesc model;
     GameObject* truck = buildSimpleVehicle(
         model, spawn->position + glm::vec3(0.0f, restingHeight(model, 0.0f), 0.0f), spawn->yaw);
     rt.tick(1.0 / 60.0);

@@ -140,7 +140,7 @@ GameObject* buildPlayer(const Marker& at, CarController*& car, EngineSound*& eng
     spawn->transform().setPosition(at.position);
     spawn->transform().setRotation(at.rotation);
 
-    SimpleVehicleSpec model;
+    SimpleVehicleDesc model;
     model.name = vehicle.name;
     model.playerInput = true;
     model.bodyMaterial = std::make_shared<Material>(vehicle.name + "Paint", vehiclePaint(index));
@@ -378,7 +378,7 @@ void buildFreeDriveLevel(FreeDriveScene scene) {
     createSoundObject(true);
 
     const std::string worldName = worldFor(scene);
-    std::shared_ptr<const WorldSpec> desc = worldNamed(worldName);
+    std::shared_ptr<const WorldDesc> desc = worldNamed(worldName);
     if (!desc && worldName != "countryside") desc = worldNamed("countryside");
     GameObject* root = buildWorld(desc);
     World* world = root ? root->getComponent<World>() : nullptr;

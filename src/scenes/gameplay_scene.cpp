@@ -200,7 +200,7 @@ void buildVehicles(Build& b) {
                                    AudioSynth::tone("hornHigh", 392.0f, 1.2f, Waveform::Square, 0.2f)});
     for (size_t i = 0; i < content.vehicles.size(); ++i) {
         const VehicleEntry& entry = content.vehicles[i];
-        SimpleVehicleSpec model;
+        SimpleVehicleDesc model;
         model.name = entry.name;
         model.playerInput = true;
         model.bodyMaterial = std::make_shared<Material>(entry.name + "Paint", vehiclePaint(i));

@@ -175,7 +175,7 @@ void buildTask(Build& b, GameObject* taskObject, const MissionLevel& level) {
     auto* loader = GameObject::create("CargoLoader")->addComponent<CargoLoader>();
     loader->crateTemplate = crate;
     loader->count = level.cargo;
-    const SimpleVehicleSpec model;
+    const SimpleVehicleDesc model;
     const float bed = model.bodyHeight + 0.5f * model.bodySize.y + 0.4f;
     loader->places = {{-0.45f, bed, -2.0f}, {0.45f, bed, -2.0f},  {-0.45f, bed, -1.2f},
                       {0.45f, bed, -1.2f},  {-0.45f, bed, -0.4f}, {0.45f, bed, -0.4f}};
@@ -192,7 +192,7 @@ void buildLevels(Build& b) {
     gc.Levels = group;
     const std::vector<MissionLevel>& levels = b.content->levels;
     const int32_t current = SaveData::Instance().CurrentLevel;
-    const SimpleVehicleSpec model;
+    const SimpleVehicleDesc model;
     for (size_t i = 0; i < levels.size(); ++i) {
         const MissionLevel& l = levels[i];
         const bool full = !b.freeDriving && static_cast<int32_t>(i) == current;

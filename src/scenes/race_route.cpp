@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/world/world_spec.h"
+#include "platform/world/world_desc.h"
 #include "scenes/race_content.h"
 #include "scenes/racing_scene.h"
 #include "scenes/world_content.h"
@@ -128,9 +128,9 @@ RaceRoute worldRoute(const RaceLevelEntry& level, const std::vector<glm::vec2>& 
     return r;
 }
 
-RaceRoute worldRouteFromSpec(const RaceLevelEntry& level, const WorldSpec& desc) {
-    const RoadSpec* road = nullptr;
-    for (const RoadSpec& s : desc.roads)
+RaceRoute worldRouteFromDesc(const RaceLevelEntry& level, const WorldDesc& desc) {
+    const RoadDesc* road = nullptr;
+    for (const RoadDesc& s : desc.roads)
         if (s.name == level.road) road = &s;
     if (!road) {
         RaceRoute r;
@@ -150,7 +150,7 @@ RaceRoute worldRouteFromSpec(const RaceLevelEntry& level, const WorldSpec& desc)
     }
     if (!road->closed) line.push_back(road->points.back());
     auto markerAt = [&](const std::string& name, glm::vec2& at) {
-        for (const MarkerSpec& m : desc.markers)
+        for (const MarkerDesc& m : desc.markers)
             if (m.name == name) {
                 at = m.at;
                 return true;
@@ -165,12 +165,12 @@ std::vector<std::string> raceWorldProblems(const RaceLevelsContent& content) {
     for (const RaceModeLevels* mode : {&content.race, &content.desert, &content.snow, &content.jungle})
         for (const RaceLevelEntry& level : mode->levels) {
             if (level.world.empty()) continue;
-            const std::shared_ptr<const WorldSpec> desc = worldNamed(level.world);
+            const std::shared_ptr<const WorldDesc> desc = worldNamed(level.world);
             if (!desc) {
                 out.push_back("level \"" + level.name + "\": no world \"" + level.world + "\"");
                 continue;
             }
-            RaceRoute r = worldRouteFromSpec(level, *desc);
+            RaceRoute r = worldRouteFromDesc(level, *desc);
             if (r.gates.size() != level.markers.size() && r.problems.empty())
                 r.problems.push_back("level \"" + level.name + "\": some checkpoints did not resolve");
             out.insert(out.end(), r.problems.begin(), r.problems.end());

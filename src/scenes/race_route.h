@@ -13,7 +13,7 @@ namespace br {
 
 struct RaceLevelEntry;
 struct RaceLevelsContent;
-struct WorldSpec;
+struct WorldDesc;
 
 struct RaceRoute {
     /// About 5 m apart, on the ground; a circuit's line starts at its finish line and does not repeat its
@@ -45,6 +45,6 @@ RaceRoute worldRoute(const RaceLevelEntry& level, const std::vector<glm::vec2>& 
 std::vector<std::string> raceWorldProblems(const RaceLevelsContent& content);
 
 /// The same from a world's description alone (its road's control points, flat ground): for checking content.
-RaceRoute worldRouteFromSpec(const RaceLevelEntry& level, const WorldSpec& desc);
+RaceRoute worldRouteFromDesc(const RaceLevelEntry& level, const WorldDesc& desc);
 
 }  // namespace br

@@ -202,7 +202,7 @@ std::function<bool(const glm::vec3&)> waterTest(const World& world) {
         const World* live = w.get();
         if (!live || p.y > live->heightAt(p.x, p.z) + 1.2f) return false;
         const glm::vec2 q{p.x, p.z};
-        for (const WaterSpec& s : water) {
+        for (const WaterDesc& s : water) {
             if (s.shape == WaterShape::Lake && glm::length(q - s.center) < s.radius) return true;
             for (size_t i = 0; i + 1 < s.points.size(); ++i) {
                 const glm::vec2 a = s.points[i], ab = s.points[i + 1] - a;
@@ -253,7 +253,7 @@ void buildDecor(GameObject* environment, const ModeLook& look, const std::vector
 }
 
 /// A vehicle with its race statistics, standing at `at` facing `yaw`.
-GameObject* buildRacer(const std::string& name, const SimpleVehicleSpec& desc, glm::vec3 at, float yaw,
+GameObject* buildRacer(const std::string& name, const SimpleVehicleDesc& desc, glm::vec3 at, float yaw,
                        const std::string& racerName, RaceManager& race) {
     GameObject* car = buildSimpleVehicle(desc, at + glm::vec3(0.0f, restingHeight(desc, at.y), 0.0f), yaw);
     fitVehicleAddons(car);
@@ -449,7 +449,7 @@ void buildRacingScene(Scene& /*scene*/) {
             return at;
         };
         float yaw = 0.0f;
-        SimpleVehicleSpec rival;
+        SimpleVehicleDesc rival;
         for (size_t k = 0; k < played->opponents.size(); ++k) {
             rival.name = "Opponent" + std::to_string(k + 1);
             rival.bodyColor = kOpponentPaint[k % kOpponentPaint.size()];
@@ -466,7 +466,7 @@ void buildRacingScene(Scene& /*scene*/) {
         }
 
         const size_t chosen = chosenVehicle(vehicles);
-        SimpleVehicleSpec model;
+        SimpleVehicleDesc model;
         model.name = vehicles.vehicles[chosen].name;
         model.playerInput = true;
         model.bodyMaterial = material(model.name + "Paint", vehiclePaint(chosen));
@@ -488,7 +488,7 @@ void buildRacingScene(Scene& /*scene*/) {
         hud->playerCar = car;
 
         // The AI jeep waits at the back of the grid until a trigger of the level sends it out.
-        SimpleVehicleSpec jeep;
+        SimpleVehicleDesc jeep;
         jeep.name = "JeepAi";
         jeep.bodyColor = {0.30f, 0.40f, 0.20f, 1.0f};
         jeep.allWheelDrive = true;

@@ -46,7 +46,7 @@ GameObject* resultPanel(const char* name, GameObject* hud, gameManagerRace& mana
 
 }  // namespace
 
-GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudSpec& desc) {
+GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudDesc& desc) {
     GameObject* root = ui::fullWidget("HUD", nullptr);
 
     hud.positionText = readout("PositionPanel", "PositionText", root,

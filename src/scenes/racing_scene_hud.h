@@ -9,7 +9,7 @@ class GameObject;
 class RaceHud;
 class gameManagerRace;
 
-struct RaceHudSpec {
+struct RaceHudDesc {
     /// "Race 1 - Warm-up Oval".
     std::string title;
     /// Coins the level pays, shown on the completion panel.
@@ -21,6 +21,6 @@ struct RaceHudSpec {
 /// Builds the HUD under a new root "HUD": the race readouts wired into `hud`, the volume slider, the
 /// menu button, the completion banner and panels and the two loading screens wired into `manager`.
 /// Returns the HUD root.
-GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudSpec& desc);
+GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudDesc& desc);
 
 }  // namespace br

@@ -44,7 +44,7 @@ void buildTestLevel(Scene& /*scene*/) {
         crate->addComponent<Rigidbody>()->setMass(40.0f);
     }
 
-    SimpleVehicleSpec truck;
+    SimpleVehicleDesc truck;
     truck.playerInput = true;
     GameObject* player = buildSimpleVehicle(truck, {0.0f, restingHeight(truck, 0.0f), 0.0f});
     player->setTag("Player1");

@@ -310,9 +310,9 @@ std::vector<VehiclePart> decal(const GarageStyle& style, const Anchors& a) {
 
 std::string tuningKey(const VehicleEntry& vehicle) { return "Tuning" + std::to_string(vehicle.playerID); }
 
-SimpleVehicleSpec vehicleModelSpec(const VehicleEntry& vehicle, const GarageContent& garage) {
+SimpleVehicleDesc vehicleModelDesc(const VehicleEntry& vehicle, const GarageContent& garage) {
     Shape shape = shapeOf(vehicle.model);
-    SimpleVehicleSpec desc;
+    SimpleVehicleDesc desc;
     desc.name = vehicle.name;
     desc.bodySize = shape.collider;
     desc.bodyHeight = shape.colliderHeight;
@@ -331,7 +331,7 @@ SimpleVehicleSpec vehicleModelSpec(const VehicleEntry& vehicle, const GarageCont
     return desc;
 }
 
-VehicleLook garageVariants(const SimpleVehicleSpec& desc, const GarageContent& garage) {
+VehicleLook garageVariants(const SimpleVehicleDesc& desc, const GarageContent& garage) {
     // A plain box body: its sides carry the decals, its rear top edge and roof the spoilers.
     const glm::vec3 half = 0.5f * desc.bodySize;
     Anchors a;
@@ -347,7 +347,7 @@ VehicleLook garageVariants(const SimpleVehicleSpec& desc, const GarageContent& g
     return look;
 }
 
-void fitGarage(GameObject* root, size_t index, const SimpleVehicleSpec& desc) {
+void fitGarage(GameObject* root, size_t index, const SimpleVehicleDesc& desc) {
     const VehiclesContent& content = vehicleContent();
     const VehicleEntry& vehicle = content.vehicles[index % content.vehicles.size()];
     // Inactive while the customization and tuning are wired, so their first hooks see their fields also
@@ -392,7 +392,7 @@ GameObject* buildVehicleModel(size_t index, const glm::vec3& position, float yaw
                               bool playerInput, std::shared_ptr<Material> paint) {
     const VehiclesContent& content = vehicleContent();
     const VehicleEntry& vehicle = content.vehicles[index % content.vehicles.size()];
-    SimpleVehicleSpec desc = vehicleModelSpec(vehicle, garageContent());
+    SimpleVehicleDesc desc = vehicleModelDesc(vehicle, garageContent());
     desc.drivable = drivable;
     desc.playerInput = playerInput;
     desc.bodyMaterial =

@@ -19,7 +19,7 @@ class Material;
 
 /// The shape, wheel geometry and variants of `vehicle`'s model. Physical values (mass, springs, drive)
 /// keep the builder's defaults; the wheels are hung so that the origin rests on the ground.
-SimpleVehicleSpec vehicleModelSpec(const VehicleEntry& vehicle, const GarageContent& garage);
+SimpleVehicleDesc vehicleModelDesc(const VehicleEntry& vehicle, const GarageContent& garage);
 
 /// Builds the vehicle at `index` of the vehicle list (wrapping) with its origin at `position` on the
 /// ground, turned `yawDegrees`: drivable (body, wheels, car controller, and the player's input when
@@ -31,12 +31,12 @@ GameObject* buildVehicleModel(size_t index, const glm::vec3& position, float yaw
 
 /// The garage's tyre, spoiler and decal variants fitted to a plain box body of `desc` (bodySize at
 /// bodyHeight), for vehicles a scene shapes itself.
-VehicleLook garageVariants(const SimpleVehicleSpec& desc, const GarageContent& garage);
+VehicleLook garageVariants(const SimpleVehicleDesc& desc, const GarageContent& garage);
 
 /// Adds PlayerCustomization and MechanicTuning to a vehicle that buildSimpleVehicle made from `desc`, the
 /// vehicle at `index` of the list: its variants (by their names), its paint (description.bodyMaterial, which
 /// must be set for the saved paint to show) and its wheels.
-void fitGarage(GameObject* root, size_t index, const SimpleVehicleSpec& desc);
+void fitGarage(GameObject* root, size_t index, const SimpleVehicleDesc& desc);
 
 /// The tuning key prefix of a vehicle ("Tuning" + playerID).
 std::string tuningKey(const VehicleEntry& vehicle);

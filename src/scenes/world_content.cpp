@@ -101,8 +101,8 @@ void each(const ContentNode& root, std::string_view key, Fn fn) {
     for (size_t i = 0; i < list.size(); ++i) fn(list.at(i));
 }
 
-TerrainSpec parseTerrain(const Reader& r, const ContentNode& n) {
-    TerrainSpec t;
+TerrainDesc parseTerrain(const Reader& r, const ContentNode& n) {
+    TerrainDesc t;
     ContentNode seed = n.at("seed");
     const int s = seed.getInt();
     if (s < 0) r.failAt(seed, "a seed from 0", std::to_string(s));
@@ -120,9 +120,9 @@ TerrainSpec parseTerrain(const Reader& r, const ContentNode& n) {
 
 }  // namespace
 
-WorldSpec parseWorld(const ContentNode& root, const std::string& name) {
+WorldDesc parseWorld(const ContentNode& root, const std::string& name) {
     const Reader r;
-    WorldSpec w;
+    WorldDesc w;
     w.name = name;
     ContentNode env = root.at("environment");
     const std::string envName = env.getString();
@@ -135,7 +135,7 @@ WorldSpec parseWorld(const ContentNode& root, const std::string& name) {
     const float extent = 0.5f * w.terrain.size;
 
     each(root, "roads", [&](const ContentNode& n) {
-        RoadSpec road;
+        RoadDesc road;
         road.name = r.name(n, "name");
         road.points = r.places(n.at("points"), extent, 2);
         road.width = r.number(n, "width", 1.0f, 60.0f);
@@ -149,7 +149,7 @@ WorldSpec parseWorld(const ContentNode& root, const std::string& name) {
         w.roads.push_back(std::move(road));
     });
     each(root, "pads", [&](const ContentNode& n) {
-        PadSpec pad;
+        PadDesc pad;
         pad.name = r.name(n, "name");
         pad.center = r.place(n.at("at"), extent);
         pad.radius = r.number(n, "radius", 1.0f, 200.0f);
@@ -158,7 +158,7 @@ WorldSpec parseWorld(const ContentNode& root, const std::string& name) {
         w.pads.push_back(std::move(pad));
     });
     each(root, "patches", [&](const ContentNode& n) {
-        PatchSpec p;
+        PatchDesc p;
         p.center = r.place(n.at("at"), extent);
         p.radius = r.number(n, "radius", 1.0f, 500.0f);
         p.surface = r.surface(n, "surface");
@@ -166,14 +166,14 @@ WorldSpec parseWorld(const ContentNode& root, const std::string& name) {
         w.patches.push_back(p);
     });
     each(root, "cliffs", [&](const ContentNode& n) {
-        CliffSpec c;
+        CliffDesc c;
         c.center = r.place(n.at("at"), extent);
         c.radius = r.number(n, "radius", 2.0f, 1000.0f);
         c.height = r.number(n, "height", -200.0f, 200.0f);
         w.cliffs.push_back(c);
     });
     each(root, "water", [&](const ContentNode& n) {
-        WaterSpec water;
+        WaterDesc water;
         ContentNode shape = n.at("shape");
         const std::string s = shape.getString();
         if (s == "lake") {
@@ -194,7 +194,7 @@ WorldSpec parseWorld(const ContentNode& root, const std::string& name) {
         w.water.push_back(std::move(water));
     });
     each(root, "propFields", [&](const ContentNode& n) {
-        PropFieldSpec f;
+        PropFieldDesc f;
         f.kind = r.prop(n, "prop");
         f.center = r.place(n.at("at"), extent);
         const auto size = r.numbers<2>(n.at("size"), "a size [width, depth]", 1.0f, 2.0f * extent);
@@ -214,7 +214,7 @@ WorldSpec parseWorld(const ContentNode& root, const std::string& name) {
         w.propFields.push_back(f);
     });
     each(root, "props", [&](const ContentNode& n) {
-        PropSpec p;
+        PropDesc p;
         p.kind = r.prop(n, "prop");
         p.at = r.place(n.at("at"), extent);
         p.yaw = r.number(n, "yaw", -360.0f, 360.0f, 0.0f);
@@ -224,7 +224,7 @@ WorldSpec parseWorld(const ContentNode& root, const std::string& name) {
     });
     std::set<std::string> markerNames;
     each(root, "markers", [&](const ContentNode& n) {
-        MarkerSpec m;
+        MarkerDesc m;
         m.name = r.name(n, "name");
         if (!markerNames.insert(m.name).second)
             r.failAt(n.at("name"), "a marker name not used before", "\"" + m.name + "\"");
@@ -255,7 +255,7 @@ void loadWorldContent(const std::string& dir) {
         const std::string file = p.string();
         const std::string name = p.stem().string();
         next.worlds.emplace(
-            name, std::make_shared<const WorldSpec>(
+            name, std::make_shared<const WorldDesc>(
                       readContent(file, [&](const ContentNode& root) { return parseWorld(root, name); })));
     }
     Runtime::current().local<WorldsContent>() = std::move(next);
@@ -277,7 +277,7 @@ WorldsContent& worlds() {
 
 }  // namespace
 
-std::shared_ptr<const WorldSpec> worldNamed(std::string_view name) {
+std::shared_ptr<const WorldDesc> worldNamed(std::string_view name) {
     WorldsContent& w = worlds();
     auto it = w.worlds.find(name);
     if (it != w.worlds.end()) return it->second;

@@ -23,18 +23,18 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/world/world_spec.h"
+#include "platform/world/world_desc.h"
 #include "scenes/content.h"
 
 namespace br {
 
 /// Parses one world (run it through readContent, which also refuses members it did not read); `name`
 /// becomes the description's name. Throws ContentError.
-WorldSpec parseWorld(const ContentNode& root, const std::string& name);
+WorldDesc parseWorld(const ContentNode& root, const std::string& name);
 
 /// Every world of `dir`/worlds, by name (the file name without ".json").
 struct WorldsContent {
-    std::map<std::string, std::shared_ptr<const WorldSpec>, std::less<>> worlds;
+    std::map<std::string, std::shared_ptr<const WorldDesc>, std::less<>> worlds;
 };
 
 /// Parses every `dir`/worlds/*.json into Runtime::local<WorldsContent>(); throws ContentError on the first
@@ -43,7 +43,7 @@ void loadWorldContent(const std::string& dir);
 
 /// The world named `name` ("countryside"), or null (with an error line) when there is none. When
 /// start-up did not load the content (tests), the worlds are loaded from contentDir() now.
-std::shared_ptr<const WorldSpec> worldNamed(std::string_view name);
+std::shared_ptr<const WorldDesc> worldNamed(std::string_view name);
 
 /// Names of the loaded worlds, sorted.
 std::vector<std::string> worldNames();

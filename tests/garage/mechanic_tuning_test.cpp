@@ -15,7 +15,7 @@ class Tuning : public test::World {
   protected:
     /// A standing truck with tuning under the prefix "T0"; `stored` runs before the tuning is created.
     MechanicTuning* build() {
-        SimpleVehicleSpec desc;
+        SimpleVehicleDesc desc;
         GameObject* truck = buildSimpleVehicle(desc, {0.0f, restingHeight(desc, 0.0f), 0.0f});
         wheels.clear();
         for (const char* n : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"})

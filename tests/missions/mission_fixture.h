@@ -112,7 +112,7 @@ class MissionWorld : public World {
         fill(c->levelsDesert, "Desert");
         fill(c->levelsSnow, "Snow");
 
-        SimpleVehicleSpec desc;
+        SimpleVehicleDesc desc;
         for (int i = 0; i < 2; ++i) {
             desc.name = "Vehicle" + std::to_string(i);
             GameObject* v = buildSimpleVehicle(desc, {0.0f, restingHeight(desc, 0.0f), 0.0f});

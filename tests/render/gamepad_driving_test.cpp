@@ -37,7 +37,7 @@ class GamepadDriving : public test::World {
         GameObject* g = GameObject::create("ground");
         g->transform().setPosition({0.0f, -0.5f, 0.0f});
         g->addComponent<BoxCollider>()->setSize({300.0f, 1.0f, 300.0f});
-        SimpleVehicleSpec model;
+        SimpleVehicleDesc model;
         model.playerInput = true;
         car = buildSimpleVehicle(model, {0.0f, restingHeight(model, 0.0f), 0.0f})
                   ->getComponent<CarController>();

@@ -37,14 +37,14 @@ class WorldDraws : public test::World {
 
 TEST_F(WorldDraws, SkyGroundAndATreeWithItsShadow) {
     ASSERT_TRUE(window.ok());
-    WorldSpec desc;
+    WorldDesc desc;
     desc.name = "flat";
     desc.terrain.size = 200.0f;
     desc.terrain.resolution = 101;
     desc.terrain.amplitude = 0.0f;
     desc.terrain.rimHeight = 0.0f;
     desc.props.push_back({PropKind::Tree, {0.0f, 0.0f}, 0.0f, 1.5f, std::nullopt});
-    GameObject* root = buildWorld(std::make_shared<const WorldSpec>(desc));
+    GameObject* root = buildWorld(std::make_shared<const WorldDesc>(desc));
     ASSERT_NE(root, nullptr);
     const glm::vec3 sun = find("Sun")->transform().forward();
 

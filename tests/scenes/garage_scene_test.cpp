@@ -132,7 +132,7 @@ TEST_F(GarageScene, EveryVehicleKindIsItsOwnShapeWithItsVariantsAndWheelsUnderIt
     std::set<float> radii;
     for (size_t i = 0; i < vehicleContent().vehicles.size(); ++i) {
         const VehicleEntry& v = vehicleContent().vehicles[i];
-        SimpleVehicleSpec desc = vehicleModelSpec(v, garage);
+        SimpleVehicleDesc desc = vehicleModelDesc(v, garage);
         bodies.insert({desc.bodySize.x, desc.bodySize.y, desc.bodySize.z});
         radii.insert(desc.wheelRadius);
         EXPECT_EQ(desc.look.tyres.size(), 4u) << v.name;

@@ -32,7 +32,7 @@ nlohmann::json validWorld() {
     })");
 }
 
-WorldSpec parse(const nlohmann::json& doc) {
+WorldDesc parse(const nlohmann::json& doc) {
     return readContentText(doc.dump(), "content/worlds/test.json",
                            [](const ContentNode& root) { return parseWorld(root, "test"); });
 }
@@ -48,7 +48,7 @@ std::string errorOf(const nlohmann::json& doc) {
 
 TEST(WorldContent, AValidWorldParses) {
     const nlohmann::json doc = validWorld();
-    const WorldSpec w = parse(doc);
+    const WorldDesc w = parse(doc);
     EXPECT_EQ(w.name, "test");
     EXPECT_EQ(w.environment, EnvironmentKind::Countryside);
     EXPECT_EQ(w.terrain.resolution, 65);
@@ -127,7 +127,7 @@ TEST(WorldContent, EveryShippedWorldLoadsWithASpawnAndRoomToDrive) {
         auto w = worldNamed(n);
         ASSERT_NE(w, nullptr) << n;
         bool spawn = false;
-        for (const MarkerSpec& m : w->markers) spawn |= m.name == "spawn";
+        for (const MarkerDesc& m : w->markers) spawn |= m.name == "spawn";
         EXPECT_TRUE(spawn) << n;
         EXPECT_GE(w->terrain.size, 300.0f) << n;
         EXPECT_FALSE(w->roads.empty()) << n;
@@ -140,7 +140,7 @@ TEST(WorldContent, EveryShippedWorldKeepsItsPropsOffTheWayAndItsSpawnOnLevelDryG
     LogCapture log;
     loadWorldContent(contentDir());
     for (const std::string& n : worldNames()) {
-        const WorldSpec& w = *worldNamed(n);
+        const WorldDesc& w = *worldNamed(n);
         const TerrainBuild t = buildTerrain(w);
         const std::vector<PropInstance> props = placeProps(w, *t.field);
         EXPECT_GT(props.size(), 100u) << n;
@@ -150,11 +150,11 @@ TEST(WorldContent, EveryShippedWorldKeepsItsPropsOffTheWayAndItsSpawnOnLevelDryG
             for (size_t i = 0; i < w.roads.size(); ++i)
                 EXPECT_GT(distanceToPolyline(t.roadLines[i], at), 0.5f * w.roads[i].width)
                     << n << ": a " << propName(p.kind) << " on " << w.roads[i].name;
-            for (const PadSpec& pad : w.pads)
+            for (const PadDesc& pad : w.pads)
                 EXPECT_GT(glm::distance(at, pad.center), pad.radius) << n << ": on " << pad.name;
             EXPECT_NE(t.field->useAt(at.x, at.y), GroundUse::Water) << n;
         }
-        for (const MarkerSpec& m : w.markers) {
+        for (const MarkerDesc& m : w.markers) {
             if (m.name != "spawn" && !m.name.starts_with("checkpoint")) continue;
             EXPECT_NE(t.field->useAt(m.at.x, m.at.y), GroundUse::Water) << n << ": " << m.name << " in water";
             // The spawn is level; checkpoints lie on roads and tracks, which may climb.

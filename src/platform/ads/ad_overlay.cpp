@@ -99,7 +99,7 @@ glm::vec2 anchorOf(AdPosition p) {
 
 // ---- Full-screen overlay ----
 
-AdOverlay* AdOverlay::open(AdOverlaySpec desc) {
+AdOverlay* AdOverlay::open(AdOverlayDesc desc) {
     if (current()) return nullptr;
     GameObject* root = widget("AdOverlay", nullptr, {0.5f, 0.5f}, {0.0f, 0.0f}, RectLayout::kReference, true);
     root->dontDestroyOnLoad();

@@ -19,7 +19,7 @@ class Text;
 class Button;
 class Image;
 
-struct AdOverlaySpec {
+struct AdOverlayDesc {
     /// Shown under the creative, e.g. "Simulated network".
     std::string network;
     AdFormat format = AdFormat::Interstitial;
@@ -38,7 +38,7 @@ struct AdOverlaySpec {
 class AdOverlay : public Component {
   public:
     /// Opens an overlay named "AdOverlay" on top of everything; null while another one is open.
-    static AdOverlay* open(AdOverlaySpec desc);
+    static AdOverlay* open(AdOverlayDesc desc);
     /// The open overlay, or null.
     static AdOverlay* current();
 
@@ -54,7 +54,7 @@ class AdOverlay : public Component {
   private:
     void refresh();
 
-    AdOverlaySpec desc_;
+    AdOverlayDesc desc_;
     float elapsed_ = 0.0f;
     bool rewardDone_ = false;
     bool closing_ = false;

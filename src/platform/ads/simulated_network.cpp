@@ -121,7 +121,7 @@ void SimulatedAdNetwork::showFullScreen(std::shared_ptr<FullScreenAd> ad) {
         onWorker([ad, e = *failure] { ad->deliver(AdEvent::FailedToOpen, &e); });
         return;
     }
-    AdOverlaySpec desc;
+    AdOverlayDesc desc;
     desc.network = kNetworkName;
     desc.format = ad->format();
     desc.unit = ad->unit();
@@ -276,7 +276,7 @@ void SimulatedAdNetwork::veltShow(const std::string& placementId, VeltShowSink s
     if (AdOverlay::current()) return fail(VeltShowError::AlreadyShowing, "another ad is on screen");
     if (roll(r.showFailure)) return fail(VeltShowError::VideoPlayerError, "the video could not play");
 
-    AdOverlaySpec desc;
+    AdOverlayDesc desc;
     desc.network = "Second network";
     desc.format = r.rewardSeconds > 0.0 ? AdFormat::Rewarded : AdFormat::Interstitial;
     desc.unit = placementId;

@@ -159,7 +159,7 @@ void CarController::fitGearing() {
     fittedSpeed_ = maxSpeed;
     fittedReverse_ = maxReverseSpeed;
     fittedRadius_ = radius;
-    GearboxSpec& box = drivetrain.gearbox;
+    GearboxDesc& box = drivetrain.gearbox;
     const float limiter = drivetrain.engine.limiterRpm * kRpmToRadPerSec;  // rad/s
     auto ratioFor = [&](float kmh) {
         const float v = std::max(5.0f, std::isfinite(kmh) ? kmh : 100.0f) / 3.6f;

@@ -45,7 +45,7 @@ class CarController : public Component, public PhysicsDependent {
     /// Engine and gearbox. The gear ratios are fitted to `maxSpeed` and `maxReverseSpeed` (see below).
     Drivetrain drivetrain;
     /// The tyres' friction curve (the grip itself is each wheel's `grip` times the surface's).
-    TyreSpec tyre;
+    TyreDesc tyre;
     /// A gear held instead of the automatic choice (-1 R, 0 N, 1..top); empty: automatic.
     std::optional<int> heldGear;
 

@@ -18,7 +18,7 @@ float smooth(float t) {
 
 }  // namespace
 
-float EngineSpec::torqueAt(float rpm) const {
+float EngineDesc::torqueAt(float rpm) const {
     if (!(rpm < limiterRpm)) return 0.0f;
     float share;
     if (rpm <= peakTorqueRpm) {
@@ -34,21 +34,21 @@ float EngineSpec::torqueAt(float rpm) const {
     return peakTorque * std::max(0.0f, share);
 }
 
-float EngineSpec::frictionAt(float rpm) const {
+float EngineDesc::frictionAt(float rpm) const {
     const float t = std::clamp((rpm - idleRpm) / std::max(1.0f, redlineRpm - idleRpm), 0.0f, 1.5f);
     return peakTorque * lerp(idleFrictionShare, redlineFrictionShare, t);
 }
 
-float EngineSpec::powerAt(float rpm) const { return torqueAt(rpm) * rpm / kRadPerSecToRpm; }
+float EngineDesc::powerAt(float rpm) const { return torqueAt(rpm) * rpm / kRadPerSecToRpm; }
 
-void EngineSpec::scaleToPower(float watts) {
+void EngineDesc::scaleToPower(float watts) {
     if (!(watts > 0.0f)) return;
     float best = 0.0f;
     for (float rpm = idleRpm; rpm < limiterRpm; rpm += 50.0f) best = std::max(best, powerAt(rpm));
     if (best > 0.0f) peakTorque *= watts / best;
 }
 
-float GearboxSpec::totalRatio(int gear) const {
+float GearboxDesc::totalRatio(int gear) const {
     if (gear < 0) return -reverseRatio * finalDrive;
     if (gear == 0 || gear > topGear()) return 0.0f;
     return ratios[static_cast<size_t>(gear - 1)] * finalDrive;

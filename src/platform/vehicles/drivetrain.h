@@ -15,7 +15,7 @@
 
 namespace br {
 
-struct EngineSpec {
+struct EngineDesc {
     float idleRpm = 900.0f;
     float peakTorqueRpm = 3200.0f;
     /// Where the power starts to fall away and the gearbox shifts up from.
@@ -43,7 +43,7 @@ struct EngineSpec {
     void scaleToPower(float watts);
 };
 
-struct GearboxSpec {
+struct GearboxDesc {
     /// Forward ratios, first gear first (engine turns per gearbox output turn).
     std::vector<float> ratios{3.6f, 2.3f, 1.6f, 1.2f, 1.0f};
     float reverseRatio = 3.4f;
@@ -85,8 +85,8 @@ struct DriveRequest {
 
 class Drivetrain {
   public:
-    EngineSpec engine;
-    GearboxSpec gearbox;
+    EngineDesc engine;
+    GearboxDesc gearbox;
 
     struct Output {
         /// Torque at the driven wheels in total, N m, positive driving forward.

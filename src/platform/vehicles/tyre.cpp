@@ -8,25 +8,25 @@ namespace {
 
 constexpr float kHalfPi = 1.57079633f;
 
-float shapeOf(const TyreSpec& t) { return std::isfinite(t.shape) ? std::clamp(t.shape, 1.0f, 1.95f) : 1.4f; }
+float shapeOf(const TyreDesc& t) { return std::isfinite(t.shape) ? std::clamp(t.shape, 1.0f, 1.95f) : 1.4f; }
 // The curve sin(C atan(B s)) peaks where C atan(B s) = pi / 2; B puts that peak at s = 1.
 float stiffnessOf(float c) { return std::tan(kHalfPi / c); }
 
 }  // namespace
 
-float TyreSpec::curve(float s) const {
+float TyreDesc::curve(float s) const {
     const float c = shapeOf(*this);
     return std::sin(c * std::atan(stiffnessOf(c) * std::abs(s)));
 }
 
-float TyreSpec::initialSlope() const {
+float TyreDesc::initialSlope() const {
     const float c = shapeOf(*this);
     return c * stiffnessOf(c);
 }
 
-float TyreSpec::slideShare() const { return std::sin(shapeOf(*this) * kHalfPi); }
+float TyreDesc::slideShare() const { return std::sin(shapeOf(*this) * kHalfPi); }
 
-glm::vec2 combinedFriction(const TyreSpec& tyre, float slipRatio, float slipAngle) {
+glm::vec2 combinedFriction(const TyreDesc& tyre, float slipRatio, float slipAngle) {
     if (!std::isfinite(slipRatio) || !std::isfinite(slipAngle)) return glm::vec2(0.0f);
     const glm::vec2 s(slipRatio / std::max(1e-4f, tyre.peakSlipRatio),
                       slipAngle / std::max(1e-4f, tyre.peakSlipAngle));

@@ -9,7 +9,7 @@
 
 namespace br {
 
-struct TyreSpec {
+struct TyreDesc {
     /// Slip ratio (wheel speed minus ground speed, over ground speed) at peak grip.
     float peakSlipRatio = 0.10f;
     /// Slip angle at peak grip, radians.
@@ -27,6 +27,6 @@ struct TyreSpec {
 
 /// Friction as shares of the peak (multiply by friction coefficient x load for newtons) for a slip
 /// ratio and a slip angle (radians): x along the ratio's sign, y along the angle's sign.
-glm::vec2 combinedFriction(const TyreSpec& tyre, float slipRatio, float slipAngle);
+glm::vec2 combinedFriction(const TyreDesc& tyre, float slipRatio, float slipAngle);
 
 }  // namespace br

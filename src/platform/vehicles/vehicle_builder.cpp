@@ -70,7 +70,7 @@ void addTyre(GameObject* visual, const std::string& name, const TyreLook& t,
 
 }  // namespace
 
-GameObject* buildSimpleVehicle(const SimpleVehicleSpec& model, const glm::vec3& position, float yawDegrees) {
+GameObject* buildSimpleVehicle(const SimpleVehicleDesc& model, const glm::vec3& position, float yawDegrees) {
     GameObject* root = GameObject::create(model.name);
     root->transform().setPosition(position);
     root->transform().setEulerAngles({0.0f, yawDegrees, 0.0f});
@@ -146,7 +146,7 @@ GameObject* buildSimpleVehicle(const SimpleVehicleSpec& model, const glm::vec3& 
     return root;
 }
 
-GameObject* buildSimpleTrailer(GameObject* vehicle, const SimpleVehicleSpec& model) {
+GameObject* buildSimpleTrailer(GameObject* vehicle, const SimpleVehicleDesc& model) {
     const glm::vec3 hitchLocal{0.0f, model.hardPointHeight + 0.15f, -0.5f * model.bodySize.z - 0.3f};
     constexpr float kReach = 3.5f;  // from the trailer's origin forward to the hitch
     glm::vec3 hitch = vehicle->transform().transformPoint(hitchLocal);
@@ -177,7 +177,7 @@ GameObject* buildSimpleTrailer(GameObject* vehicle, const SimpleVehicleSpec& mod
     return trailer;
 }
 
-float restingHeight(const SimpleVehicleSpec& model, float groundY) {
+float restingHeight(const SimpleVehicleDesc& model, float groundY) {
     return groundY + model.wheelRadius + 0.5f * model.springLength - model.hardPointHeight;
 }
 

@@ -54,7 +54,7 @@ struct VehicleLook {
     std::vector<std::vector<VehiclePart>> decals;
 };
 
-struct SimpleVehicleSpec {
+struct SimpleVehicleDesc {
     std::string name = "Truck";
     float mass = 1800.0f;  // kilograms
     /// Body box: full size, and the height of its centre above the vehicle's origin (metres).
@@ -88,14 +88,14 @@ struct SimpleVehicleSpec {
 
 /// Builds the vehicle at `position` (its origin; the wheels hang below the hard points), turned `yaw`
 /// degrees about the vertical. The objects belong to the scene being built or the active scene.
-GameObject* buildSimpleVehicle(const SimpleVehicleSpec& model, const glm::vec3& position,
+GameObject* buildSimpleVehicle(const SimpleVehicleDesc& model, const glm::vec3& position,
                                float yawDegrees = 0.0f);
 
 /// A two-wheeled trailer (800 kg, body collider "COLL", passive wheels) hitched by a hinge about the
 /// vertical to the rear of a vehicle made by buildSimpleVehicle with `model`, standing in line behind it.
-GameObject* buildSimpleTrailer(GameObject* vehicle, const SimpleVehicleSpec& model = {});
+GameObject* buildSimpleTrailer(GameObject* vehicle, const SimpleVehicleDesc& model = {});
 
 /// Where to put a vehicle's origin so that its wheels rest on ground at height `groundY`, springs half in.
-float restingHeight(const SimpleVehicleSpec& model, float groundY);
+float restingHeight(const SimpleVehicleDesc& model, float groundY);
 
 }  // namespace br

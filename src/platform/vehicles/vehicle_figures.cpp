@@ -19,7 +19,7 @@ struct Track {
     Runtime runtime;
     CarController* car = nullptr;
 
-    Track(const VehiclePhysics& physics, const SimpleVehicleSpec& model) {
+    Track(const VehiclePhysics& physics, const SimpleVehicleDesc& model) {
         // Tiles rather than one long box: no collider larger than it needs to be.
         for (int i = 0; i < 12; ++i) {
             GameObject* g = GameObject::create("Ground" + std::to_string(i));
@@ -40,7 +40,7 @@ struct Track {
 }  // namespace
 
 VehicleFigures measureVehicleFigures(const VehiclePhysics& physics, float runSeconds,
-                                     const SimpleVehicleSpec& model) {
+                                     const SimpleVehicleDesc& model) {
     VehicleFigures f;
     {
         Track t(physics, model);

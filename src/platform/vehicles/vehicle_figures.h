@@ -25,6 +25,6 @@ struct VehicleFigures {
 /// Measures the figures of the simple vehicle `model` tuned with `physics`; the full-throttle run lasts
 /// `runSeconds` of game time (the top speed needs 40 or more; 0-60 needs about 15).
 VehicleFigures measureVehicleFigures(const VehiclePhysics& physics, float runSeconds,
-                                     const SimpleVehicleSpec& model = {});
+                                     const SimpleVehicleDesc& model = {});
 
 }  // namespace br

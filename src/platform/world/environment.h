@@ -7,7 +7,7 @@
 
 #include "platform/core/color.h"
 #include "platform/physics/surface.h"
-#include "platform/world/world_spec.h"
+#include "platform/world/world_desc.h"
 
 namespace br {
 

@@ -257,13 +257,13 @@ class Occupied {
 
 }  // namespace
 
-std::vector<PropInstance> placeProps(const WorldSpec& desc, const Heightfield& f) {
+std::vector<PropInstance> placeProps(const WorldDesc& desc, const Heightfield& f) {
     std::vector<PropInstance> out;
     Occupied taken;
     const float inner = 0.5f * f.size() - 4.0f;  // not in the edge walls
     // Hand-placed props first: they are where the designer wants them, and the scattered ones keep
     // clear of them.
-    for (const PropSpec& p : desc.props) {
+    for (const PropDesc& p : desc.props) {
         const PropShape& shape = propShape(p.kind, desc.environment);
         if (p.kind != PropKind::Bridge && !propFits(f, p.at, shape.footprint * p.scale)) {
             Log::warning("world " + desc.name + ": the " + std::string(propName(p.kind)) + " at (" +
@@ -275,7 +275,7 @@ std::vector<PropInstance> placeProps(const WorldSpec& desc, const Heightfield& f
         out.push_back({p.kind, {p.at.x, y, p.at.y}, p.yaw, p.scale, 0.0f});
         taken.add(p.at, shape.footprint * p.scale);
     }
-    for (const PropFieldSpec& field : desc.propFields) {
+    for (const PropFieldDesc& field : desc.propFields) {
         const PropShape& shape = propShape(field.kind, desc.environment);
         noise::Sequence seq(field.seed);
         const float area = field.size.x * field.size.y;

@@ -14,7 +14,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/world/heightfield.h"
-#include "platform/world/world_spec.h"
+#include "platform/world/world_desc.h"
 
 namespace br {
 
@@ -67,7 +67,7 @@ bool propFits(const Heightfield& field, glm::vec2 at, float footprint);
 /// The props of a world: its hand-placed ones, then its fields scattered by seed, in file order. Props
 /// that would stand on a road, a pad or water are left out (hand-placed bridges excepted), and so are
 /// scattered ones that would stand inside a prop placed before them.
-std::vector<PropInstance> placeProps(const WorldSpec& desc, const Heightfield& field);
+std::vector<PropInstance> placeProps(const WorldDesc& desc, const Heightfield& field);
 
 /// Draws props instanced (the window does; headless nothing is drawn).
 class PropRenderer : public Component {

@@ -117,7 +117,7 @@ void forDisc(const Heightfield& f, glm::vec2 c, float reach, Fn fn) {
         }
 }
 
-void baseNoise(Heightfield& f, const TerrainSpec& t) {
+void baseNoise(Heightfield& f, const TerrainDesc& t) {
     const int n = f.resolution();
     const float feature = std::max(t.featureSize, 1.0f);
     const float rimWidth = std::max(20.0f, 0.12f * t.size);
@@ -136,7 +136,7 @@ void baseNoise(Heightfield& f, const TerrainSpec& t) {
         }
 }
 
-void stampCliff(Heightfield& f, const CliffSpec& c) {
+void stampCliff(Heightfield& f, const CliffDesc& c) {
     forDisc(f, c.center, c.radius + 3.0f * f.cell(), [&](int i, int j, float d) {
         f.setSample(
             i, j,
@@ -144,7 +144,7 @@ void stampCliff(Heightfield& f, const CliffSpec& c) {
     });
 }
 
-void stampPatch(Heightfield& f, const PatchSpec& p) {
+void stampPatch(Heightfield& f, const PatchDesc& p) {
     forDisc(f, p.center, p.radius, [&](int i, int j, float d) {
         f.paint(i, j, p.surface);
         if (p.sink > 0.0f)
@@ -152,7 +152,7 @@ void stampPatch(Heightfield& f, const PatchSpec& p) {
     });
 }
 
-void stampRoad(Heightfield& f, const RoadSpec& r, const std::vector<glm::vec2>& line, Stamp& stamp,
+void stampRoad(Heightfield& f, const RoadDesc& r, const std::vector<glm::vec2>& line, Stamp& stamp,
                std::vector<uint8_t>& locked) {
     const float half = 0.5f * r.width;
     // One cell past the edge is flat too, so no triangle at the edge leans.
@@ -179,7 +179,7 @@ void stampRoad(Heightfield& f, const RoadSpec& r, const std::vector<glm::vec2>& 
     }
 }
 
-void stampPad(Heightfield& f, const PadSpec& p, std::vector<uint8_t>& locked) {
+void stampPad(Heightfield& f, const PadDesc& p, std::vector<uint8_t>& locked) {
     const float height = p.height ? *p.height : f.heightAt(p.center.x, p.center.y);
     const float flat = p.radius + f.cell();
     const float reach = flat + std::max(6.0f, 0.6f * p.radius);
@@ -217,7 +217,7 @@ float waterGround(float ground, float level, float depth, float inside, float ha
     return shaped + (ground - shaped) * w;
 }
 
-float waterLevel(const Heightfield& f, const WaterSpec& w, const std::vector<glm::vec2>& line) {
+float waterLevel(const Heightfield& f, const WaterDesc& w, const std::vector<glm::vec2>& line) {
     if (w.level) return *w.level;
     if (w.shape == WaterShape::Lake) return f.heightAt(w.center.x, w.center.y) - 0.3f;
     float low = std::numeric_limits<float>::infinity();
@@ -225,7 +225,7 @@ float waterLevel(const Heightfield& f, const WaterSpec& w, const std::vector<glm
     return (std::isfinite(low) ? low : 0.0f) - 0.3f;
 }
 
-void stampWater(Heightfield& f, const WaterSpec& w, float level, const std::vector<glm::vec2>& line,
+void stampWater(Heightfield& f, const WaterDesc& w, float level, const std::vector<glm::vec2>& line,
                 SurfaceKind bankSurface, Stamp& stamp) {
     const float bank = 14.0f;
     auto apply = [&](int i, int j, float inside, float halfWidth) {
@@ -263,8 +263,8 @@ void paintSlopes(Heightfield& f, SurfaceKind steep, SurfaceKind ground) {
 
 }  // namespace
 
-TerrainBuild buildTerrain(const WorldSpec& desc) {
-    const TerrainSpec& t = desc.terrain;
+TerrainBuild buildTerrain(const WorldDesc& desc) {
+    const TerrainDesc& t = desc.terrain;
     TerrainBuild out;
     out.field = std::make_shared<Heightfield>(t.resolution, t.size);
     Heightfield& f = *out.field;
@@ -273,14 +273,14 @@ TerrainBuild buildTerrain(const WorldSpec& desc) {
     std::vector<uint8_t> locked(f.heights().size(), 0);
 
     baseNoise(f, t);
-    for (const CliffSpec& c : desc.cliffs) stampCliff(f, c);
-    for (const PatchSpec& p : desc.patches) stampPatch(f, p);
-    for (const RoadSpec& r : desc.roads) {
+    for (const CliffDesc& c : desc.cliffs) stampCliff(f, c);
+    for (const PatchDesc& p : desc.patches) stampPatch(f, p);
+    for (const RoadDesc& r : desc.roads) {
         out.roadLines.push_back(sampleSpline(r.points, r.closed, 1.0f));
         stampRoad(f, r, out.roadLines.back(), stamp, locked);
     }
-    for (const PadSpec& p : desc.pads) stampPad(f, p, locked);
-    for (const WaterSpec& w : desc.water) {
+    for (const PadDesc& p : desc.pads) stampPad(f, p, locked);
+    for (const WaterDesc& w : desc.water) {
         out.waterLines.push_back(w.shape == WaterShape::River ? sampleSpline(w.points, false, 1.0f)
                                                               : std::vector<glm::vec2>{});
         out.waterLevels.push_back(waterLevel(f, w, out.waterLines.back()));

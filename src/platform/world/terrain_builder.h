@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/world/heightfield.h"
-#include "platform/world/world_spec.h"
+#include "platform/world/world_desc.h"
 
 namespace br {
 
@@ -24,7 +24,7 @@ struct TerrainBuild {
 };
 
 /// The ground of `desc` (its terrain, roads, pads, patches, cliffs and water).
-TerrainBuild buildTerrain(const WorldSpec& desc);
+TerrainBuild buildTerrain(const WorldDesc& desc);
 
 /// The height a smooth step gives between `edge0` and `edge1` (0 below edge0, 1 past edge1; edges may be
 /// in either order).

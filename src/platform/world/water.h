@@ -12,7 +12,7 @@
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/core/object.h"
-#include "platform/world/world_spec.h"
+#include "platform/world/world_desc.h"
 
 namespace br {
 

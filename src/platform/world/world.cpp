@@ -48,7 +48,7 @@ std::vector<const Marker*> World::numbered(std::string_view prefix) const {
 
 namespace {
 
-Marker resolve(const MarkerSpec& s, const Heightfield& f) {
+Marker resolve(const MarkerDesc& s, const Heightfield& f) {
     Marker m;
     m.name = s.name;
     m.position = {s.at.x, f.heightAt(s.at.x, s.at.y) + s.above, s.at.y};
@@ -77,7 +77,7 @@ void buildEdges(GameObject* root, const Heightfield& f) {
 
 }  // namespace
 
-GameObject* buildWorld(std::shared_ptr<const WorldSpec> desc) {
+GameObject* buildWorld(std::shared_ptr<const WorldDesc> desc) {
     if (!desc) return nullptr;
     const Environment& env = environmentOf(desc->environment);
     GameObject* root = GameObject::create("World");
@@ -107,7 +107,7 @@ GameObject* buildWorld(std::shared_ptr<const WorldSpec> desc) {
 
     GameObject* waterRoot = GameObject::create("Water", root);
     for (size_t i = 0; i < desc->water.size(); ++i) {
-        const WaterSpec& w = desc->water[i];
+        const WaterDesc& w = desc->water[i];
         auto* v = GameObject::create(w.name, waterRoot)->addComponent<WaterVolume>();
         v->shape = w.shape;
         v->center = w.center;
@@ -130,7 +130,7 @@ GameObject* buildWorld(std::shared_ptr<const WorldSpec> desc) {
     buildPropColliders(props, world->props_, desc->environment);
 
     GameObject* markers = GameObject::create("Markers", root);
-    for (const MarkerSpec& s : desc->markers) {
+    for (const MarkerDesc& s : desc->markers) {
         world->markers_.push_back(resolve(s, field));
         const Marker& m = world->markers_.back();
         GameObject* g = GameObject::create(m.name, markers);

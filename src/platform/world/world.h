@@ -1,5 +1,5 @@
 #pragma once
-// A world in a scene: terrain, water, props, sky and sun built from a WorldSpec, and the named markers
+// A world in a scene: terrain, water, props, sky and sun built from a WorldDesc, and the named markers
 // that levels are placed by.
 //
 //   GameObject* root = buildWorld(description);             // in a scene builder; objects go into that scene
@@ -29,7 +29,7 @@
 #include "platform/world/props.h"
 #include "platform/world/terrain_builder.h"
 #include "platform/world/water.h"
-#include "platform/world/world_spec.h"
+#include "platform/world/world_desc.h"
 
 namespace br {
 
@@ -54,7 +54,7 @@ class World : public Component {
     /// The first active world in the loaded scenes, or null.
     static World* current();
 
-    const WorldSpec& desc() const { return *desc_; }
+    const WorldDesc& desc() const { return *desc_; }
     const Heightfield& terrain() const { return *build_.field; }
     std::shared_ptr<const Heightfield> terrainShared() const { return build_.field; }
 
@@ -77,8 +77,8 @@ class World : public Component {
     std::vector<WaterVolume*> water() const;
 
   private:
-    friend GameObject* buildWorld(std::shared_ptr<const WorldSpec> desc);
-    std::shared_ptr<const WorldSpec> desc_;
+    friend GameObject* buildWorld(std::shared_ptr<const WorldDesc> desc);
+    std::shared_ptr<const WorldDesc> desc_;
     TerrainBuild build_;
     std::vector<Marker> markers_;
     std::shared_ptr<const std::vector<PropInstance>> props_;
@@ -87,6 +87,6 @@ class World : public Component {
 
 /// Builds the world into the scene being built and returns its root object ("World"). The description is
 /// shared, not copied; a null description builds nothing and returns null.
-GameObject* buildWorld(std::shared_ptr<const WorldSpec> desc);
+GameObject* buildWorld(std::shared_ptr<const WorldDesc> desc);
 
 }  // namespace br

@@ -36,7 +36,7 @@ class AiDriverTest : public test::World {
                 w->transform().setPosition({6.0f, 1.5f, 20.0f});
                 w->addComponent<BoxCollider>()->setSize({1.0f, 3.0f, 40.0f});
             }
-            SimpleVehicleSpec desc;
+            SimpleVehicleDesc desc;
             GameObject* car = buildSimpleVehicle(desc, at + glm::vec3(0, restingHeight(desc, 0.0f), 0), yaw);
             auto* ai = car->addComponent<AiDriver>();
             ai->setRoute(route, loop);

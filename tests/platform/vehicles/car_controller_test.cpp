@@ -146,7 +146,7 @@ TEST_F(Cars, WheelVisualsSitAtTheHubsAndSpinWhileDriving) {
 TEST_F(Cars, CentreOfMassMarkerSetsTheBodysCentre) {
     auto* com = car->getComponent<CenterOfMass>();
     ASSERT_NE(com, nullptr);
-    EXPECT_NEAR(glm::distance(rb->centerOfMass(), SimpleVehicleSpec{}.centerOfMass), 0.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(rb->centerOfMass(), SimpleVehicleDesc{}.centerOfMass), 0.0f, 1e-5f);
     com->offset = {0, 0.1f, 0.2f};
     com->apply();
     EXPECT_NEAR(glm::distance(rb->centerOfMass(), glm::vec3(0, 0.1f, 0.2f)), 0.0f, 1e-5f);

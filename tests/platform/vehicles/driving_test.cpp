@@ -27,7 +27,7 @@ GameObject* groundAt(glm::vec3 centre, SurfaceKind kind = SurfaceKind::Asphalt, 
 }
 
 CarController* truckAt(glm::vec3 at) {
-    SimpleVehicleSpec model;
+    SimpleVehicleDesc model;
     return buildSimpleVehicle(model, at + glm::vec3(0.0f, restingHeight(model, at.y), 0.0f))
         ->getComponent<CarController>();
 }
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, StandstillGear,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EngineCurve, RisesToThePeakFallsTowardsTheRedlineAndCutsAtTheLimiter) {
-    EngineSpec e;
+    EngineDesc e;
     EXPECT_NEAR(e.torqueAt(e.idleRpm), e.idleTorqueShare * e.peakTorque, 1.0f);
     EXPECT_NEAR(e.torqueAt(e.peakTorqueRpm), e.peakTorque, 1.0f);
     EXPECT_NEAR(e.torqueAt(e.redlineRpm), e.redlineTorqueShare * e.peakTorque, 1.0f);
@@ -85,7 +85,7 @@ TEST(EngineCurve, RisesToThePeakFallsTowardsTheRedlineAndCutsAtTheLimiter) {
 }
 
 TEST(TyreCurve, PeaksAtThePeakSlipAndSlidesLower) {
-    TyreSpec t;
+    TyreDesc t;
     EXPECT_NEAR(t.curve(1.0f), 1.0f, 1e-4f);
     EXPECT_LT(t.curve(0.5f), 1.0f);
     EXPECT_LT(t.curve(3.0f), 1.0f);

@@ -18,7 +18,7 @@ inline GameObject* flatGround() {
 }
 
 /// The truck on the ground at the origin, facing +Z.
-inline CarController* standingTruck(const SimpleVehicleSpec& model = {}) {
+inline CarController* standingTruck(const SimpleVehicleDesc& model = {}) {
     GameObject* truck = buildSimpleVehicle(model, {0.0f, restingHeight(model, 0.0f), 0.0f});
     return truck->getComponent<CarController>();
 }

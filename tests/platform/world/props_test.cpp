@@ -15,8 +15,8 @@
 namespace br {
 namespace {
 
-WorldSpec denseSpec(uint32_t seed = 5) {
-    WorldSpec w = test::smallWorldSpec();
+WorldDesc denseDesc(uint32_t seed = 5) {
+    WorldDesc w = test::smallWorldDesc();
     for (PropKind k : {PropKind::Tree, PropKind::Bush, PropKind::Rock, PropKind::House})
         w.propFields.push_back({k,
                                 {0.0f, 0.0f},
@@ -31,7 +31,7 @@ WorldSpec denseSpec(uint32_t seed = 5) {
 class Props : public test::World {};
 
 TEST_F(Props, NeverStandOnARoadAPadOrInWater) {
-    const WorldSpec desc = denseSpec();
+    const WorldDesc desc = denseDesc();
     const TerrainBuild t = buildTerrain(desc);
     const std::vector<PropInstance> props = placeProps(desc, *t.field);
     ASSERT_GT(props.size(), 300u);
@@ -41,8 +41,8 @@ TEST_F(Props, NeverStandOnARoadAPadOrInWater) {
         for (size_t i = 0; i < desc.roads.size(); ++i)
             EXPECT_GT(distanceToPolyline(t.roadLines[i], at), 0.5f * desc.roads[i].width + r)
                 << propName(p.kind) << " on " << desc.roads[i].name << " at " << at.x << ", " << at.y;
-        for (const PadSpec& pad : desc.pads) EXPECT_GT(glm::distance(at, pad.center), pad.radius + r);
-        for (const WaterSpec& w : desc.water) EXPECT_GT(glm::distance(at, w.center), w.radius + r);
+        for (const PadDesc& pad : desc.pads) EXPECT_GT(glm::distance(at, pad.center), pad.radius + r);
+        for (const WaterDesc& w : desc.water) EXPECT_GT(glm::distance(at, w.center), w.radius + r);
         // Standing on the ground, not floating over it.
         EXPECT_LE(p.position.y, t.field->heightAt(at.x, at.y) + 1e-3f);
         EXPECT_GT(p.position.y, t.field->heightAt(at.x, at.y) - 2.0f);
@@ -50,10 +50,10 @@ TEST_F(Props, NeverStandOnARoadAPadOrInWater) {
 }
 
 TEST_F(Props, TheSameSeedPlacesTheSamePropsAndAnotherSeedOthers) {
-    const TerrainBuild t = buildTerrain(denseSpec());
-    const auto a = placeProps(denseSpec(5), *t.field);
-    const auto b = placeProps(denseSpec(5), *t.field);
-    const auto c = placeProps(denseSpec(6), *t.field);
+    const TerrainBuild t = buildTerrain(denseDesc());
+    const auto a = placeProps(denseDesc(5), *t.field);
+    const auto b = placeProps(denseDesc(5), *t.field);
+    const auto c = placeProps(denseDesc(6), *t.field);
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) {
         EXPECT_EQ(a[i].kind, b[i].kind);
@@ -66,7 +66,7 @@ TEST_F(Props, TheSameSeedPlacesTheSamePropsAndAnotherSeedOthers) {
 }
 
 TEST_F(Props, SolidPropsStopRaysAndDecorativeOnesDoNot) {
-    GameObject* root = buildWorld(std::make_shared<const WorldSpec>(denseSpec()));
+    GameObject* root = buildWorld(std::make_shared<const WorldDesc>(denseDesc()));
     auto* w = root->getComponent<br::World>();
     int solid = 0, decorative = 0;
     for (const PropInstance& p : w->props()) {
@@ -91,8 +91,8 @@ TEST_F(Props, SolidPropsStopRaysAndDecorativeOnesDoNot) {
 }
 
 TEST_F(Props, RanksSpreadEvenlySoADensityShowsThatShare) {
-    const TerrainBuild t = buildTerrain(denseSpec());
-    const auto props = placeProps(denseSpec(), *t.field);
+    const TerrainBuild t = buildTerrain(denseDesc());
+    const auto props = placeProps(denseDesc(), *t.field);
     for (float density : {0.35f, 0.7f}) {
         int shown = 0, decorative = 0;
         for (const PropInstance& p : props) {

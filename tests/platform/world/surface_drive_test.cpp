@@ -28,7 +28,7 @@ class SurfaceDrive : public test::World {
     }
     /// The truck at (0, z) facing +Z, settled on its wheels.
     CarController* truck(float z, float slopeDegrees) {
-        SimpleVehicleSpec model;
+        SimpleVehicleDesc model;
         const float y = std::tan(glm::radians(slopeDegrees)) * z;
         GameObject* g = buildSimpleVehicle(model, {0.0f, restingHeight(model, y) + 0.3f, z});
         g->transform().setEulerAngles({-slopeDegrees, 0.0f, 0.0f});

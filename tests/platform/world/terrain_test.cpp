@@ -19,8 +19,8 @@ namespace {
 
 class Terrain : public test::World {
   protected:
-    br::World* build(const WorldSpec& desc = test::smallWorldSpec()) {
-        GameObject* root = buildWorld(std::make_shared<const WorldSpec>(desc));
+    br::World* build(const WorldDesc& desc = test::smallWorldDesc()) {
+        GameObject* root = buildWorld(std::make_shared<const WorldDesc>(desc));
         return root ? root->getComponent<br::World>() : nullptr;
     }
 };
@@ -77,7 +77,7 @@ TEST_F(Terrain, StampsShapeAndPaintTheGround) {
     EXPECT_EQ(f.useAt(40.0f, -40.0f), GroundUse::Pad);
     EXPECT_EQ(w->surfaceAt(10.0f, -50.0f), SurfaceKind::Mud);
     // The lake bed lies below its surface and the bank above it; banks are mud in the countryside.
-    const float level = buildTerrain(test::smallWorldSpec()).waterLevels.at(0);
+    const float level = buildTerrain(test::smallWorldDesc()).waterLevels.at(0);
     EXPECT_EQ(f.useAt(45.0f, 30.0f), GroundUse::Water);
     EXPECT_NEAR(w->heightAt(45.0f, 30.0f), level - 3.0f, 0.3f);
     EXPECT_GT(w->heightAt(45.0f, 30.0f + 15.0f), level);
@@ -107,9 +107,9 @@ TEST_F(Terrain, TheColliderAnswersWithThePaintUnderAPoint) {
 }
 
 TEST_F(Terrain, TheSameSeedGivesTheSameWorldBitForBitAndAnotherSeedAnother) {
-    const TerrainBuild a = buildTerrain(test::smallWorldSpec(7));
-    const TerrainBuild b = buildTerrain(test::smallWorldSpec(7));
-    const TerrainBuild c = buildTerrain(test::smallWorldSpec(8));
+    const TerrainBuild a = buildTerrain(test::smallWorldDesc(7));
+    const TerrainBuild b = buildTerrain(test::smallWorldDesc(7));
+    const TerrainBuild c = buildTerrain(test::smallWorldDesc(8));
     ASSERT_EQ(a.field->heights().size(), b.field->heights().size());
     EXPECT_EQ(0, std::memcmp(a.field->heights().data(), b.field->heights().data(),
                              a.field->heights().size() * sizeof(float)));
@@ -124,7 +124,7 @@ TEST_F(Terrain, TheSameSeedGivesTheSameWorldBitForBitAndAnotherSeedAnother) {
 }
 
 TEST_F(Terrain, MeshChunksCoverTheGridAndFollowTheCollisionSplit) {
-    const TerrainBuild t = buildTerrain(test::smallWorldSpec());
+    const TerrainBuild t = buildTerrain(test::smallWorldDesc());
     auto mesh = buildTerrainMesh(*t.field, environmentOf(EnvironmentKind::Countryside), 32);
     // 100 cells a side in chunks of 32: 4 x 4 chunks, the last ones 4 cells wide.
     ASSERT_EQ(mesh->chunks.size(), 16u);

@@ -13,14 +13,14 @@ namespace br {
 namespace {
 
 // Flat ground with a lake 20 m across whose surface is at 0 and bed 5 m down.
-WorldSpec pondSpec() {
-    WorldSpec w;
+WorldDesc pondDesc() {
+    WorldDesc w;
     w.name = "pond";
     w.terrain.size = 120.0f;
     w.terrain.resolution = 61;
     w.terrain.amplitude = 0.0f;
     w.terrain.rimHeight = 0.0f;
-    WaterSpec lake;
+    WaterDesc lake;
     lake.name = "pond";
     lake.center = {0.0f, 0.0f};
     lake.radius = 20.0f;
@@ -33,7 +33,7 @@ WorldSpec pondSpec() {
 class Water : public test::World {
   protected:
     Water() {
-        GameObject* root = buildWorld(std::make_shared<const WorldSpec>(pondSpec()));
+        GameObject* root = buildWorld(std::make_shared<const WorldDesc>(pondDesc()));
         world = root->getComponent<br::World>();
         water = world->water().front();
         water->entered.add(this, [this](Rigidbody*) { ++entered; });

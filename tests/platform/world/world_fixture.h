@@ -3,13 +3,13 @@
 // bent track, a pad, a mud patch, a lake and markers, built in a scene of a fresh runtime.
 
 #include "platform/world/world.h"
-#include "platform/world/world_spec.h"
+#include "platform/world/world_desc.h"
 #include "support/world.h"
 
 namespace br::test {
 
-inline WorldSpec smallWorldSpec(uint32_t seed = 42) {
-    WorldSpec w;
+inline WorldDesc smallWorldDesc(uint32_t seed = 42) {
+    WorldDesc w;
     w.name = "small";
     w.environment = EnvironmentKind::Countryside;
     w.terrain.seed = seed;
@@ -18,13 +18,13 @@ inline WorldSpec smallWorldSpec(uint32_t seed = 42) {
     w.terrain.amplitude = 10.0f;
     w.terrain.featureSize = 60.0f;
     w.terrain.rimHeight = 15.0f;
-    RoadSpec road;
+    RoadDesc road;
     road.name = "straight";
     road.points = {{-20.0f, -70.0f}, {-20.0f, 70.0f}};
     road.width = 8.0f;
     road.surface = SurfaceKind::Asphalt;
     w.roads.push_back(road);
-    RoadSpec track;
+    RoadDesc track;
     track.name = "bend";
     track.points = {{-20.0f, 0.0f}, {20.0f, 20.0f}, {40.0f, 60.0f}};
     track.width = 5.0f;
@@ -33,7 +33,7 @@ inline WorldSpec smallWorldSpec(uint32_t seed = 42) {
     w.roads.push_back(track);
     w.pads.push_back({"pad", {40.0f, -40.0f}, 10.0f, SurfaceKind::Gravel, std::nullopt});
     w.patches.push_back({{10.0f, -50.0f}, 6.0f, SurfaceKind::Mud, 0.2f});
-    WaterSpec lake;
+    WaterDesc lake;
     lake.name = "lake";
     lake.center = {45.0f, 30.0f};
     lake.radius = 14.0f;

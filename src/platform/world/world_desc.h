@@ -19,7 +19,7 @@ enum class EnvironmentKind { Countryside, Jungle, RaceTrack, Desert, Snow };
 std::string_view environmentName(EnvironmentKind kind);
 std::optional<EnvironmentKind> environmentByName(std::string_view name);
 
-struct TerrainSpec {
+struct TerrainDesc {
     uint32_t seed = 1;
     /// Edge length of the square, metres.
     float size = 400.0f;
@@ -40,7 +40,7 @@ struct TerrainSpec {
 
 /// A road or off-road track: a smooth curve through its control points, flattened across its width and
 /// carved into (or built up over) the ground, with a verge that blends into the terrain.
-struct RoadSpec {
+struct RoadDesc {
     std::string name;
     std::vector<glm::vec2> points;  // (x, z); at least two
     float width = 8.0f;
@@ -56,7 +56,7 @@ struct RoadSpec {
 };
 
 /// A flat round pad (spawn, pick-up, destination, garage).
-struct PadSpec {
+struct PadDesc {
     std::string name;
     glm::vec2 center{0.0f};
     float radius = 10.0f;
@@ -66,7 +66,7 @@ struct PadSpec {
 };
 
 /// Ground painted with a surface (a mud hole, a sand patch, an ice sheet); `sink` lowers it, metres.
-struct PatchSpec {
+struct PatchDesc {
     glm::vec2 center{0.0f};
     float radius = 10.0f;
     SurfaceKind surface = SurfaceKind::Mud;
@@ -75,7 +75,7 @@ struct PatchSpec {
 
 /// A steep step in the ground: the ground within `radius` of the centre is raised by `height` with a
 /// near-vertical edge.
-struct CliffSpec {
+struct CliffDesc {
     glm::vec2 center{0.0f};
     float radius = 30.0f;
     float height = 10.0f;
@@ -86,7 +86,7 @@ enum class WaterShape { Lake, River };
 /// Still water with a flat surface at `level`; the bed below is carved `depth` metres deep. A lake is a
 /// disc of `radius`; a river follows `points` with `width`. Without a level, a lake's surface lies a little
 /// below the ground at its centre and a river's a little below the lowest ground along it.
-struct WaterSpec {
+struct WaterDesc {
     std::string name;
     WaterShape shape = WaterShape::Lake;
     glm::vec2 center{0.0f};
@@ -107,7 +107,7 @@ std::string_view propName(PropKind kind);
 std::optional<PropKind> propByName(std::string_view name);
 
 /// Props scattered in a rectangle by density and seed, kept off roads, pads and water.
-struct PropFieldSpec {
+struct PropFieldDesc {
     PropKind kind = PropKind::Tree;
     glm::vec2 center{0.0f};
     glm::vec2 size{100.0f};
@@ -118,7 +118,7 @@ struct PropFieldSpec {
 };
 
 /// One prop placed by hand (a barn, a bridge); its base sits on the ground unless `height` is given.
-struct PropSpec {
+struct PropDesc {
     PropKind kind = PropKind::House;
     glm::vec2 at{0.0f};
     float yaw = 0.0f;
@@ -127,7 +127,7 @@ struct PropSpec {
 };
 
 /// A named place scenes look up: a point with a heading, or a box (trigger zones, fail zones).
-struct MarkerSpec {
+struct MarkerDesc {
     std::string name;
     glm::vec2 at{0.0f};
     /// Above the ground at `at`, metres (markers sit on the ground by default).
@@ -137,18 +137,18 @@ struct MarkerSpec {
     std::optional<glm::vec3> box;
 };
 
-struct WorldSpec {
+struct WorldDesc {
     std::string name;
     EnvironmentKind environment = EnvironmentKind::Countryside;
-    TerrainSpec terrain;
-    std::vector<RoadSpec> roads;
-    std::vector<PadSpec> pads;
-    std::vector<PatchSpec> patches;
-    std::vector<CliffSpec> cliffs;
-    std::vector<WaterSpec> water;
-    std::vector<PropFieldSpec> propFields;
-    std::vector<PropSpec> props;
-    std::vector<MarkerSpec> markers;
+    TerrainDesc terrain;
+    std::vector<RoadDesc> roads;
+    std::vector<PadDesc> pads;
+    std::vector<PatchDesc> patches;
+    std::vector<CliffDesc> cliffs;
+    std::vector<WaterDesc> water;
+    std::vector<PropFieldDesc> propFields;
+    std::vector<PropDesc> props;
+    std::vector<MarkerDesc> markers;
 };
 
 }  // namespace br

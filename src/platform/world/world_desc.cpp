@@ -1,4 +1,4 @@
-#include "platform/world/world_spec.h"
+#include "platform/world/world_desc.h"
 
 #include <array>
 
