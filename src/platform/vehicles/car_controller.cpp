@@ -24,6 +24,10 @@ constexpr float kHalfAirDensity = 0.6f;
 // Limits on a tyre's force at low speed: at most this share of what would stop its corner's slide
 // within one step, so friction never flings a standing vehicle about.
 constexpr float kSettle = 0.5f;
+// A braked tyre standing (nearly) still sticks to the ground: below this slide speed (m/s) its contact
+// patch is held by a spring and damper of this natural frequency (rad/s) over its corner's mass.
+constexpr float kHoldSpeed = 0.4f;
+constexpr float kHoldRate = 10.0f;
 
 float clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 float clamp11(float v) { return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f; }
@@ -39,6 +43,24 @@ float bumpAt(const Surface& s, const glm::vec3& p) {
 }
 
 }  // namespace
+
+glm::vec2 CarController::holdPatch(WheelController& w, glm::vec2 slide, float cornerMass, float grip,
+                                   float brakeHold, float dt) {
+    // The slip curve pushes back only while the tyre slides, so on its own a braked vehicle creeps down
+    // a slope. Standing still, the contact patch sticks where it stopped: a spring and damper pull it
+    // back, up to the grip of the ground (and, along the wheel, what the brakes hold); past that it slips
+    // and stays just at the limit.
+    const float k = cornerMass * kHoldRate * kHoldRate;
+    const float c = 2.0f * cornerMass * kHoldRate;  // critically damped
+    w.patch_ += slide * dt;
+    glm::vec2 f = -k * w.patch_ - c * slide;
+    const float along = std::max(0.0f, std::min(grip, brakeHold));
+    if (std::abs(f.x) > along) f.x = sign(f.x) * along;
+    const float total = glm::length(f);
+    if (total > grip) f *= grip / total;
+    w.patch_ = -(f + c * slide) / k;
+    return f;
+}
 
 struct CarController::Pedals {
     float braking = 0.0f;  // 0..1 of the service brake
@@ -103,6 +125,7 @@ void CarController::resetMotion() {
     for (WheelController* w : wheels()) {
         w->angularVelocity_ = 0.0f;
         w->slipRatio_ = w->slipAngle_ = 0.0f;
+        w->patch_ = glm::vec2(0.0f);
     }
 }
 
@@ -238,6 +261,7 @@ void CarController::beforeStep(float dt) {
             w->grounded_ = false;
             w->load_ = 0.0f;
             w->length_ = w->springLength();
+            w->patch_ = glm::vec2(0.0f);
             restartedWheels_.emplace_back(w);
         }
     }
@@ -348,6 +372,7 @@ void CarController::simulate(Rigidbody& rb, float dt) {
                                       : (steered ? 1.0f - brakeBias : 1.0f) / static_cast<float>(rearCount));
         if (w->handbrake && pedals.hand > 0.0f && handbraked > 0)
             brakeTorque += pedals.hand * handbrakeForce * r / static_cast<float>(handbraked);
+        const float heldTorque = brakeTorque;  // the brakes alone, before rolling resistance
         const glm::quat steerRot = glm::angleAxis(w->steer ? steerAngle : 0.0f, glm::vec3(0.0f, 1.0f, 0.0f));
         float omega = w->angularVelocity_;
 
@@ -364,6 +389,7 @@ void CarController::simulate(Rigidbody& rb, float dt) {
             w->compression_ = 0.0f;
             w->length_ = w->springLength();
             w->surface_ = SurfaceKind::Asphalt;
+            w->patch_ = glm::vec2(0.0f);
             continue;
         }
 
@@ -439,6 +465,13 @@ void CarController::simulate(Rigidbody& rb, float dt) {
         const glm::vec2 after = combinedFriction(tyre, slipRatio, slipAngle);
         float fy = -peak * after.y;
         fy = sign(fy) * std::min(std::abs(fy), kSettle * cornerMass * std::abs(vSide) / dt);
+        if (locked && heldTorque > 0.0f && std::hypot(vLong, vSide) < kHoldSpeed) {
+            const glm::vec2 hold = holdPatch(*w, {vLong, vSide}, cornerMass, peak, heldTorque / r, dt);
+            fx = hold.x;
+            fy = hold.y;
+        } else {
+            w->patch_ = glm::vec2(0.0f);
+        }
 
         const glm::vec3 force = up * load + heading * fx + side * fy;
         chassis->applyForce(toBt(force), toBt(c.ray.point - com));

@@ -107,6 +107,11 @@ class CarController : public Component, public PhysicsDependent {
     void fitGearing();
     Pedals readPedals(float dt, float forward);
     void simulate(Rigidbody& rb, float dt);
+    /// The force (N, along and across the wheel) of a braked tyre's stuck contact patch, given the
+    /// contact's slide over the ground (m/s), the corner's mass (kg), the grip (N) and what the brakes
+    /// hold along the wheel (N); moves the patch's stored deflection.
+    static glm::vec2 holdPatch(WheelController& w, glm::vec2 slide, float cornerMass, float grip,
+                               float brakeHold, float dt);
 
     PhysicsWorld* world_ = nullptr;
     std::vector<Handle<WheelController>> wheels_;

@@ -132,6 +132,9 @@ class WheelController : public Component {
     float slipRatio_ = 0.0f;
     float slipAngle_ = 0.0f;
     float groundSpeed_ = 0.0f;
+    // How far a braked tyre's contact patch has been pushed from where it stuck (metres along and across
+    // the wheel); zero whenever it is not held.
+    glm::vec2 patch_{0.0f};
     // Set by the controller each step: the hard point in the body's frame (origin, not centre of mass),
     // the spring's length, the drive and inertia from the drivetrain.
     glm::vec3 hardPoint_{0.0f};

@@ -1,5 +1,6 @@
-// The surfaces painted on the ground, as the truck's tyres feel them: parked on a slope it holds on
-// dirt and slides on ice; on flat ground mud slows its start and sand its top speed.
+// The surfaces painted on the ground, as the truck's tyres feel them: parked on a slope (brakes or
+// handbrake held) it holds on dirt and slides on ice; on flat ground mud slows its start and sand its top
+// speed.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,12 +27,13 @@ class SurfaceDrive : public test::World {
             }
         GameObject::create("Ground")->addComponent<TerrainCollider>()->setField(field);
     }
-    /// The truck at (0, z) facing +Z, settled on its wheels.
-    CarController* truck(float z, float slopeDegrees) {
+    /// The truck at (0, z) facing up the slope (+Z), or down it, settled on its wheels.
+    CarController* truck(float z, float slopeDegrees, bool facingDown = false) {
         SimpleVehicleDesc model;
         const float y = std::tan(glm::radians(slopeDegrees)) * z;
         GameObject* g = buildSimpleVehicle(model, {0.0f, restingHeight(model, y) + 0.3f, z});
-        g->transform().setEulerAngles({-slopeDegrees, 0.0f, 0.0f});
+        g->transform().setEulerAngles(
+            {facingDown ? slopeDegrees : -slopeDegrees, facingDown ? 180.0f : 0.0f, 0.0f});
         return g->getComponent<CarController>();
     }
     /// Seconds of full throttle until the truck does `kmh`, or -1 within `limit` seconds.
@@ -48,15 +50,21 @@ class SurfaceDrive : public test::World {
 struct SlopeCase {
     const char* name;
     SurfaceKind surface;
+    /// Held by the handbrake on the rear wheels alone (otherwise every wheel's brake), facing up or down.
+    bool handbrake = false;
+    bool facingDown = false;
 };
 
 class ParkedOnASlope : public SurfaceDrive, public ::testing::WithParamInterface<SlopeCase> {
   protected:
     float creep() {
         ground(GetParam().surface, 15.0f);
-        CarController* car = truck(0.0f, 15.0f);
-        // Parked: every wheel's brake held, as a vehicle on show holds them.
-        car->garageMode = true;
+        CarController* car = truck(0.0f, 15.0f, GetParam().facingDown);
+        // Parked: the handbrake on, or every wheel's brake held as a vehicle on show holds them.
+        if (GetParam().handbrake)
+            car->handbrakeInput = 1.0f;
+        else
+            car->garageMode = true;
         seconds(2.0);  // settles onto its springs
         for (WheelController* w : car->wheels()) EXPECT_EQ(w->surface(), GetParam().surface);
         const glm::vec3 parked = car->transform().position();
@@ -65,15 +73,14 @@ class ParkedOnASlope : public SurfaceDrive, public ::testing::WithParamInterface
     }
 };
 
-// Off for now: with every brake held the truck creeps about 0.1 m/s down 15 degrees whatever the
-// surface, because the tyre holds a locked wheel only while it slides a little. On once the tyre
-// model holds a standstill.
-TEST_P(ParkedOnASlope, DISABLED_HoldsOnGrippyGround) { EXPECT_LT(creep(), 0.10f); }
+TEST_P(ParkedOnASlope, HoldsOnGrippyGround) { EXPECT_LT(creep(), 0.10f); }
 
-INSTANTIATE_TEST_SUITE_P(Surfaces, ParkedOnASlope,
-                         ::testing::Values(SlopeCase{"Dirt", SurfaceKind::Dirt},
-                                           SlopeCase{"Asphalt", SurfaceKind::Asphalt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Surfaces, ParkedOnASlope,
+    ::testing::Values(SlopeCase{"Dirt", SurfaceKind::Dirt}, SlopeCase{"Asphalt", SurfaceKind::Asphalt},
+                      SlopeCase{"DirtHandbrakeFacingUp", SurfaceKind::Dirt, true},
+                      SlopeCase{"DirtHandbrakeFacingDown", SurfaceKind::Dirt, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class ParkedOnIce : public ParkedOnASlope {};
 
@@ -98,6 +105,27 @@ TEST_F(SurfaceDrive, MudTakesAtLeastTwiceAsLongTo30AsAsphalt) {
     ASSERT_GT(asphalt, 0.0f);
     ASSERT_GT(mud, 0.0f) << "never reached 30 km/h on mud";
     EXPECT_GE(mud, 2.0f * asphalt) << "asphalt " << asphalt << " s, mud " << mud << " s";
+}
+
+// The hold lets go the moment the brakes do: a truck pulling away from a standstill with its brakes
+// held gets going as fast as one that stood free.
+TEST_F(SurfaceDrive, PullsAwayFromAHoldWithoutDrag) {
+    auto pullAway = [&](bool held) {
+        ground(SurfaceKind::Asphalt, 0.0f);
+        CarController* car = truck(-120.0f, 0.0f);
+        car->garageMode = held;
+        seconds(1.0);
+        car->garageMode = false;
+        const float t = timeTo(car, 30.0f, 10.0f);
+        destroy(car->gameObject());
+        destroy(find("Ground"));
+        frames(1);
+        return t;
+    };
+    const float free = pullAway(false);
+    const float held = pullAway(true);
+    ASSERT_GT(free, 0.0f);
+    EXPECT_NEAR(held, free, 0.05f * free) << "free " << free << " s, held " << held << " s";
 }
 
 TEST_F(SurfaceDrive, TopSpeedOnSandIsLowerThanOnAsphalt) {
