@@ -55,6 +55,17 @@ void TruckEntry::enterTruck() {
     setActive(carControls, true);
 }
 
+void TruckEntry::fixedUpdate() {
+    if (inTruck_) return;
+    CarController* c = sceneCarController();
+    if (!c || c->enabled()) return;
+    if (Rigidbody* body = c->body()) {
+        // Only its way along the ground is held: it still settles on its springs.
+        body->setVelocity({0.0f, body->velocity().y, 0.0f});
+        body->setAngularVelocity(glm::vec3(0.0f));
+    }
+}
+
 void FreeDriveStart::start() {
     // After the controller's half-second hold on the character controls.
     invoke(

@@ -35,6 +35,10 @@ class TruckEntry : public Component {
     void enterTruck();
     bool inTruck() const { return inTruck_; }
 
+    /// Until the player gets in, the parked truck stays where it stands (nothing brakes its wheels while
+    /// its controller is off, so on a slope it would roll away from the character walking to it).
+    void fixedUpdate() override;
+
   private:
     bool inTruck_ = false;
 };

@@ -131,6 +131,30 @@ void waterSplash::onTriggerEnter(Collider& other) {
         if (GameController* gc = GameController::instance()) gc->levelFail();
 }
 
+void waterSplash::onEnable() { listen(); }
+
+void waterSplash::start() { listen(); }
+
+void waterSplash::listen() {
+    if (listening_.get() == water.get()) return;
+    onDisable();
+    if (WaterVolume* w = water.get()) {
+        w->entered.add(this, &waterSplash::bodyEntered);
+        listening_ = w;
+    }
+}
+
+void waterSplash::onDisable() {
+    if (WaterVolume* w = listening_.get()) w->entered.remove(this, &waterSplash::bodyEntered);
+    listening_ = {};
+}
+
+void waterSplash::bodyEntered(Rigidbody* body) {
+    if (body && body->gameObject()->compareTag(tags::kDrop) &&
+        !body->gameObject()->compareTag(tags::kPlayer1))
+        if (GameController* gc = GameController::instance()) gc->levelFail();
+}
+
 // Chest --------------------------------------------------------------------------------------------------
 
 void Chast_box_script::onTriggerEnter(Collider& other) {

@@ -13,6 +13,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/world/water.h"
 
 namespace br {
 
@@ -89,10 +90,21 @@ class LevelFail : public Component {
     void onCollisionEnter(const Collision& collision) override;
 };
 
-/// On a water volume: cargo ("drop") falling in fails the level; the vehicle does not.
+/// On a water volume: cargo ("drop") falling in fails the level; the vehicle does not. The volume is its
+/// own trigger collider, or `water`: a world's water it listens to while enabled.
 class waterSplash : public Component {
   public:
+    Handle<WaterVolume> water;
     void onTriggerEnter(Collider& other) override;
+    /// Both listen to `water` (it is usually set just after the component is added, after onEnable).
+    void onEnable() override;
+    void start() override;
+    void onDisable() override;
+
+  private:
+    void listen();
+    void bodyEntered(Rigidbody* body);
+    Handle<WaterVolume> listening_;
 };
 
 /// A treasure chest: 50 coins, once.

@@ -28,6 +28,7 @@
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/vehicle_builder.h"
+#include "platform/world/environment.h"
 #include "platform/world/world.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
@@ -48,57 +49,21 @@ MaterialPtr material(const std::string& name, glm::vec3 c, float a = 1.0f) {
     return std::make_shared<Material>(name, Color{c.r, c.g, c.b, a});
 }
 
-GameObject* shape(const std::string& name, Primitive primitive, glm::vec3 position, glm::vec3 scale,
-                  const MaterialPtr& m, GameObject* parent = nullptr, glm::vec3 euler = glm::vec3(0.0f)) {
-    GameObject* g = GameObject::create(name, parent);
-    g->transform().setPosition(position);
-    g->transform().setEulerAngles(euler);
-    g->transform().setLocalScale(scale);
-    auto* mesh = g->addComponent<MeshRenderer>();
-    mesh->primitive = primitive;
-    mesh->sharedMaterial = m;
-    return g;
-}
-
-float distanceToSegment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
-    const glm::vec2 ab = b - a;
-    const float len2 = glm::dot(ab, ab);
-    const float t = len2 > 0.0f ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-    return glm::distance(p, a + ab * t);
-}
-
-float distanceToRoute(glm::vec2 p, const std::vector<glm::vec2>& route) {
-    float d = 1e9f;
-    for (size_t i = 1; i < route.size(); ++i) d = std::min(d, distanceToSegment(p, route[i - 1], route[i]));
-    if (route.size() == 1) d = glm::distance(p, route[0]);
-    return d;
-}
-
 float headingOf(glm::vec2 from, glm::vec2 to) {
     const glm::vec2 d = to - from;
     return glm::length(d) > 1e-3f ? glm::degrees(std::atan2(d.x, d.y)) : 0.0f;
 }
 
-std::vector<glm::vec2> routeOf(const Build& b) {
-    if (b.level) return b.level->route();
-    const float r = glm::radians(b.freeYaw);
-    return {b.freeSpawn, b.freeSpawn + 300.0f * glm::vec2(std::sin(r), std::cos(r))};
-}
-
-glm::vec2 spawnOf(const Build& b) { return b.level ? b.level->spawn : b.freeSpawn; }
-
-float spawnYawOf(const Build& b) {
-    const std::vector<glm::vec2> r = routeOf(b);
-    return headingOf(r[0], r[1]);
-}
+Color opaque(Color c) { return Color{c.r, c.g, c.b, 1.0f}; }
 
 }  // namespace
 
-GameObject* volume(const std::string& name, const char* tag, glm::vec2 at, glm::vec3 size,
-                   GameObject* parent) {
+GameObject* volume(const std::string& name, const char* tag, glm::vec3 base, glm::vec3 size,
+                   GameObject* parent, float yaw) {
     GameObject* g = GameObject::create(name, parent);
     g->setTag(tag);
-    g->transform().setPosition(ground(at, 0.5f * size.y));
+    g->transform().setPosition(base + glm::vec3(0.0f, 0.5f * size.y, 0.0f));
+    g->transform().setEulerAngles({0.0f, yaw, 0.0f});
     auto* c = g->addComponent<BoxCollider>();
     c->setSize(size);
     c->setTrigger(true);
@@ -107,93 +72,58 @@ GameObject* volume(const std::string& name, const char* tag, glm::vec2 at, glm::
 
 float Build::heightAt(glm::vec2 p) const { return terrain ? terrain->heightAt(p.x, p.y) : 0.0f; }
 
+glm::vec3 Build::onGround(glm::vec2 p, float above) const { return {p.x, heightAt(p) + above, p.y}; }
+
 void buildWorld(Build& b) {
-    const MissionWorld& w = *b.world;
-    b.freeSpawn = w.freeSpawn;
-    if (b.freeDriving && !w.file.empty()) {
-        // Free driving goes out into the world file's terrain, from its "spawn" marker.
-        GameObject* root = br::buildWorld(worldNamed(w.file));
-        if (const World* world = root ? root->getComponent<World>() : nullptr) {
-            b.terrain = world;
-            if (const Marker* spawn = world->marker("spawn")) {
-                b.freeSpawn = {spawn->position.x, spawn->position.z};
-                b.freeYaw = spawn->yaw;
-            } else {
-                Log::error("gameplay: world \"" + w.file +
-                           "\" has no \"spawn\" marker; starting at its centre");
-            }
-            return;
-        }
-        Log::error("gameplay: world file \"" + w.file + "\" could not be built; driving on the plain field");
+    const std::string& file = b.level                    ? b.level->world
+                              : b.mode == modes::kThird  ? b.content->mode3World
+                              : b.mode == modes::kFourth ? b.content->mode4World
+                                                         : b.content->freeWorld;
+    GameObject* root = br::buildWorld(worldNamed(file));
+    b.terrain = root ? root->getComponent<World>() : nullptr;
+    b.env = &environmentOf(b.terrain ? b.terrain->desc().environment : EnvironmentKind::Countryside);
+    if (!b.terrain) {
+        // The safe default: a plain field with a sun, so the level still plays.
+        Log::error("gameplay: world \"" + file + "\" could not be built; playing on a plain field");
+        const Color field = b.env->ground[static_cast<size_t>(SurfaceKind::Grass)];
+        GameObject* g = GameObject::create("Ground");
+        g->transform().setPosition({0.0f, -0.5f, 0.0f});
+        g->transform().setLocalScale({2400.0f, 1.0f, 2400.0f});
+        g->addComponent<MeshRenderer>()->sharedMaterial = std::make_shared<Material>("Ground", opaque(field));
+        g->addComponent<BoxCollider>()->surface = SurfaceKind::Dirt;
+        GameObject* sun = GameObject::create("Sun");
+        sun->transform().setEulerAngles({b.env->sunAngles.x, b.env->sunAngles.y, 0.0f});
+        sun->addComponent<Light>();
     }
-    shape("Ground", Primitive::Box, {0.0f, -0.5f, 0.0f}, {2400.0f, 1.0f, 2400.0f},
-          material("Ground", w.ground))
-        ->addComponent<BoxCollider>()
-        ->surface = SurfaceKind::Dirt;
-    GameObject* sun = GameObject::create("Sun");
-    sun->transform().setEulerAngles({50.0f, -30.0f, 0.0f});
-    sun->addComponent<Light>();
-
-    // The road: a dirt strip along every leg of the way, drawn only (the ground carries the wheels).
-    const std::vector<glm::vec2> route = routeOf(b);
-    auto dirt = material("Road", w.road);
-    GameObject* road = GameObject::create("Road");
-    for (size_t i = 1; i < route.size(); ++i) {
-        const glm::vec2 a = route[i - 1], c = route[i];
-        const float len = glm::distance(a, c) + 8.0f;
-        shape("RoadLeg" + std::to_string(i), Primitive::Plane, ground(0.5f * (a + c), 0.03f),
-              {0.8f, 1.0f, len / 10.0f}, dirt, road, {0.0f, headingOf(a, c), 0.0f});
-        shape("RoadJoint" + std::to_string(i), Primitive::Cylinder, ground(c, 0.015f), {8.0f, 0.03f, 8.0f},
-              dirt, road);
+    static const std::vector<std::vector<glm::vec2>> kNoRoads;
+    const std::vector<std::vector<glm::vec2>>& roads = b.terrain ? b.terrain->roadLines() : kNoRoads;
+    if (b.level) {
+        const MarkerLookup none = [](std::string_view) { return std::optional<Marker>(); };
+        b.places = resolvePlaces(*b.level, b.terrain ? markersOf(*b.terrain) : none, roads);
+        for (const std::string& line : b.places.problems)
+            Log::error("gameplay: level " + std::to_string(SaveData::Instance().CurrentLevel + 1) + ": " +
+                       line);
+        b.spawn = {b.places.spawn.position.x, b.places.spawn.position.z};
+        b.spawnYaw = b.places.spawn.yaw;
+        for (glm::vec2 p : b.places.route) b.route.push_back(b.onGround(p, 0.5f));
+        return;
     }
-
-    // Props strewn from the world's seed, kept off the road and its ends.
-    std::mt19937 rng(static_cast<uint32_t>(std::hash<std::string>{}(w.name)));
-    std::uniform_real_distribution<float> spread(-450.0f, 450.0f);
-    const glm::vec2 middle = 0.5f * (route.front() + route.back());
-    auto bark = material("Bark", {0.35f, 0.24f, 0.14f});
-    auto leaves =
-        material("Leaves", w.rocks ? glm::vec3(0.38f, 0.42f, 0.22f) : glm::vec3(0.14f, 0.36f, 0.15f));
-    auto stone = material("Rock", {0.48f, 0.46f, 0.44f});
-    GameObject* props = GameObject::create("Props");
-    const int count = w.props * 81 / 100;  // 0.81 km^2 around the level
-    for (int i = 0; i < count; ++i) {
-        const glm::vec2 p = middle + glm::vec2(spread(rng), spread(rng));
-        const float size = 0.7f + 0.6f * std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
-        if (distanceToRoute(p, route) < 14.0f) continue;
-        const std::string n = std::to_string(i + 1);
-        if (w.rocks && i % 3 == 0) {
-            // Boulders end a level on contact: they stand well clear of the road.
-            GameObject* rock = shape("Boulder" + n, Primitive::Sphere, ground(p, 0.8f * size),
-                                     glm::vec3(2.6f * size, 2.0f * size, 2.4f * size), stone, props);
-            rock->setTag(tags::kEnv);
-            rock->addComponent<SphereCollider>();
-            continue;
-        }
-        GameObject* trunk = shape("Tree" + n, Primitive::Cylinder, ground(p, 1.6f * size),
-                                  {0.5f, 3.2f * size, 0.5f}, bark, props);
-        trunk->addComponent<BoxCollider>();
-        shape("Crown" + n, Primitive::Sphere, ground(p, 4.4f * size), glm::vec3(3.4f * size), leaves, props);
+    // Free driving starts from the world's "spawn" marker, facing its way.
+    if (const Marker* spawn = b.terrain ? b.terrain->marker("spawn") : nullptr) {
+        b.spawn = {spawn->position.x, spawn->position.z};
+        b.spawnYaw = spawn->yaw;
+    } else if (b.terrain) {
+        Log::error("gameplay: world \"" + file + "\" has no \"spawn\" marker; starting at its centre");
     }
-
-    if (!b.level) return;
-    // Water: a pool across the road; the vehicle fords it, cargo that falls in is lost.
-    auto waterTint = material("Water", {0.18f, 0.42f, 0.62f}, 0.85f);
-    int pools = 0;
-    for (const GroundBox& box : b.level->water) {
-        const std::string n = std::to_string(++pools);
-        GameObject* pool = volume("Water" + n, "Water", box.center, {box.size.x, 2.0f, box.size.y}, nullptr);
-        pool->transform().setPosition(ground(box.center, 0.0f));
-        pool->addComponent<waterSplash>();
-        shape("WaterSurface", Primitive::Plane, ground(box.center, 0.06f),
-              {box.size.x / 10.0f, 1.0f, box.size.y / 10.0f}, waterTint, pool);
-    }
+    const float r = glm::radians(b.spawnYaw);
+    b.route = {b.onGround(b.spawn, 0.5f),
+               b.onGround(b.spawn + 300.0f * glm::vec2(std::sin(r), std::cos(r)), 0.5f)};
 }
 
 void buildVehicles(Build& b) {
     const VehiclesContent& content = vehicleContent();
-    const glm::vec2 spawn = spawnOf(b);
-    const float yaw = spawnYawOf(b);
+    const glm::vec2 spawn = b.spawn;
+    const float yaw = b.spawnYaw;
     auto rail = material("Rail", {0.25f, 0.25f, 0.27f});
     auto horn =
         AudioSynth::layer("horn", {AudioSynth::tone("hornLow", 311.0f, 1.2f, Waveform::Square, 0.25f),
@@ -253,7 +183,7 @@ void buildVehicles(Build& b) {
         puff->startSize = 0.5f;
         puff->endSize = 2.2f;
         puff->acceleration = {0.0f, 0.4f, 0.0f};
-        const glm::vec3 tone = 0.6f * b.world->road + 0.4f * b.world->ground;
+        const Color tone = b.env->ground[static_cast<size_t>(SurfaceKind::Dirt)];
         puff->startColor = Color{tone.r, tone.g, tone.b, 0.45f};
         puff->endColor = Color{tone.r, tone.g, tone.b, 0.0f};
         dust->addComponent<DustTrail>();
@@ -275,9 +205,8 @@ void buildVehicles(Build& b) {
         b.truckVolume = b.controller->players.front()->transform().find("TruckEnterVolume")->gameObject();
 
     GameObject* cam = GameObject::create("Main Camera");
-    cam->transform().setPosition(ground(spawn, 4.0f) - glm::vec3(0.0f, 0.0f, 10.0f));
-    cam->addComponent<Camera>()->backgroundColor =
-        Color{b.world->sky.r, b.world->sky.g, b.world->sky.b, 1.0f};
+    cam->transform().setPosition(b.onGround(spawn, 4.0f) - glm::vec3(0.0f, 0.0f, 10.0f));
+    cam->addComponent<Camera>()->backgroundColor = opaque(b.env->skyHorizon);
     auto* follow = cam->addComponent<CarCamera>();
     follow->distance = 10.5f;
     follow->height = 4.2f;
@@ -344,7 +273,8 @@ GameObject* person(const std::string& name, const MaterialPtr& shirt, const Mate
 void buildCharacter(Build& b) {
     auto shirt = material("Shirt", {0.85f, 0.55f, 0.15f});
     auto skin = material("Skin", {0.88f, 0.70f, 0.56f});
-    const glm::vec2 at = b.level ? b.level->character : b.freeSpawn + glm::vec2(-6.0f, -2.0f);
+    const glm::vec2 at = b.level ? glm::vec2(b.places.character.position.x, b.places.character.position.z)
+                                 : b.spawn + glm::vec2(-6.0f, -2.0f);
     GameObject* c = person("characterPlayer", shirt, skin);
     c->setTag(tags::kPlayer);
     c->transform().setPosition(ground(at, b.heightAt(at) + 0.02f));
@@ -363,7 +293,7 @@ void buildCharacter(Build& b) {
     GameObject* cam = GameObject::create("CharacterCamera");
     auto* camera = cam->addComponent<Camera>();
     camera->priority = 1;
-    camera->backgroundColor = Color{b.world->sky.r, b.world->sky.g, b.world->sky.b, 1.0f};
+    camera->backgroundColor = opaque(b.env->skyHorizon);
     auto* follow = cam->addComponent<FollowCamera>();
     follow->target = c;
     walk->viewer = cam;
@@ -375,7 +305,7 @@ void buildCharacter(Build& b) {
                                                                                   : "characterPoint2");
         p->transform().setPosition(ground(at, b.heightAt(at) + 0.02f));
         // Facing the truck: walking straight ahead gets the player in.
-        p->transform().setEulerAngles({0.0f, headingOf(at, spawnOf(b)), 0.0f});
+        p->transform().setEulerAngles({0.0f, headingOf(at, b.spawn), 0.0f});
         *slot = p;
     }
     b.controller->characterPlayer = c;
@@ -404,12 +334,6 @@ void buildGameplayScene(Scene& /*scene*/) {
             save.CurrentLevel = 0;
         }
         b.level = &levels[static_cast<size_t>(save.CurrentLevel)];
-        b.world = &b.content->world(b.level->world);
-    } else {
-        const std::string& name = b.mode == modes::kThird    ? b.content->mode3World
-                                  : b.mode == modes::kFourth ? b.content->mode4World
-                                                             : b.content->freeWorld;
-        b.world = &b.content->world(name);
     }
 
     b.controller = GameObject::create("GameController")->addComponent<GameController>();

@@ -14,6 +14,8 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_emitter.h"
 #include "platform/vehicles/vehicle_builder.h"
+#include "platform/world/water.h"
+#include "platform/world/world.h"
 #include "progress/save_data.h"
 #include "scenes/gameplay_scene_parts.h"
 #include "scenes/ui_helpers.h"
@@ -51,6 +53,8 @@ void buildConversation(GameObject* levelObject, const MissionLevel& level) {
 }
 
 void buildTask(Build& b, GameObject* taskObject, const MissionLevel& level) {
+    const LevelPlaces& places = b.places;
+    auto base = [](const Marker& m) { return m.position; };
     auto* task = taskObject->addComponent<levelTask>();
     auto yellow = tint("PickUpMark", {0.98f, 0.80f, 0.15f, 0.55f});
     auto green = tint("DestinationMark", {0.20f, 0.85f, 0.35f, 0.55f});
@@ -58,13 +62,15 @@ void buildTask(Build& b, GameObject* taskObject, const MissionLevel& level) {
     auto banner = tint("Checkpoint", {0.95f, 0.95f, 0.98f, 1.0f});
     auto mud = tint("FailZone", {0.40f, 0.18f, 0.10f, 0.75f});
 
-    GameObject* pick = volume("PickUp", tags::kPoint, level.pickup, {10.0f, 3.0f, 10.0f}, taskObject);
+    GameObject* pick = volume("PickUp", tags::kPoint, base(places.pickup), {10.0f, 3.0f, 10.0f}, taskObject,
+                              places.headingAt({places.pickup.position.x, places.pickup.position.z}));
     mark("PickUpRing", Primitive::Cylinder, {0.0f, -1.45f, 0.0f}, {10.0f, 0.05f, 10.0f}, yellow, pick);
     GameObject* arrow =
         mark("PickUpArrow", Primitive::Box, {0.0f, 3.5f, 0.0f}, {0.6f, 1.6f, 0.6f}, yellow, pick);
     arrow->addComponent<Rotate>();
-    GameObject* pile = GameObject::create("PickUpCargo", taskObject);
-    pile->transform().setPosition(ground(level.pickup + glm::vec2(7.0f, 0.0f)));
+    // Beside the road, on the right of the way.
+    GameObject* pile = GameObject::create("PickUpCargo", pick);
+    pile->transform().setLocalPosition({7.0f, -1.5f, 0.0f});
     for (int i = 0; i < level.cargo; ++i)
         mark("PileCrate" + std::to_string(i + 1), Primitive::Box,
              {0.8f * static_cast<float>(i % 2), 0.35f + 0.7f * static_cast<float>(i / 2),
@@ -74,7 +80,7 @@ void buildTask(Build& b, GameObject* taskObject, const MissionLevel& level) {
     task->point1_Objects = pile;
 
     GameObject* dest =
-        volume("Destination", tags::kDestination, level.destination, {12.0f, 3.0f, 12.0f}, taskObject);
+        volume("Destination", tags::kDestination, base(places.destination), {12.0f, 3.0f, 12.0f}, taskObject);
     GameObject* arrived =
         mark("ArrivalMarker", Primitive::Cylinder, {0.0f, 2.5f, 0.0f}, {1.2f, 5.0f, 1.2f}, green, dest);
     arrived->setActive(false);
@@ -83,7 +89,8 @@ void buildTask(Build& b, GameObject* taskObject, const MissionLevel& level) {
         ->addComponent<Rotate>();
     task->point2 = dest;
     // Confetti when the truck rolls in: the gate's first child bursts, and is gone a second later.
-    GameObject* gate = volume("ArrivalGate", "Untagged", level.destination, {12.0f, 3.0f, 12.0f}, taskObject);
+    GameObject* gate =
+        volume("ArrivalGate", "Untagged", base(places.destination), {12.0f, 3.0f, 12.0f}, taskObject);
     gate->addComponent<Prticalon>();
     GameObject* confetti = GameObject::create("Confetti", gate);
     confetti->transform().setLocalPosition({0.0f, 2.0f, 0.0f});
@@ -102,24 +109,34 @@ void buildTask(Build& b, GameObject* taskObject, const MissionLevel& level) {
     confetti->addComponent<disableWhenActive>()->particles = confetti;
 
     int n = 0;
-    for (glm::vec2 p : level.checkpoints) {
-        GameObject* cp = volume("CheckPoint" + std::to_string(++n), tags::kCheckPoint, p,
-                                {12.0f, 4.0f, 12.0f}, taskObject);
+    for (const Marker& m : places.checkpoints) {
+        GameObject* cp = volume("CheckPoint" + std::to_string(++n), tags::kCheckPoint, base(m),
+                                {12.0f, 4.0f, 12.0f}, taskObject, m.yaw);
         cp->addComponent<CheckPointScript>();
         mark("PostL", Primitive::Cylinder, {-5.5f, 0.5f, 0.0f}, {0.3f, 5.0f, 0.3f}, banner, cp);
         mark("PostR", Primitive::Cylinder, {5.5f, 0.5f, 0.0f}, {0.3f, 5.0f, 0.3f}, banner, cp);
         mark("Banner", Primitive::Box, {0.0f, 2.8f, 0.0f}, {11.0f, 0.6f, 0.1f}, banner, cp);
     }
     n = 0;
-    for (const GroundBox& f : level.fails) {
-        GameObject* zone = volume("FailZone" + std::to_string(++n), tags::kFailed, f.center,
-                                  {f.size.x, 3.0f, f.size.y}, taskObject);
-        mark("Mud", Primitive::Plane, {0.0f, -1.44f, 0.0f}, {f.size.x / 10.0f, 1.0f, f.size.y / 10.0f}, mud,
-             zone);
+    for (const Marker& f : places.fails) {
+        const glm::vec3 size = *f.box;
+        GameObject* zone = volume("FailZone" + std::to_string(++n), tags::kFailed,
+                                  base(f) - glm::vec3(0.0f, 0.5f * size.y, 0.0f), size, taskObject, f.yaw);
+        mark("Mud", Primitive::Plane, {0.0f, 0.06f, 0.0f}, {size.x / 10.0f, 1.0f, size.z / 10.0f}, mud, zone);
     }
 
-    if (level.hasChest) {
-        GameObject* chest = volume("Chest", "Untagged", level.chest, {3.0f, 2.0f, 3.0f}, taskObject);
+    // The world's water the level names: cargo that falls in ends the level.
+    n = 0;
+    if (b.terrain)
+        for (const std::string& name : level.water)
+            for (WaterVolume* w : b.terrain->water())
+                if (w->gameObject()->name() == name) {
+                    GameObject* watch = GameObject::create("Water" + std::to_string(++n), taskObject);
+                    watch->addComponent<waterSplash>()->water = w;
+                }
+
+    if (places.chest) {
+        GameObject* chest = volume("Chest", "Untagged", base(*places.chest), {3.0f, 2.0f, 3.0f}, taskObject);
         auto* script = chest->addComponent<Chast_box_script>();
         auto gold = tint("Gold", {0.95f, 0.78f, 0.20f, 1.0f});
         script->ChastBoxClose =
@@ -181,7 +198,6 @@ void buildTask(Build& b, GameObject* taskObject, const MissionLevel& level) {
                       {0.45f, bed, -1.2f},  {-0.45f, bed, -0.4f}, {0.45f, bed, -0.4f}};
     auto* holder = GameObject::create("truckObjects")->addComponent<truckObjects>();
     holder->allObjects = {crate};
-    (void)b;
 }
 
 }  // namespace
@@ -205,14 +221,11 @@ void buildLevels(Build& b) {
         GameObject* task = GameObject::create(full ? "LevelTask" : "LevelTask" + n, group);
         content->setActive(false);
         task->setActive(false);
-        const glm::vec2 spawn = b.freeDriving ? b.freeSpawn : l.spawn;
-        const std::vector<glm::vec2> route = l.route();
-        const float yaw = b.freeDriving
-                              ? b.freeYaw
-                              : glm::degrees(std::atan2(route[1].x - route[0].x, route[1].y - route[0].y));
+        // Every record gets the spawn of the level being played: the other levels' places belong to their
+        // own worlds, resolved when they are played.
         GameObject* sp = GameObject::create(full ? "SpawnPoint" : "SpawnPoint" + n);
-        sp->transform().setPosition(ground(spawn, restingHeight(model, b.heightAt(spawn))));
-        sp->transform().setEulerAngles({0.0f, yaw, 0.0f});
+        sp->transform().setPosition(b.onGround(b.spawn, restingHeight(model, 0.0f)));
+        sp->transform().setEulerAngles({0.0f, b.spawnYaw, 0.0f});
         r.LevelObject = content;
         r.levelTask = task;
         r.SpawnPoint = sp;

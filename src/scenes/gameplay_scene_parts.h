@@ -9,11 +9,13 @@
 #include <glm/glm.hpp>
 
 #include "scenes/mission_content.h"
+#include "scenes/mission_places.h"
 
 namespace br {
 
 class GameController;
 class World;
+struct Environment;
 class GameObject;
 class levelManager;
 class MissionAutopilot;
@@ -24,7 +26,6 @@ namespace gameplay {
 /// What the builder knows about the level being played.
 struct Build {
     const MissionsContent* content = nullptr;
-    const MissionWorld* world = nullptr;
     /// The main-mode level, or null in free driving.
     const MissionLevel* level = nullptr;
     int32_t mode = 1;
@@ -36,16 +37,27 @@ struct Build {
     GameObject* character = nullptr;
     GameObject* characterCamera = nullptr;
     GameObject* truckVolume = nullptr;
-    /// Free driving in a world file: that world (during the build), and where and which way it starts.
+    /// The world the level stands in (during the build); null when its file could not be built and the
+    /// level plays on a plain field.
     const World* terrain = nullptr;
-    glm::vec2 freeSpawn{0.0f};
-    float freeYaw = 0.0f;
+    /// How the world looks (sky, ground colours).
+    const Environment* env = nullptr;
+    /// The level's places in the world (main mode).
+    LevelPlaces places;
+    /// Where and which way the vehicle starts.
+    glm::vec2 spawn{0.0f};
+    float spawnYaw = 0.0f;
+    /// The way the autopilot drives, on the ground, metres.
+    std::vector<glm::vec3> route;
 
-    /// Ground height at a place (0 on the scene's own flat ground).
+    /// Ground height at a place (0 on the plain field).
     float heightAt(glm::vec2 p) const;
+    /// The world point on the ground at `p`, `above` metres up.
+    glm::vec3 onGround(glm::vec2 p, float above = 0.0f) const;
 };
 
-/// Ground, sky, sun, the road along the level's way, props off the road, water.
+/// The level's world (its file, or a plain field when that cannot be built), its places resolved and its
+/// way along the roads.
 void buildWorld(Build& b);
 /// The seven vehicles at the spawn, inactive (the controller activates the chosen one), and the camera
 /// that follows the driven one.
@@ -57,9 +69,10 @@ void buildLevels(Build& b);
 /// Every screen of the level, wired to the controller.
 void buildScreens(Build& b);
 
-/// A trigger box standing on the ground at `at` (size in metres), tagged, under `parent`.
-GameObject* volume(const std::string& name, const char* tag, glm::vec2 at, glm::vec3 size,
-                   GameObject* parent);
+/// A trigger box standing on the ground at `base` (size in metres, turned `yaw` degrees), tagged, under
+/// `parent`.
+GameObject* volume(const std::string& name, const char* tag, glm::vec3 base, glm::vec3 size,
+                   GameObject* parent, float yaw = 0.0f);
 
 /// A world point on the ground plane at height y.
 inline glm::vec3 ground(glm::vec2 p, float y = 0.0f) { return {p.x, y, p.y}; }

@@ -305,8 +305,7 @@ void buildScreens(Build& b) {
     b.autopilot = autopilot;
     autopilot->vehicle = chosen;
     autopilot->entry = entry;
-    if (b.level)
-        for (glm::vec2 p : b.level->route()) autopilot->route.push_back(ground(p, 0.5f));
+    if (b.level) autopilot->route = b.route;
     ui::bind(ui::button("autoDrive", paused, at({0.5f, 0.0f}, {0.0f, 50.0f}, {300.0f, 56.0f}), "Autopilot",
                         {}, ui::colors::idle),
              autopilot, &MissionAutopilot::autoDrive);

@@ -2,6 +2,7 @@
 #include "platform/anim/animator.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/vehicles/car_camera.h"
+#include "platform/world/water.h"
 
 namespace br::test {
 namespace {
@@ -126,12 +127,23 @@ TEST_F(Triggers, AnEnvironmentCrashFailsTheLevelAndStopsTheCamera) {
     EXPECT_TRUE(isActive("levelFailedText"));
 }
 
-TEST_F(Triggers, CargoFallingIntoWaterFailsTheLevelTheVehicleDoesNot) {
+// The water is a trigger box of the level, or a world's lake the splash listens to.
+class WaterKinds : public Triggers, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WaterKinds, CargoFallingIntoWaterFailsTheLevelTheVehicleDoesNot) {
     GameObject* water = GameObject::create("water");
-    water->transform().setPosition({40.0f, 1.0f, 40.0f});
-    water->transform().setLocalScale({6.0f, 2.0f, 6.0f});
-    water->addComponent<BoxCollider>()->setTrigger(true);
-    water->addComponent<waterSplash>();
+    if (GetParam()) {
+        auto* lake = GameObject::create("lake")->addComponent<WaterVolume>();
+        lake->center = {40.0f, 40.0f};
+        lake->radius = 4.0f;
+        lake->level = 1.5f;
+        water->addComponent<waterSplash>()->water = lake;
+    } else {
+        water->transform().setPosition({40.0f, 1.0f, 40.0f});
+        water->transform().setLocalScale({6.0f, 2.0f, 6.0f});
+        water->addComponent<BoxCollider>()->setTrigger(true);
+        water->addComponent<waterSplash>();
+    }
     // The vehicle rolls into the water: nothing.
     gc()->Activeplayer->transform().setPosition({40.0f, 1.5f, 40.0f});
     seconds(0.5);
@@ -144,6 +156,38 @@ TEST_F(Triggers, CargoFallingIntoWaterFailsTheLevelTheVehicleDoesNot) {
     seconds(1.5);
     EXPECT_TRUE(gc()->levelEnded());
     EXPECT_TRUE(isActive("levelFailedText"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Water, WaterKinds, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WorldLake" : "TriggerBox"; });
+
+TEST_F(Triggers, ASplashSwitchedOffNoLongerListensToItsWater) {
+    auto* lake = GameObject::create("lake")->addComponent<WaterVolume>();
+    lake->center = {40.0f, 40.0f};
+    lake->radius = 4.0f;
+    lake->level = 1.5f;
+    GameObject* water = GameObject::create("water");
+    water->addComponent<waterSplash>()->water = lake;
+    frames(1);
+    water->setActive(false);
+    auto drop = [](const char* name, float x) {
+        GameObject* crate = GameObject::create(name);
+        crate->setTag(tags::kDrop);
+        crate->transform().setPosition({x, 3.0f, 40.0f});
+        crate->addComponent<BoxCollider>();
+        crate->addComponent<Rigidbody>()->setMass(20.0f);
+    };
+    drop("crate1", 39.0f);
+    seconds(1.0);
+    EXPECT_FALSE(gc()->levelEnded());
+    // Destroyed while listening: the lake's later splashes reach nobody (and nothing freed).
+    water->setActive(true);
+    frames(1);
+    destroy(water);
+    frames(1);
+    drop("crate2", 41.0f);
+    seconds(1.0);
+    EXPECT_FALSE(gc()->levelEnded());
 }
 
 TEST_F(Triggers, EnterTruckButtonShowsNearTheTruckAndHidesOnLeavingOnlyAfterTheCall) {

@@ -7,18 +7,22 @@
 #include "missions/mission_glue.h"
 #include "missions/mission_scripts.h"
 #include "missions/mission_triggers.h"
+#include "platform/core/log.h"
+#include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/ui/input.h"
 #include "platform/vehicles/car_controller.h"
+#include "platform/world/environment.h"
 #include "platform/world/world.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "scenes/build_list.h"
 #include "scenes/game_content.h"
 #include "scenes/mission_content.h"
+#include "scenes/mission_places.h"
 #include "scenes/ui_helpers.h"
 #include "support/world.h"
 
@@ -43,9 +47,17 @@ class GameplayScene : public test::World {
     }
 };
 
+/// Metres from `p` (on the ground plane) to the nearest point of the world's road lines.
+float distanceToRoads(const br::World& world, glm::vec3 p) {
+    float best = 1e30f;
+    for (const std::vector<glm::vec2>& line : world.roadLines())
+        for (glm::vec2 q : line) best = std::min(best, glm::distance(q, glm::vec2(p.x, p.z)));
+    return best;
+}
+
 class EveryLevel : public GameplayScene, public ::testing::WithParamInterface<int> {};
 
-TEST_P(EveryLevel, BuildsItsVolumesClockAndCallAndPlacesTheTruckAtItsSpawn) {
+TEST_P(EveryLevel, StandsOnItsWorldsMarkersWithItsVolumesClockAndCall) {
     const int level = GetParam();
     const MissionLevel& l = missionContent().levels[static_cast<size_t>(level)];
     play(modes::kMain, level);
@@ -53,25 +65,65 @@ TEST_P(EveryLevel, BuildsItsVolumesClockAndCallAndPlacesTheTruckAtItsSpawn) {
     EXPECT_EQ(gc()->levels.size(), missionContent().levels.size());
     EXPECT_EQ(gc()->playableLevels, static_cast<int32_t>(missionContent().levels.size()));
     EXPECT_EQ(textOf("Timer_txt"), levelTimerText(static_cast<float>(l.time - 1)));
+    br::World* world = br::World::current();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->desc().name, l.world);
+    // Each place stands at its marker, on the world's ground.
+    auto stands = [&](GameObject* g, const std::string& markerName, float within) {
+        const Marker* m = world->marker(markerName);
+        if (!m || !g) return ::testing::AssertionFailure() << "object or marker " << markerName << " missing";
+        const glm::vec3 at = g->transform().position();
+        const float d = glm::distance(glm::vec2(at.x, at.z), glm::vec2(m->position.x, m->position.z));
+        if (d > within)
+            return ::testing::AssertionFailure() << g->name() << " is " << d << " m from " << markerName;
+        if (std::abs(at.y - m->position.y) > 4.0f)
+            return ::testing::AssertionFailure()
+                   << g->name() << " at height " << at.y << ", ground " << m->position.y;
+        return ::testing::AssertionSuccess();
+    };
+    auto near = [&](const std::string& object, const std::string& markerName, float within) {
+        return stands(find(object), markerName, within);
+    };
     EXPECT_TRUE(tagged("PickUp", tags::kPoint));
+    EXPECT_TRUE(near("PickUp", l.pickup, 0.1f));
     EXPECT_TRUE(tagged("Destination", tags::kDestination));
+    EXPECT_TRUE(near("Destination", l.destination, 0.1f));
     EXPECT_EQ(find("Destination")->children().front()->name(), "ArrivalMarker");
-    for (size_t i = 0; i < l.checkpoints.size(); ++i)
-        EXPECT_TRUE(tagged(("CheckPoint" + std::to_string(i + 1)).c_str(), tags::kCheckPoint));
-    for (size_t i = 0; i < l.fails.size(); ++i)
-        EXPECT_TRUE(tagged(("FailZone" + std::to_string(i + 1)).c_str(), tags::kFailed));
-    for (size_t i = 0; i < l.water.size(); ++i) EXPECT_NE(find("Water" + std::to_string(i + 1)), nullptr);
-    EXPECT_EQ(find("Chest") != nullptr, l.hasChest);
+    for (size_t i = 0; i < l.checkpoints.size(); ++i) {
+        const std::string name = "CheckPoint" + std::to_string(i + 1);
+        EXPECT_TRUE(tagged(name.c_str(), tags::kCheckPoint));
+        EXPECT_TRUE(near(name, l.checkpoints[i], 0.1f));
+    }
+    for (size_t i = 0; i < l.fails.size(); ++i) {
+        const std::string name = "FailZone" + std::to_string(i + 1);
+        EXPECT_TRUE(tagged(name.c_str(), tags::kFailed));
+        EXPECT_TRUE(near(name, l.fails[i], 0.1f));
+    }
+    for (size_t i = 0; i < l.water.size(); ++i) {
+        GameObject* watch = find("Water" + std::to_string(i + 1));
+        ASSERT_NE(watch, nullptr);
+        ASSERT_NE(watch->getComponent<waterSplash>()->water.get(), nullptr);
+        EXPECT_EQ(watch->getComponent<waterSplash>()->water->gameObject()->name(), l.water[i]);
+    }
+    EXPECT_EQ(find("Chest") != nullptr, !l.chest.empty());
+    if (!l.chest.empty()) {
+        EXPECT_TRUE(near("Chest", l.chest, 0.1f));
+    }
     GameObject* truck = GameObject::findWithTag("Player1");
     ASSERT_NE(truck, nullptr);
-    EXPECT_LT(
-        glm::distance(glm::vec2(truck->transform().position().x, truck->transform().position().z), l.spawn),
-        0.5f);
+    EXPECT_TRUE(stands(truck, l.spawn, 0.5f));
     EXPECT_FALSE(truck->getComponent<CarController>()->enabled());
-    EXPECT_LT(glm::distance(glm::vec2(find("characterPlayer")->transform().position().x,
-                                      find("characterPlayer")->transform().position().z),
-                            l.character),
-              0.1f);
+    EXPECT_TRUE(near("characterPlayer", l.character, 0.1f));
+    // The autopilot's way runs along the world's roads from the spawn through the pick-up to the end.
+    const std::vector<glm::vec3>& way = find("Autopilot")->getComponent<MissionAutopilot>()->route;
+    ASSERT_GE(way.size(), 3u);
+    float off = 0.0f;
+    const glm::vec3 pick = find("PickUp")->transform().position();
+    for (size_t i = 1; i + 1 < way.size(); ++i)
+        if (glm::distance(glm::vec2(way[i].x, way[i].z), glm::vec2(pick.x, pick.z)) > 0.5f)
+            off = std::max(off, distanceToRoads(*world, way[i]));
+    EXPECT_LT(off, 1.0f) << "a point of the way is off the roads";
+    EXPECT_LT(glm::distance(way.back(), find("Destination")->transform().position()), 3.0f);
     seconds(1.05);
     EXPECT_TRUE(isActive("phoneCallPanel"));
     EXPECT_TRUE(ui::layoutProblems(find("phoneCallPanel")).empty());
@@ -107,13 +159,13 @@ TEST_P(FreeDriving, StartsInTheTruckOfItsOwnWorldWithoutCallOrClock) {
     // Out in the world file's terrain, from its spawn marker.
     br::World* terrain = br::World::current();
     ASSERT_NE(terrain, nullptr);
-    EXPECT_EQ(terrain->desc().name, c.world(world).file);
+    EXPECT_EQ(terrain->desc().name, world);
     ASSERT_NE(terrain->marker("spawn"), nullptr);
     const glm::vec3 at = GameObject::findWithTag("Player1")->transform().position();
     EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(terrain->marker("spawn")->position.x,
                                                              terrain->marker("spawn")->position.z)),
               2.0f);
-    const glm::vec3 sky = c.world(world).sky;
+    const Color sky = environmentOf(terrain->desc().environment).skyHorizon;
     const Color bg = Camera::main()->backgroundColor;
     EXPECT_NEAR(bg.r, sky.r, 1e-4f);
     EXPECT_NEAR(bg.b, sky.b, 1e-4f);
@@ -171,6 +223,46 @@ TEST_F(GameplayScene, TheAutopilotBringsTheTruckToThePickUpWhereLooseCargoIsLoad
     EXPECT_GT(local.y, 1.5f) << "on the bed, not on the ground";
 }
 
+TEST_F(GameplayScene, EveryShippedLevelResolvesInItsWorld) {
+    EXPECT_EQ(missionWorldProblems(missionContent()), std::vector<std::string>{});
+}
+
+TEST_F(GameplayScene, MissingAndMalformedMarkersPlayOnSafePlacesWithAMessage) {
+    // Level 1 moved into a world without its markers, with a point (not a box) for a fail zone.
+    MissionsContent& c = Runtime::current().local<MissionsContent>();
+    missionContent();
+    MissionLevel& l = c.levels.front();
+    l.world = "desert";
+    l.spawn = "no such spawn";
+    l.pickup = "no such pickup";
+    l.checkpoints = {"checkpoint 1", "no such checkpoint"};
+    l.fails = {"camp"};
+    l.chest = "no such chest";
+    LogCapture log;
+    play(modes::kMain, 0);
+    for (const char* line :
+         {"no marker \"no such spawn\" for the spawn in world \"desert\"",
+          "no marker \"no such pickup\" for the pick-up", "no marker \"no such checkpoint\"",
+          "fail zone \"camp\" in world \"desert\" is a point", "no marker \"no such chest\""})
+        EXPECT_TRUE(log.contains(LogLevel::Error, line)) << line;
+    const br::World* world = br::World::current();
+    ASSERT_NE(world, nullptr);
+    const glm::vec3 spawn = world->marker("spawn")->position;
+    const glm::vec3 truck = GameObject::findWithTag("Player1")->transform().position();
+    EXPECT_LT(glm::distance(glm::vec2(truck.x, truck.z), glm::vec2(spawn.x, spawn.z)), 0.5f);
+    EXPECT_NE(find("CheckPoint1"), nullptr);
+    EXPECT_EQ(find("CheckPoint2"), nullptr);
+    ASSERT_NE(find("FailZone1"), nullptr);
+    EXPECT_EQ(find("FailZone1")->getComponent<BoxCollider>()->size(), glm::vec3(10.0f, 4.0f, 10.0f));
+    EXPECT_EQ(find("Chest"), nullptr);
+    const glm::vec3 pick = find("PickUp")->transform().position();
+    EXPECT_NEAR(glm::distance(glm::vec2(pick.x, pick.z), glm::vec2(spawn.x, spawn.z)), 60.0f, 0.5f);
+    // And it still plays: the call comes.
+    seconds(1.05);
+    EXPECT_TRUE(isActive("phoneCallPanel"));
+    loadMissionContent(contentDir());
+}
+
 TEST_F(GameplayScene, EveryLevelButtonOfTheMainPanelHasItsLevel) {
     const LevelPanelsContent& panels = gameContent().levels;
     const size_t levels = missionContent().levels.size();
@@ -179,29 +271,27 @@ TEST_F(GameplayScene, EveryLevelButtonOfTheMainPanelHasItsLevel) {
 }
 
 TEST(MissionContent, RefusesLevelsThatCannotBePlayed) {
-    const std::string world =
-        R"("worlds":[{"name":"a","ground":[0,0,0],"sky":[0,0,0],"road":[0,0,0],"props":1,"freeSpawn":[0,0]}],)"
-        R"("freeWorld":"a","mode3World":"a","mode4World":"a",)";
+    const std::string world = R"("freeWorld":"a","mode3World":"a","mode4World":"a",)";
     const std::string level =
-        R"({"world":"a","objective":"o","reward":1,"time":60,"spawn":[0,0],"character":[1,1],"pickup":[0,50],)"
-        R"("destination":[0,100],"lines":["1","2","3"]})";
+        R"({"world":"a","objective":"o","reward":1,"time":60,"spawn":"s","character":"c","pickup":"p",)"
+        R"("destination":"d","lines":["1","2","3"]})";
+    auto with = [&](const std::string& from, const std::string& to) {
+        std::string l = level;
+        return "{" + world + R"("levels":[)" + l.replace(l.find(from), from.size(), to) + "]}";
+    };
     struct Case {
         std::string text;
         const char* error;
     } cases[] = {
         {"{" + world + R"("levels":[)" + level + "]}", ""},
         {"{" + world + R"("levels":[])" + "}", "/levels: expected from 1 to 20 levels"},
-        {"{" + world + R"("levels":[)" + std::string(level).replace(level.find("\"a\""), 3, "\"b\"") + "]}",
-         "/levels/0/world: expected the name of a world"},
-        {"{" + world + R"("levels":[)" +
-             std::string(level).replace(level.find("[\"1\",\"2\",\"3\"]"), 13, "[\"1\"]") + "]}",
-         "/levels/0/lines: expected three lines"},
-        {"{" + world + R"("levels":[)" + std::string(level).replace(level.find("[0,50]"), 6, "[0,5000]") +
-             "]}",
-         "/levels/0/pickup: expected a point within 2000 m"},
-        {"{" + world + R"("levels":[)" +
-             std::string(level).replace(level.find("\"time\":60"), 9, "\"time\":5") + "]}",
-         "/levels/0/time"},
+        {with(R"("world":"a")", R"("world":"../a")"), "/levels/0/world: expected the name of a world file"},
+        {with(R"(["1","2","3"])", R"(["1"])"), "/levels/0/lines: expected three lines"},
+        {with(R"("pickup":"p")", R"("pickup":[0,50])"), "/levels/0/pickup"},
+        {with(R"("pickup":"p")", R"("pickup":"")"), "/levels/0/pickup: expected a marker name"},
+        {with(R"("destination":"d")", R"("destination":"d","fails":"f")"), "/levels/0/fails"},
+        {with(R"("time":60)", R"("time":5)"), "/levels/0/time"},
+        {with(R"("time":60)", R"("time":60,"spawnPoint":"x")"), "spawnPoint"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
