@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
+#include "platform/ui/motion.h"
 #include "progress/save_data.h"
 
 namespace br {
@@ -36,11 +38,18 @@ void CashUpdate::update() { updateCash(); }
 
 void CashUpdate::updateCash() {
     const SaveData& store = database ? *database : SaveData::Instance();
-    if (cash) {
-        if (Text* t = CashText.get()) t->setText(std::to_string(store.Coins()));
-    } else if (gems) {
-        if (Text* t = GemsText.get()) t->setText(std::to_string(store.Gems()));
-    }
+    auto write = [](Text* t, long long value) {
+        if (!t) return;
+        // A counter with a CountUp counts to the new balance; a plain label shows it at once.
+        if (auto* up = t->gameObject()->getComponent<CountUp>())
+            up->show(value);
+        else
+            t->setText(std::to_string(value));
+    };
+    if (cash)
+        write(CashText.get(), store.Coins());
+    else if (gems)
+        write(GemsText.get(), store.Gems());
 }
 
 }  // namespace br

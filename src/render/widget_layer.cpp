@@ -1,9 +1,11 @@
 #include "render/widget_layer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
+#include "platform/ui/theme.h"
 
 namespace br {
 
@@ -11,34 +13,72 @@ void WidgetLayer::collect(glm::vec2 screen) {
     screen_ = screen;
     items_.clear();
     targets_.clear();
-    for (GameObject* root : Runtime::current().scenes().allRoots()) visit(root);
+    for (GameObject* root : Runtime::current().scenes().allRoots()) visit(root, Motion{});
 }
 
-void WidgetLayer::visit(GameObject* g) {
+namespace {
+
+Color moved(Color c, float alpha, float highlight) {
+    return {c.r + (1.0f - c.r) * highlight, c.g + (1.0f - c.g) * highlight, c.b + (1.0f - c.b) * highlight,
+            c.a * alpha};
+}
+
+}  // namespace
+
+void WidgetLayer::visit(GameObject* g, Motion motion) {
     if (!g->activeInHierarchy()) return;
     if (auto* layout = g->getComponent<RectLayout>()) {
-        RectLayout::Rect rect = layout->screenRect(screen_);
+        RectLayout::Rect laid = layout->screenRect(screen_);
+        // This widget's own motion scales about its laid-out centre, then the ancestors' motion applies.
+        float s = std::isfinite(layout->visualScale) ? std::max(layout->visualScale, 0.0f) : 1.0f;
+        // A held button sinks a little under the finger.
+        if (auto* held = g->getComponent<Button>(); held && isPressed(held)) s *= 0.94f;
+        const glm::vec2 c = laid.center();
+        motion.shift += motion.scale * (1.0f - s) * c;
+        motion.scale *= s;
+        motion.alpha *= std::isfinite(layout->alpha) ? std::clamp(layout->alpha, 0.0f, 1.0f) : 1.0f;
+        if (std::isfinite(layout->highlight))
+            motion.highlight = std::max(motion.highlight, std::clamp(layout->highlight, 0.0f, 1.0f));
+        RectLayout::Rect rect{laid.min * motion.scale + motion.shift, laid.max * motion.scale + motion.shift};
+        auto shade = [&](Color col) { return moved(col, motion.alpha, motion.highlight); };
+
         Handle<Button> button(g->getComponentInParent<Button>());
-        float scale = screen_.y / RectLayout::kReference.y;
+        const float scale = screen_.y / RectLayout::kReference.y;
+        const float corner = theme().cornerRadius * scale * motion.scale;
         // Backgrounds first, so the object's text sits on its own image.
-        for (auto& c : g->components()) {
-            if (!c->enabled()) continue;
-            if (auto* img = dynamic_cast<Image*>(c.get())) {
-                WidgetItem it{WidgetItem::Kind::Image, rect, img->color, {}, 0.0f, 1, button, false, nullptr};
+        for (auto& comp : g->components()) {
+            if (!comp->enabled()) continue;
+            if (auto* img = dynamic_cast<Image*>(comp.get())) {
+                WidgetItem it;
+                it.kind = WidgetItem::Kind::Image;
+                it.rect = rect;
+                it.color = shade(img->color);
+                it.button = button;
+                it.icon = img->sprite.empty() ? nullptr : iconByName(img->sprite);
+                // Full-screen backdrops keep square corners; bars and boxes get the theme's.
+                it.corner = layout->stretch && !img->filled ? 0.0f : corner;
+                it.round = img->round;
+                it.outline = std::max(img->outline, 0.0f) * scale * motion.scale;
+                it.outlineColor = shade(img->outlineColor);
                 if (img->filled) it.rect.max.x = rect.min.x + rect.extent().x * img->fillAmount();
                 items_.push_back(it);
                 if (img->color.a > 0.0f) targets_.push_back({it.rect, button, {}});
-            } else if (auto* raw = dynamic_cast<RawImage*>(c.get())) {
-                WidgetItem it{
-                    WidgetItem::Kind::RawImage, rect, raw->color, {}, 0.0f, 1, button, false, nullptr};
+            } else if (auto* raw = dynamic_cast<RawImage*>(comp.get())) {
+                WidgetItem it;
+                it.kind = WidgetItem::Kind::RawImage;
+                it.rect = rect;
+                it.color = shade(raw->color);
+                it.button = button;
                 it.texture = raw->texture;
+                it.icon = raw->texture || raw->sprite.empty() ? nullptr : iconByName(raw->sprite);
+                it.corner = corner;
                 items_.push_back(std::move(it));
                 if (raw->color.a > 0.0f) targets_.push_back({rect, button, {}});
             }
         }
         if (auto* b = g->getComponent<Button>(); b && b->enabled())
             targets_.push_back({rect, Handle<Button>(b), {}});
-        if (auto* s = g->getComponent<Slider>(); s && s->enabled()) addSlider(*s, rect);
+        if (auto* sl = g->getComponent<Slider>(); sl && sl->enabled()) addSlider(*sl, rect);
         if (auto* w = g->getComponent<SpinWheel>(); w && w->enabled()) {
             WidgetItem it;
             it.kind = WidgetItem::Kind::Wheel;
@@ -46,15 +86,22 @@ void WidgetLayer::visit(GameObject* g) {
             it.wheel = Handle<SpinWheel>(w);
             items_.push_back(it);
         }
-        for (auto& c : g->components()) {
-            auto* t = dynamic_cast<Text*>(c.get());
+        for (auto& comp : g->components()) {
+            auto* t = dynamic_cast<Text*>(comp.get());
             if (!t || !t->enabled() || t->text().empty()) continue;
-            items_.push_back({WidgetItem::Kind::Text, rect, t->color, t->text(), t->fontSize * scale,
-                              t->alignment, button, false, nullptr});
+            WidgetItem it;
+            it.kind = WidgetItem::Kind::Text;
+            it.rect = rect;
+            it.color = shade(t->color);
+            it.text = t->text();
+            it.fontSize = t->fontSize * scale * motion.scale;
+            it.alignment = t->alignment;
+            it.button = button;
+            items_.push_back(std::move(it));
         }
     }
     // Index loop: a child list may not change during the walk, but keep it safe against reallocation.
-    for (size_t i = 0; i < g->children().size(); ++i) visit(g->children()[i].get());
+    for (size_t i = 0; i < g->children().size(); ++i) visit(g->children()[i].get(), motion);
 }
 
 namespace {

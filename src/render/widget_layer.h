@@ -18,6 +18,7 @@
 #include "platform/core/color.h"
 #include "platform/core/object.h"
 #include "platform/services/spin_wheel.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/widgets.h"
 
 namespace br {
@@ -42,6 +43,15 @@ struct WidgetItem {
     std::shared_ptr<const Texture> texture;
     /// Wheel only: the prize wheel drawn as slices in the rect.
     Handle<SpinWheel> wheel{};
+    /// Image and RawImage: the icon drawn instead of the plain rect (null: the rect).
+    const IconDrawing* icon = nullptr;
+    /// Corner radius in screen pixels (ignored when `rounded` or `round`).
+    float corner = 0.0f;
+    /// Drawn as an ellipse filling the rect.
+    bool round = false;
+    /// Outline width in screen pixels (0: none) and its colour.
+    float outline = 0.0f;
+    Color outlineColor;
 };
 
 class WidgetLayer {
@@ -84,7 +94,15 @@ class WidgetLayer {
         RectLayout::Rect track;  // the slider's rect when the press began
     };
     const Target* targetAt(glm::vec2 point) const;
-    void visit(GameObject* g);
+    /// What the ancestors' motion does to a widget: screen points map to p * scale + shift, colours
+    /// fade by alpha and brighten by highlight.
+    struct Motion {
+        float scale = 1.0f;
+        glm::vec2 shift{0.0f};
+        float alpha = 1.0f;
+        float highlight = 0.0f;
+    };
+    void visit(GameObject* g, Motion motion);
     void addSlider(Slider& s, const RectLayout::Rect& rect);
 
     glm::vec2 screen_{RectLayout::kReference};

@@ -13,6 +13,8 @@
 
 #include "platform/core/log.h"
 #include "platform/render/texture.h"
+#include "platform/ui/icons.h"
+#include "platform/ui/theme.h"
 #include "render/gl.h"
 #include "render/widget_layer.h"
 
@@ -23,15 +25,12 @@ namespace {
 // scaled down: small labels stay sharp and big titles do not blur.
 constexpr float kAtlasFontPixels[] = {24.0f, 48.0f, 96.0f};
 
-constexpr const char* kFontFiles[] = {
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-};
-
 ImU32 toImColor(Color c) {
     auto ch = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return IM_COL32(ch(c.r), ch(c.g), ch(c.b), ch(c.a));
 }
+
+Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 Color scaled(Color c, float rgb, float alpha) { return {c.r * rgb, c.g * rgb, c.b * rgb, c.a * alpha}; }
 
@@ -113,22 +112,106 @@ void paintWheel(ImDrawList* dl, const ImFont* font, const SpinWheel& wheel, ImVe
                           ImVec2(centre.x, centre.y - radius + w), IM_COL32(250, 250, 250, 255));
 }
 
+// An ellipse filling the rect, as a closed path (this ImGui has no ellipse of its own).
+void ellipsePath(ImDrawList* dl, ImVec2 tl, ImVec2 br) {
+    const ImVec2 c((tl.x + br.x) * 0.5f, (tl.y + br.y) * 0.5f);
+    const float rx = (br.x - tl.x) * 0.5f, ry = (br.y - tl.y) * 0.5f;
+    const int n = std::clamp(static_cast<int>(std::max(rx, ry) * 0.6f), 24, 96);
+    for (int i = 0; i < n; ++i) {
+        float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
+        dl->PathLineTo(ImVec2(c.x + std::cos(a) * rx, c.y + std::sin(a) * ry));
+    }
+}
+
+bool convex(const std::vector<ImVec2>& p) {
+    int sign = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const ImVec2 &a = p[i], &b = p[(i + 1) % p.size()], &c = p[(i + 2) % p.size()];
+        float cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        if (std::abs(cross) < 1e-6f) continue;
+        int s = cross > 0.0f ? 1 : -1;
+        if (sign && s != sign) return false;
+        sign = s;
+    }
+    return true;
+}
+
+// Paints an icon in the largest square that fits the rect, each shape tinted by `tint`.
+void paintIcon(ImDrawList* dl, const IconDrawing& icon, ImVec2 tl, ImVec2 br, Color tint) {
+    const float half = std::min(br.x - tl.x, br.y - tl.y) * 0.5f;
+    if (half <= 0.5f) return;
+    const ImVec2 c((tl.x + br.x) * 0.5f, (tl.y + br.y) * 0.5f);
+    auto to = [&](glm::vec2 p) { return ImVec2(c.x + p.x * half, c.y - p.y * half); };
+    for (const IconShape& s : icon.shapes) {
+        if (s.points.empty()) continue;
+        const ImU32 col = toImColor(times(s.color, tint));
+        const ImVec2 p0 = to(s.points[0]);
+        switch (s.kind) {
+            case IconShape::Kind::Disc:
+                dl->AddCircleFilled(p0, s.radius * half, col, 48);
+                break;
+            case IconShape::Kind::Ring:
+                dl->AddCircle(p0, s.radius * half, col, 48, s.width * half);
+                break;
+            case IconShape::Kind::Arc:
+                // Screen y grows downwards, so angles turn the other way.
+                dl->PathArcTo(p0, s.radius * half, -s.to, -s.from, 32);
+                dl->PathStroke(col, 0, s.width * half);
+                break;
+            case IconShape::Kind::Stroke: {
+                std::vector<ImVec2> pts;
+                for (glm::vec2 p : s.points) pts.push_back(to(p));
+                dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), col,
+                                s.closed ? ImDrawFlags_Closed : 0, s.width * half);
+                // Round the joints and ends so thick strokes do not look cut.
+                for (const ImVec2& p : pts) dl->AddCircleFilled(p, s.width * half * 0.5f, col, 16);
+                break;
+            }
+            case IconShape::Kind::Fill: {
+                std::vector<ImVec2> pts;
+                for (glm::vec2 p : s.points) pts.push_back(to(p));
+                // Anti-aliased fills want clockwise points on the screen.
+                float area = 0.0f;
+                for (size_t i = 0; i < pts.size(); ++i) {
+                    const ImVec2 &a = pts[i], &b = pts[(i + 1) % pts.size()];
+                    area += a.x * b.y - b.x * a.y;
+                }
+                if (area < 0.0f) std::reverse(pts.begin(), pts.end());
+                if (convex(pts)) {
+                    dl->AddConvexPolyFilled(pts.data(), static_cast<int>(pts.size()), col);
+                    break;
+                }
+                // A star-shaped outline: a fan from its centroid.
+                ImVec2 m(0, 0);
+                for (const ImVec2& p : pts) m = ImVec2(m.x + p.x, m.y + p.y);
+                m = ImVec2(m.x / static_cast<float>(pts.size()), m.y / static_cast<float>(pts.size()));
+                for (size_t i = 0; i < pts.size(); ++i)
+                    dl->AddTriangleFilled(m, pts[i], pts[(i + 1) % pts.size()], col);
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 WidgetPainter::WidgetPainter() {
     ImGuiIO& io = ImGui::GetIO();
-    for (const char* path : kFontFiles) {
+    const std::vector<std::string>& files = theme().fontFiles;
+    for (const std::string& path : files) {
         std::error_code ec;
         if (!std::filesystem::exists(path, ec)) continue;
         for (float px : kAtlasFontPixels) {
             ImFontConfig cfg;
             cfg.OversampleH = px < 64.0f ? 2 : 1;
-            if (ImFont* f = io.Fonts->AddFontFromFileTTF(path, px, &cfg)) fonts_.push_back(f);
+            if (ImFont* f = io.Fonts->AddFontFromFileTTF(path.c_str(), px, &cfg)) fonts_.push_back(f);
         }
         if (!fonts_.empty()) break;
     }
     if (fonts_.empty()) {
-        Log::warning("render: no TrueType font found; texts use the built-in bitmap font");
+        Log::warning("render: none of the theme's fonts is installed (" +
+                     (files.empty() ? std::string("none listed") : files.front()) +
+                     ", from fonts-dejavu-core); texts use the built-in bitmap font");
         fonts_.push_back(io.Fonts->AddFontDefault());
     }
 }
@@ -178,7 +261,6 @@ const ImFont* WidgetPainter::fontFor(float pixels) const {
 void WidgetPainter::paint(const WidgetLayer& layer, glm::vec2 screen, const glm::vec2* hover) const {
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     const float h = screen.y;
-    const float scale = screen.y / RectLayout::kReference.y;
     for (const WidgetItem& it : layer.items()) {
         ImVec2 tl(it.rect.min.x, h - it.rect.max.y), br(it.rect.max.x, h - it.rect.min.y);
         Color c = tinted(it, layer, hover);
@@ -198,11 +280,30 @@ void WidgetPainter::paint(const WidgetLayer& layer, glm::vec2 screen, const glm:
                     continue;
                 }
             }
-            // Buttons get soft corners so they read as buttons.
-            float rounding = it.rounded  ? std::min(br.x - tl.x, br.y - tl.y) * 0.5f
-                             : it.button ? std::min(8.0f * scale, (br.y - tl.y) * 0.5f)
-                                         : 0.0f;
-            dl->AddRectFilled(tl, br, toImColor(c), rounding);
+            if (it.icon) {
+                paintIcon(dl, *it.icon, tl, br, c);
+                continue;
+            }
+            const float rounding = it.rounded
+                                       ? std::min(br.x - tl.x, br.y - tl.y) * 0.5f
+                                       : std::min(it.corner, std::min(br.x - tl.x, br.y - tl.y) * 0.5f);
+            if (it.round) {
+                ellipsePath(dl, tl, br);
+                dl->PathFillConvex(toImColor(c));
+            } else {
+                dl->AddRectFilled(tl, br, toImColor(c), rounding);
+            }
+            if (it.outline > 0.0f && it.outlineColor.a > 0.0f) {
+                const float w = it.outline, in = w * 0.5f;
+                const ImU32 oc = toImColor(it.outlineColor);
+                if (it.round) {
+                    ellipsePath(dl, ImVec2(tl.x + in, tl.y + in), ImVec2(br.x - in, br.y - in));
+                    dl->PathStroke(oc, ImDrawFlags_Closed, w);
+                } else {
+                    dl->AddRect(ImVec2(tl.x + in, tl.y + in), ImVec2(br.x - in, br.y - in), oc,
+                                std::max(rounding - in, 0.0f), 0, w);
+                }
+            }
             continue;
         }
         if (c.a <= 0.0f || it.fontSize <= 0.0f) continue;
@@ -220,6 +321,12 @@ void WidgetPainter::paint(const WidgetLayer& layer, glm::vec2 screen, const glm:
             float x = it.alignment == 0   ? tl.x
                       : it.alignment == 2 ? br.x - sz.x
                                           : (tl.x + br.x - sz.x) * 0.5f;
+            // A soft drop shadow keeps words readable on pictures and bright panels.
+            if (it.fontSize >= 18.0f) {
+                const float d = std::max(1.0f, it.fontSize * 0.06f);
+                dl->AddText(font, it.fontSize, ImVec2(x, y + d), toImColor({0.0f, 0.0f, 0.0f, c.a * 0.45f}),
+                            line.data(), line.data() + line.size());
+            }
             dl->AddText(font, it.fontSize, ImVec2(x, y), toImColor(c), line.data(),
                         line.data() + line.size());
             y += lineH;

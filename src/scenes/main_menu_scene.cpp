@@ -118,8 +118,8 @@ void buildReward(MainMenu* menu, GameObject* root) {
     ui::label("Title", box, ui::at({0.5f, 1.0f}, {0.0f, -50.0f}, {560.0f, 60.0f}), "FREE COINS", 44.0f);
     ui::label("Offer", box, ui::at({0.5f, 1.0f}, {0.0f, -120.0f}, {560.0f, 40.0f}),
               "Watch a video to earn " + std::to_string(MainMenu::kVideoReward) + " coins");
-    ui::bind(ui::button("watchVideo", box, ui::centred({0.0f, -20.0f}, {300.0f, 80.0f}), "Watch video", {},
-                        ui::colors::accent),
+    ui::bind(ui::iconButton("watchVideo", box, ui::centred({0.0f, -20.0f}, {300.0f, 80.0f}), "Watch video",
+                            "video", {}, ui::colors::accent),
              menu, &MainMenu::watchVideo);
     ui::button("CloseReawardPanel", box, ui::at({0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 64.0f}), "Close",
                ui::closes(box->parent()));
@@ -151,11 +151,11 @@ void buildExit(MainMenu* menu, GameObject* root) {
 
 // A button that opens the panel in `field` through DialogueOpen; it is named after that panel.
 void opener(MainMenu* menu, GameObject* parent, Handle<GameObject> MainMenu::*field,
-            const std::string& panelName, const ui::Place& place, std::string caption) {
-    ui::button("DialogueOpen" + panelName, parent, place, std::move(caption),
-               [m = Handle<MainMenu>(menu), field] {
-                   if (m) m->DialogueOpen(((*m).*field).get());
-               });
+            const std::string& panelName, const ui::Place& place, std::string caption, std::string icon) {
+    ui::iconButton("DialogueOpen" + panelName, parent, place, std::move(caption), std::move(icon),
+                   [m = Handle<MainMenu>(menu), field] {
+                       if (m) m->DialogueOpen(((*m).*field).get());
+                   });
 }
 
 }  // namespace
@@ -170,26 +170,43 @@ void buildMainMenuScene(Scene& /*scene*/) {
     menu->NextScene = Scenes::PlayerSelection;
     menu->rateUsPrefix = content.links.rateUsPrefix;
 
-    ui::label("Title", root, ui::at({0.5f, 1.0f}, {0.0f, -90.0f}, {480.0f, 100.0f}), "BACKROAD", 80.0f);
-    ui::label("CoinsCaption", root, ui::at({1.0f, 1.0f}, {-330.0f, -45.0f}, {120.0f, 50.0f}), "Coins");
-    Text* coins =
-        ui::label("CashText", root, ui::at({1.0f, 1.0f}, {-150.0f, -45.0f}, {220.0f, 50.0f}), "0", 32.0f);
+    ui::label("Title", root, ui::at({0.5f, 1.0f}, {0.0f, -80.0f}, {520.0f, 100.0f}), "BACKROAD",
+              theme().fontTitle)
+        ->color = theme().coin;
+    ui::label("Tagline", root, ui::at({0.5f, 1.0f}, {0.0f, -148.0f}, {520.0f, 28.0f}),
+              "OFF-ROAD TRUCK DRIVING", theme().fontSmall)
+        ->color = theme().textMuted;
+    Text* coins = ui::counter("CoinsBadge", root, ui::at({1.0f, 1.0f}, {-150.0f, -45.0f}, {240.0f, 56.0f}),
+                              "coin", "CashText");
     auto* cash = coins->gameObject()->addComponent<CashUpdate>();
     cash->cash = true;
     cash->CashText = coins;
+    Text* gems = ui::counter("GemsBadge", root, ui::at({1.0f, 1.0f}, {-150.0f, -110.0f}, {240.0f, 56.0f}),
+                             "gem", "GemsText");
+    auto* gemCount = gems->gameObject()->addComponent<CashUpdate>();
+    gemCount->gems = true;
+    gemCount->GemsText = gems;
 
-    ui::bind(ui::button("PlayBtn", root, ui::centred({0.0f, 60.0f}, {360.0f, 110.0f}), "PLAY", {},
-                        ui::colors::accent),
+    ui::bind(ui::iconButton("PlayBtn", root, ui::centred({0.0f, 60.0f}, {360.0f, 110.0f}), "PLAY", "play", {},
+                            ui::colors::accent),
              menu, &MainMenu::PlayBtn);
 
     const float rowY = -100.0f;
-    opener(menu, root, &MainMenu::SettingDialogue, "SettingDialogue",
-           ui::centred({-360.0f, rowY}, {220.0f, 70.0f}), "Settings");
-    opener(menu, root, &MainMenu::Shop, "Shop", ui::centred({-120.0f, rowY}, {220.0f, 70.0f}), "Shop");
-    opener(menu, root, &MainMenu::ReawardPanel, "ReawardPanel", ui::centred({120.0f, rowY}, {220.0f, 70.0f}),
-           "Free coins");
-    ui::bind(ui::button("rateUs", root, ui::centred({360.0f, rowY}, {220.0f, 70.0f}), "Rate us"), menu,
-             &MainMenu::rateUs);
+    struct Opener {
+        Handle<GameObject> MainMenu::*field;
+        const char* panel;
+        const char* caption;
+        const char* icon;
+    };
+    const Opener openers[] = {{&MainMenu::SettingDialogue, "SettingDialogue", "Settings", "settings"},
+                              {&MainMenu::Shop, "Shop", "Shop", "shop"},
+                              {&MainMenu::ReawardPanel, "ReawardPanel", "Free coins", "video"}};
+    for (size_t i = 0; i < std::size(openers); ++i)
+        opener(menu, root, openers[i].field, openers[i].panel,
+               ui::centred({-360.0f + 240.0f * static_cast<float>(i), rowY}, {220.0f, 70.0f}),
+               openers[i].caption, openers[i].icon);
+    ui::bind(ui::iconButton("rateUs", root, ui::centred({360.0f, rowY}, {220.0f, 70.0f}), "Rate us", "star"),
+             menu, &MainMenu::rateUs);
 
     const auto& links = content.links.links;
     for (size_t i = 0; i < links.size(); ++i) {
@@ -201,16 +218,18 @@ void buildMainMenuScene(Scene& /*scene*/) {
     }
 
     opener(menu, root, &MainMenu::ExitDialogue, "ExitDialogue",
-           ui::at({0.0f, 1.0f}, {110.0f, -45.0f}, {180.0f, 60.0f}), "Quit");
+           ui::at({0.0f, 1.0f}, {110.0f, -45.0f}, {180.0f, 60.0f}), "Quit", "close");
     // The two sound switches share one place: exactly one of them shows at a time. Each is a holder
     // (what the menu shows and hides) around the button named after the operation it calls.
     const ui::Place soundPlace = ui::at({0.0f, 0.0f}, {120.0f, 50.0f}, {200.0f, 60.0f});
     GameObject* offHolder = ui::widget("soundOffBtn", root, soundPlace);
-    ui::bind(ui::button("soundOff", offHolder, ui::centred({0.0f, 0.0f}, soundPlace.size), "Sound: on"), menu,
-             &MainMenu::soundOff);
+    ui::bind(ui::iconButton("soundOff", offHolder, ui::centred({0.0f, 0.0f}, soundPlace.size), "Sound: on",
+                            "speaker_on"),
+             menu, &MainMenu::soundOff);
     GameObject* onHolder = ui::widget("soundOnBtn", root, soundPlace);
-    ui::bind(ui::button("soundOn", onHolder, ui::centred({0.0f, 0.0f}, soundPlace.size), "Sound: off"), menu,
-             &MainMenu::soundOn);
+    ui::bind(ui::iconButton("soundOn", onHolder, ui::centred({0.0f, 0.0f}, soundPlace.size), "Sound: off",
+                            "speaker_off"),
+             menu, &MainMenu::soundOn);
     onHolder->setActive(false);
     menu->soundOffBtn = offHolder;
     menu->soundOnBtn = onHolder;

@@ -1,6 +1,8 @@
 #include "scenes/ui_helpers.h"
 
 #include "frontend/fake_loading_scene.h"
+#include "platform/ui/icons.h"
+#include "platform/ui/motion.h"
 
 namespace br::ui {
 
@@ -34,18 +36,69 @@ GameObject* fullPanel(std::string name, GameObject* parent, Color color) {
 Text* label(std::string name, GameObject* parent, const Place& place, std::string text, float fontSize) {
     auto* t = widget(std::move(name), parent, place)->addComponent<Text>();
     t->setText(std::move(text));
-    t->fontSize = fontSize;
+    t->fontSize = fontSize > 0.0f ? fontSize : theme().fontBody;
+    t->color = theme().text;
     return t;
+}
+
+Image* icon(std::string name, GameObject* parent, const Place& place, std::string iconName, Color tint) {
+    auto* img = widget(std::move(name), parent, place)->addComponent<Image>();
+    img->sprite = std::move(iconName);
+    img->color = tint;
+    return img;
 }
 
 Button* button(std::string name, GameObject* parent, const Place& place, std::string caption,
                std::function<void()> onClick, Color color) {
     GameObject* g = panel(std::move(name), parent, place, color);
     auto* b = g->addComponent<Button>();
+    g->addComponent<ButtonMotion>();
     auto* t = fullWidget("Caption", g)->addComponent<Text>();
     t->setText(std::move(caption));
-    t->fontSize = place.size.y >= 80.0f ? 32.0f : 24.0f;
+    t->fontSize = place.size.y >= 80.0f ? theme().fontButton + 6.0f : theme().fontButton - 4.0f;
+    t->color = theme().text;
     if (onClick) b->addListener(std::move(onClick));
+    return b;
+}
+
+Text* counter(std::string name, GameObject* parent, const Place& place, std::string iconName,
+              std::string textName, float fontSize) {
+    GameObject* badge = panel(std::move(name), parent, place, {0.0f, 0.0f, 0.0f, 0.42f});
+    auto* bg = badge->getComponent<Image>();
+    bg->outline = 2.0f;
+    bg->outlineColor = {1.0f, 1.0f, 1.0f, 0.18f};
+    const glm::vec2 sz = place.size;
+    const float side = sz.y * 0.78f;
+    const float pad = (sz.y - side) * 0.5f;
+    icon("Icon", badge, centred({-sz.x * 0.5f + pad + side * 0.5f, 0.0f}, {side, side}), std::move(iconName));
+    const float left = -sz.x * 0.5f + pad * 2.0f + side, right = sz.x * 0.5f - pad * 2.0f;
+    Text* t = label(std::move(textName), badge, centred({(left + right) * 0.5f, 0.0f}, {right - left, sz.y}),
+                    "0", fontSize);
+    t->alignment = 2;
+    t->gameObject()->addComponent<CountUp>();
+    return t;
+}
+
+Button* iconButton(std::string name, GameObject* parent, const Place& place, std::string caption,
+                   std::string iconName, std::function<void()> onClick, Color color) {
+    Button* b = button(std::move(name), parent, place, caption, std::move(onClick), color);
+    GameObject* g = b->gameObject();
+    GameObject* captionObject = g->children().front().get();
+    const glm::vec2 sz = place.size;
+    const float side = std::min(theme().iconSize * (sz.y >= 80.0f ? 1.4f : 1.0f), sz.y * 0.72f);
+    if (caption.empty()) {
+        icon("Icon", g, centred({0.0f, 0.0f}, {side, side}), std::move(iconName));
+        return b;
+    }
+    // Icon on the left, the caption over the rest of the button.
+    const float pad = theme().spacing * 0.75f;
+    const float iconX = -sz.x * 0.5f + pad + side * 0.5f;
+    icon("Icon", g, centred({iconX, 0.0f}, {side, side}), std::move(iconName));
+    const float left = -sz.x * 0.5f + pad * 1.5f + side, right = sz.x * 0.5f - pad;
+    auto* l = captionObject->getComponent<RectLayout>();
+    l->stretch = false;
+    l->offset = {(left + right) * 0.5f, 0.0f};
+    l->size = {std::max(right - left, 1.0f), sz.y};
     return b;
 }
 
@@ -69,7 +122,12 @@ GameObject* loadingScreen(std::string name, GameObject* parent, std::string scen
 
 GameObject* dialogue(std::string name, GameObject* parent, glm::vec2 size) {
     GameObject* backdrop = fullPanel(std::move(name), parent, colors::dim);
-    return panel("Box", backdrop, centred({0.0f, 0.0f}, size));
+    backdrop->addComponent<PanelMotion>();
+    GameObject* box = panel("Box", backdrop, centred({0.0f, 0.0f}, size));
+    auto* img = box->getComponent<Image>();
+    img->outline = theme().outline;
+    img->outlineColor = theme().panelEdge;
+    return box;
 }
 
 std::function<void()> closes(GameObject* panel) {
@@ -95,9 +153,12 @@ bool isWidget(const GameObject& g) {
            g.getComponent<Button>();
 }
 
+// A word or an icon of the set says what a button does.
 bool hasCaption(const GameObject& g) {
     for (Text* t : g.getComponentsInChildren<Text>(false))
         if (!t->text().empty()) return true;
+    for (Image* i : g.getComponentsInChildren<Image>(false))
+        if (iconByName(i->sprite)) return true;
     return false;
 }
 

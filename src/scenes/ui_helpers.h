@@ -9,6 +9,7 @@
 
 #include "platform/core/color.h"
 #include "platform/core/game_object.h"
+#include "platform/ui/theme.h"
 #include "platform/ui/widgets.h"
 
 namespace br::ui {
@@ -27,15 +28,26 @@ inline Place at(glm::vec2 anchor, glm::vec2 offset, glm::vec2 size) { return {an
 inline Place centred(glm::vec2 offset, glm::vec2 size) { return {{0.5f, 0.5f}, offset, size}; }
 
 namespace colors {
-inline constexpr Color background{0.10f, 0.12f, 0.14f, 1.0f};
-inline constexpr Color panel{0.16f, 0.19f, 0.23f, 0.97f};
-inline constexpr Color button{0.22f, 0.45f, 0.70f, 1.0f};
-inline constexpr Color accent{0.90f, 0.55f, 0.15f, 1.0f};
-inline constexpr Color chosen{0.25f, 0.75f, 0.30f, 1.0f};
-inline constexpr Color idle{0.40f, 0.40f, 0.42f, 1.0f};
-inline constexpr Color lock{0.05f, 0.05f, 0.06f, 0.85f};
-inline constexpr Color bar{0.95f, 0.75f, 0.20f, 1.0f};
-inline constexpr Color dim{0.0f, 0.0f, 0.0f, 0.85f};
+/// A colour of the current theme, read when used (so a screen built after the high-contrast setting
+/// changed shows it).
+struct ThemeColor {
+    Color Theme::*field;
+    operator Color() const { return theme().*field; }
+};
+inline constexpr ThemeColor background{&Theme::background};
+inline constexpr ThemeColor panel{&Theme::panel};
+inline constexpr ThemeColor button{&Theme::button};
+inline constexpr ThemeColor accent{&Theme::accent};
+inline constexpr ThemeColor chosen{&Theme::chosen};
+inline constexpr ThemeColor idle{&Theme::idle};
+inline constexpr ThemeColor lock{&Theme::lock};
+inline constexpr ThemeColor bar{&Theme::bar};
+inline constexpr ThemeColor dim{&Theme::dim};
+inline constexpr ThemeColor danger{&Theme::danger};
+inline constexpr ThemeColor text{&Theme::text};
+inline constexpr ThemeColor textMuted{&Theme::textMuted};
+inline constexpr ThemeColor coin{&Theme::coin};
+inline constexpr ThemeColor gem{&Theme::gem};
 }  // namespace colors
 
 /// An object with a RectLayout at `place` under `parent` (the root of the scene being built when null).
@@ -48,14 +60,28 @@ GameObject* panel(std::string name, GameObject* parent, const Place& place, Colo
 /// A panel that fills its parent's rect.
 GameObject* fullPanel(std::string name, GameObject* parent, Color color = colors::panel);
 
-/// A text label.
+/// A text label in the theme's text colour; `fontSize` in reference pixels (0: the theme's body size).
 Text* label(std::string name, GameObject* parent, const Place& place, std::string text,
             float fontSize = 28.0f);
 
-/// A button: Image background of `color`, a Text child "Caption" that fills it, and `onClick` (when set)
-/// as its first listener. Returns the Button; its object carries `name`.
+/// An icon of the set (platform/ui/icons.h) by name, drawn in a widget at `place`, tinted by `tint`.
+Image* icon(std::string name, GameObject* parent, const Place& place, std::string iconName,
+            Color tint = Color::white());
+
+/// A button: Image background of `color`, a Text child "Caption" that fills it, a ButtonMotion for the
+/// press, and `onClick` (when set) as its first listener. Returns the Button; its object carries `name`.
 Button* button(std::string name, GameObject* parent, const Place& place, std::string caption,
                std::function<void()> onClick = {}, Color color = colors::button);
+
+/// A counter badge (a dark pill named `name`) with the icon `iconName` at its left and the number in a
+/// Text named `textName` beside it, which counts up to new values (CountUp). Returns the Text.
+Text* counter(std::string name, GameObject* parent, const Place& place, std::string iconName,
+              std::string textName, float fontSize = 30.0f);
+
+/// A button as above with the icon `iconName` ("Icon") at its left and the caption beside it; with an
+/// empty caption the icon alone fills its middle.
+Button* iconButton(std::string name, GameObject* parent, const Place& place, std::string caption,
+                   std::string iconName, std::function<void()> onClick = {}, Color color = colors::button);
 
 /// Adds `op` of `target` to the button's click event with its (target, operation) identity.
 template <class T>

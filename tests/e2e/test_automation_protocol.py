@@ -64,9 +64,10 @@ def splash_and_bad_input(data):
         expect_error(game, '{"cmd":"click","name":"Exit"}', "is inactive")
         check(game.call("timescale")["value"] == 1, "time scale", game)
 
-        # A preference written by the driver reaches the game (the coin label reads it every frame).
+        # A preference written by the driver reaches the game (the coin label reads it every frame and
+        # counts up to it in 0.6 s).
         game.setpref("coins", int=1234)
-        game.step(2)
+        game.step(45)
         check(game.find(name="CashText")["text"] == "1234", f"coin label: {game.find(name='CashText')}", game)
         check(game.pref("coins") == {"ok": True, "exists": True, "type": "int", "value": 1234}, "pref", game)
 

@@ -92,8 +92,8 @@ TEST_F(MainMenuScene, LayoutCheckFindsOverlapsAndBareButtons) {
     std::vector<std::string> found = problems();
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::string>{
-                         "MainMenu/CashText: button without a caption",
-                         "MainMenu/CashText: button without an Image background",
+                         "MainMenu/CoinsBadge/CashText: button without a caption",
+                         "MainMenu/CoinsBadge/CashText: button without an Image background",
                          "MainMenu/ExitDialogue/Box/Exit overlaps CloseExitDialogue",
                          "MainMenu/ExitDialogue/Box/Exit: lies outside its parent",
                          "MainMenu/PlayBtn overlaps rateUs",
@@ -154,7 +154,9 @@ TEST_F(MainMenuScene, RewardButtonAsksTheAdManager) {
     EXPECT_EQ(prefs().getInt("coins"), 200);
     EXPECT_EQ(ads->count("ShowRewardedVideo"), 1);
     EXPECT_EQ(ads->count("ShowRewardedInterstitialAd"), 1);
-    frames(1);
+    frames(2);
+    EXPECT_NE(textOf("CashText"), "0");  // counting up to the new balance
+    frames(40);
     EXPECT_EQ(textOf("CashText"), "200");
 }
 

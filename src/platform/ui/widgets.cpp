@@ -11,6 +11,7 @@ void Image::setFillAmount(float f) { fill_ = std::isnan(f) ? 0.0f : std::clamp(f
 
 bool Button::click() {
     if (!interactable || !isActiveAndEnabled()) return false;
+    ++clicks_;
     onClick.raise();
     return true;
 }

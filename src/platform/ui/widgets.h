@@ -2,6 +2,7 @@
 // UI widgets. Each is a component; the window draws the active ones by their RectLayout, in hierarchy
 // order (later siblings on top).
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
@@ -23,6 +24,12 @@ class RectLayout : public Component {
     glm::vec2 size{100.0f, 30.0f};
     /// Fill the parent rect instead (anchor, offset and size are ignored).
     bool stretch = false;
+    /// Motion, as drawn only (layout, tests and the automation driver see the rect above): the widget and
+    /// its children are scaled by `visualScale` about the widget's centre, their colours' alpha multiplied
+    /// by `alpha` and mixed toward white by `highlight` (0..1).
+    float visualScale = 1.0f;
+    float alpha = 1.0f;
+    float highlight = 0.0f;
 
     struct Rect {
         glm::vec2 min{0.0f}, max{0.0f};
@@ -61,8 +68,14 @@ class Image : public Component {
     Color color = Color::white();
     /// Horizontal fill from the left (bars); otherwise the image shows whole at any fill of 1.
     bool filled = false;
-    /// Name of a sprite the window may draw in place of a plain rect (content, optional).
+    /// Name of an icon of the set (platform/ui/icons.h) drawn in place of the plain rect, tinted by
+    /// `color`; a name not in the set draws the plain rect.
     std::string sprite;
+    /// An outline of this width (reference pixels, 0: none) and colour around the rect.
+    float outline = 0.0f;
+    Color outlineColor = Color::white();
+    /// Drawn as an ellipse (round controls, badges) instead of a rect.
+    bool round = false;
 
   private:
     float fill_ = 1.0f;
@@ -73,6 +86,8 @@ class RawImage : public Component {
     /// The picture drawn across the widget's rect, tinted by `color`; null draws the colour only.
     std::shared_ptr<const Texture> texture;
     Color color = Color::white();
+    /// With no texture: the icon of the set drawn instead (see Image::sprite).
+    std::string sprite;
 };
 
 class Button : public Component {
@@ -86,9 +101,12 @@ class Button : public Component {
     /// Convenience: adds a listener without identity (cannot be removed one by one).
     void addListener(std::function<void()> fn) { onClick.add(this, std::move(fn), listeners_++); }
     void removeAllListeners() { onClick.clear(); }
+    /// Clicks so far (for the press motion).
+    std::uint64_t clicks() const { return clicks_; }
 
   private:
     int listeners_ = 0;
+    std::uint64_t clicks_ = 0;
 };
 
 /// A value picked along a horizontal track by dragging its handle (mouse or finger) or by the automation
