@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/world_picture_setup.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/find.h"
 #include "platform/core/log.h"
@@ -180,6 +181,8 @@ int runWindow(Runtime& runtime, const WindowOptions& options) {
     int exitCode = 0;
     Presenter presenter;
     if (!presenter.sceneReady()) Log::warning("window: 3D drawing is off; only the interface is drawn");
+    // The mode tiles and level panels show the worlds (without 3D drawing, their placeholders).
+    if (presenter.sceneReady()) prepareWorldPictures(runtime.options().dataDir);
     SdlInput input(presenter.widgets());
     std::unique_ptr<SdlAudioDevice> audio;
     if (window.hasAudio()) audio = std::make_unique<SdlAudioDevice>();

@@ -36,6 +36,7 @@ glm::mat4 ShadowMap::textureMatrix() const {
 
 bool ShadowMap::begin(int resolution) {
     if (resolution <= 0) return false;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous_);
     if (resolution != resolution_ || !fbo_) {
         if (fbo_) glDeleteFramebuffers(1, &fbo_);
         if (texture_) glDeleteTextures(1, &texture_);
@@ -57,7 +58,7 @@ bool ShadowMap::begin(int resolution) {
         glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(previous_));
         glBindTexture(GL_TEXTURE_2D, 0);
         resolution_ = resolution;
         if (!complete) {
@@ -79,7 +80,7 @@ bool ShadowMap::begin(int resolution) {
 
 void ShadowMap::end(glm::ivec2 size) {
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(previous_));
     glViewport(0, 0, size.x, size.y);
 }
 

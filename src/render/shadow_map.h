@@ -20,7 +20,7 @@ class ShadowMap {
     /// Binds the map as the render target (and makes it, or remakes it at a new size). False when the
     /// framebuffer cannot be made; nothing is then bound.
     bool begin(int resolution);
-    /// Back to the window's framebuffer (`size` pixels).
+    /// Back to the framebuffer that was bound at begin() (`size` pixels).
     void end(glm::ivec2 size);
     /// World to the light's clip space, and world to texture space ([0, 1] in x, y and depth).
     const glm::mat4& lightViewProj() const { return viewProj_; }
@@ -31,6 +31,7 @@ class ShadowMap {
   private:
     unsigned fbo_ = 0, texture_ = 0;
     int resolution_ = 0;
+    int previous_ = 0;  // the framebuffer bound before begin()
     glm::mat4 viewProj_{1.0f};
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 
 #include "ads/ad_placements.h"
@@ -10,10 +11,14 @@
 #include "frontend/scenes.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
+#include "platform/render/world_pictures.h"
 #include "progress/keys.h"
 #include "progress/prefs.h"
 #include "scenes/game_content.h"
+#include "scenes/mission_content.h"
+#include "scenes/race_content.h"
 #include "scenes/ui_helpers.h"
+#include "scenes/world_content.h"
 
 namespace br {
 namespace {
@@ -48,11 +53,65 @@ Button* levelButton(GameObject* container, int number, int count) {
     return b;
 }
 
+// The world file a mode drives in, from the content: the missions' first level's world, the free-drive
+// worlds, the first race level's world.
+std::string worldOfMode(int32_t mode) {
+    const MissionsContent& missions = missionContent();
+    auto missionWorld = [&](const std::string& name) {
+        if (missions.worlds.empty()) return std::string("countryside");
+        const std::string& file = missions.world(name).file;
+        return file.empty() ? std::string("countryside") : file;
+    };
+    switch (mode) {
+        case modes::kMain:
+            return missionWorld(missions.levels.empty() ? std::string() : missions.levels.front().world);
+        case modes::kFree:
+            return missionWorld(missions.freeWorld);
+        case modes::kThird:
+            return missionWorld(missions.mode3World);
+        case modes::kFourth:
+            return missionWorld(missions.mode4World);
+        default:
+            break;
+    }
+    if (const RaceModeLevels* list = raceLevelsOf(raceContent(), mode);
+        list && !list->levels.empty() && !list->levels.front().world.empty())
+        return list->levels.front().world;
+    return mode == modes::kDesert ? "desert" : mode == modes::kSnow ? "snow" : "racetrack";
+}
+
+// A RawImage on `g` that shows the picture of the mode's world (the placeholder until it is rendered).
+void showWorldOf(GameObject* g, int32_t mode, Color tint) {
+    g->addComponent<RawImage>()->color = tint;
+    auto* picture = g->addComponent<WorldPicture>();
+    picture->world = worldOfMode(mode);
+    if (auto desc = worldNamed(picture->world)) picture->environment = desc->environment;
+}
+
+// A mode tile: the picture of its world inside a frame, its caption on a dark strip along the bottom.
+Button* modeTile(const std::string& name, GameObject* parent, glm::vec2 offset, const char* caption,
+                 int32_t mode, std::function<void()> onClick) {
+    constexpr glm::vec2 kTile{280.0f, 160.0f}, kFrame{6.0f, 6.0f};
+    GameObject* g = ui::panel(name, parent, ui::centred(offset, kTile), ui::colors::button);
+    auto* b = g->addComponent<Button>();
+    b->addListener(std::move(onClick));
+    GameObject* picture = ui::widget("Picture", g, ui::centred({0.0f, 0.0f}, kTile - 2.0f * kFrame));
+    showWorldOf(picture, mode, Color::white());
+    GameObject* strip =
+        ui::panel("Strip", picture, ui::at({0.5f, 0.0f}, {0.0f, 21.0f}, {kTile.x - 2.0f * kFrame.x, 42.0f}),
+                  {0.0f, 0.0f, 0.0f, 0.62f});
+    auto* text = ui::fullWidget("Caption", strip)->addComponent<Text>();
+    text->setText(caption);
+    text->fontSize = 28.0f;
+    return b;
+}
+
 struct LevelPanel {
     const char* panel;
     const char* container;
     const char* title;
     int count;
+    int32_t mode;
     Handle<GameObject> LevelSelection::*panelField;
     Handle<GameObject> LevelSelection::*containerField;
 };
@@ -63,6 +122,8 @@ GameObject* buildLevelPanel(LevelSelection* screen, GameObject* root, GameObject
                             const LevelPanel& p) {
     GameObject* panel = ui::fullPanel(p.panel, root, ui::colors::background);
     screen->*p.panelField = panel;
+    // The mode's world behind the level buttons, dimmed so they stand out.
+    showWorldOf(ui::fullWidget("Picture", panel), p.mode, {0.42f, 0.42f, 0.45f, 1.0f});
     ui::label("Title", panel, ui::at({0.5f, 1.0f}, {0.0f, -60.0f}, {800.0f, 70.0f}), p.title, 52.0f);
     const int rows = (p.count + kColumns - 1) / kColumns;
     const glm::vec2 size{kColumns * kLevelButton.x + (kColumns - 1) * kGap,
@@ -133,10 +194,9 @@ void buildLevelSelectionScene(Scene& /*scene*/) {
                                               {"Snow", {300.0f, -110.0f}}}};
     for (int32_t id = 1; id <= 7; ++id) {
         const Mode& m = modeButtons[static_cast<size_t>(id - 1)];
-        Button* b = ui::button("playMode" + std::to_string(id), modes,
-                               ui::centred(m.offset, {280.0f, 160.0f}), m.caption, [self, id] {
-                                   if (self) self->playMode(id);
-                               });
+        Button* b = modeTile("playMode" + std::to_string(id), modes, m.offset, m.caption, id, [self, id] {
+            if (self) self->playMode(id);
+        });
         if (id == 3) screen->mode3Locked = modeLock(screen, b->gameObject(), "mode3Locked", 3);
         if (id == 4) screen->mode4locked = modeLock(screen, b->gameObject(), "mode4locked", 4);
     }
@@ -145,18 +205,18 @@ void buildLevelSelectionScene(Scene& /*scene*/) {
 
     // The level panels stay active until the screen has cached their buttons at start.
     buildLevelPanel(screen, root, modes,
-                    {"LevelSelections", "LevelsPanel", "MISSIONS", levels.main,
+                    {"LevelSelections", "LevelsPanel", "MISSIONS", levels.main, modes::kMain,
                      &LevelSelection::LevelSelections, &LevelSelection::LevelsPanel});
     buildLevelPanel(screen, root, modes,
-                    {"LevelSelectionRacing", "LevelsPanelRaceing", "RACE", levels.race,
+                    {"LevelSelectionRacing", "LevelsPanelRaceing", "RACE", levels.race, modes::kRace,
                      &LevelSelection::LevelSelectionRacing, &LevelSelection::LevelsPanelRaceing});
     GameObject* desert =
         buildLevelPanel(screen, root, modes,
-                        {"LevelSelectionDesert", "LevelsPanelDesert", "DESERT", levels.desert,
+                        {"LevelSelectionDesert", "LevelsPanelDesert", "DESERT", levels.desert, modes::kDesert,
                          &LevelSelection::LevelSelectionDesert, &LevelSelection::LevelsPanelDesert});
     GameObject* snow =
         buildLevelPanel(screen, root, modes,
-                        {"LevelSelectionSnow", "LevelsPanelSnow", "SNOW", levels.snow,
+                        {"LevelSelectionSnow", "LevelsPanelSnow", "SNOW", levels.snow, modes::kSnow,
                          &LevelSelection::LevelSelectionSnow, &LevelSelection::LevelsPanelSnow});
 
     screen->LoadingScreen =

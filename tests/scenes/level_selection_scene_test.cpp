@@ -9,6 +9,7 @@
 
 #include "frontend/level_selection.h"
 #include "platform/core/find.h"
+#include "platform/render/world_pictures.h"
 #include "progress/save_data.h"
 #include "scenes/game_content.h"
 #include "scenes/ui_helpers.h"
@@ -105,6 +106,50 @@ TEST_F(LevelSelectionScene, LayoutIsDrawableOnEveryPanel) {
     open();
     ASSERT_TRUE(click("BackBtn"));
     EXPECT_EQ(problems(), std::vector<std::string>{});
+}
+
+// Every mode tile and level panel shows the world its mode drives in: the placeholder headless, in that
+// world's colours, and the rendered picture once the window hands one in.
+TEST_F(LevelSelectionScene, TilesAndPanelsShowThePictureOfTheirModesWorld) {
+    open();
+    struct Case {
+        const char* path;
+        const char* world;
+        EnvironmentKind environment;
+    };
+    const Case cases[] = {
+        {"ModeSelection/playMode1/Picture", "countryside", EnvironmentKind::Countryside},
+        {"ModeSelection/playMode2/Picture", "countryside", EnvironmentKind::Countryside},
+        {"ModeSelection/playMode3/Picture", "desert", EnvironmentKind::Desert},
+        {"ModeSelection/playMode4/Picture", "jungle", EnvironmentKind::Jungle},
+        {"ModeSelection/playMode5/Picture", "racetrack", EnvironmentKind::RaceTrack},
+        {"ModeSelection/playMode6/Picture", "desert", EnvironmentKind::Desert},
+        {"ModeSelection/playMode7/Picture", "snow", EnvironmentKind::Snow},
+        {"LevelSelections/Picture", "countryside", EnvironmentKind::Countryside},
+        {"LevelSelectionRacing/Picture", "racetrack", EnvironmentKind::RaceTrack},
+        {"LevelSelectionDesert/Picture", "desert", EnvironmentKind::Desert},
+        {"LevelSelectionSnow/Picture", "snow", EnvironmentKind::Snow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        GameObject* g = findAnyByPath(std::string("LevelSelection/") + c.path);
+        ASSERT_NE(g, nullptr);
+        auto* picture = g->getComponent<WorldPicture>();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->world, c.world);
+        EXPECT_EQ(picture->environment, c.environment);
+    }
+    // Headless: the placeholder; a rendered picture replaces it on the next frame on every tile of it.
+    click("playMode7");
+    auto* snowPanel = findAnyByPath("LevelSelection/LevelSelectionSnow/Picture")->getComponent<RawImage>();
+    frames(1);
+    ASSERT_NE(snowPanel->texture, nullptr);
+    EXPECT_EQ(snowPanel->texture, WorldPictures::get().pictureOr("snow", EnvironmentKind::Snow));
+    auto rendered = Texture::filled(kWorldPictureSize.x, kWorldPictureSize.y, 0xddeeffff);
+    WorldPictures::get().set("snow", rendered);
+    frames(1);
+    EXPECT_EQ(snowPanel->texture, rendered);
+    EXPECT_TRUE(problems().empty());
 }
 
 TEST_F(LevelSelectionScene, ContentDecidesTheButtonsAndWhichOpen) {
