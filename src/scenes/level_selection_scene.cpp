@@ -57,9 +57,7 @@ Button* levelButton(GameObject* container, int number, int count) {
 // worlds, the first race level's world.
 std::string worldOfMode(int32_t mode) {
     const MissionsContent& missions = missionContent();
-    auto missionWorld = [&](const std::string& name) {
-        if (missions.worlds.empty()) return std::string("countryside");
-        const std::string& file = missions.world(name).file;
+    auto missionWorld = [](const std::string& file) {
         return file.empty() ? std::string("countryside") : file;
     };
     switch (mode) {
