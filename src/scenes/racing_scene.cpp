@@ -28,6 +28,7 @@
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/vehicle_builder.h"
+#include "platform/vehicles/wheel_controller.h"
 #include "platform/world/world.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
@@ -55,8 +56,8 @@ struct ModeLook {
     const char* title;        // HUD caption
     Color ground, road, sky;
     SurfaceKind surface;
-    /// Sideways grip the AI plans its bends with, m/s^2.
-    float cornerGrip;
+    /// Every racer's tyres grip this many times as well as road tyres (winter tyres on snow).
+    float tyreGrip;
 };
 
 constexpr std::array<ModeLook, 4> kLooks{{
@@ -68,7 +69,7 @@ constexpr std::array<ModeLook, 4> kLooks{{
      {0.36f, 0.26f, 0.16f, 1},
      {0.55f, 0.70f, 0.62f, 1},
      SurfaceKind::Mud,
-     3.2f},
+     1.0f},
     {modes::kRace,
      "RaceLevelObject",
      "Race",
@@ -77,7 +78,7 @@ constexpr std::array<ModeLook, 4> kLooks{{
      {0.20f, 0.20f, 0.22f, 1},
      {0.50f, 0.68f, 0.88f, 1},
      SurfaceKind::Asphalt,
-     7.0f},
+     1.0f},
     {modes::kDesert,
      "DesertLevel",
      "Desert",
@@ -86,7 +87,7 @@ constexpr std::array<ModeLook, 4> kLooks{{
      {0.62f, 0.50f, 0.32f, 1},
      {0.80f, 0.74f, 0.60f, 1},
      SurfaceKind::Sand,
-     3.0f},
+     1.0f},
     {modes::kSnow,
      "SnowLevel",
      "Snow",
@@ -95,7 +96,7 @@ constexpr std::array<ModeLook, 4> kLooks{{
      {0.66f, 0.70f, 0.76f, 1},
      {0.72f, 0.78f, 0.86f, 1},
      SurfaceKind::Snow,
-     2.2f},
+     1.7f},
 }};
 
 const ModeLook& lookOf(int32_t mode) {
@@ -255,13 +256,21 @@ void buildDecor(GameObject* environment, const ModeLook& look, const std::vector
 /// A vehicle with its race statistics, standing at `at` facing `yaw`.
 GameObject* buildRacer(const std::string& name, const SimpleVehicleDesc& desc, glm::vec3 at, float yaw,
                        const std::string& racerName, RaceManager& race) {
-    GameObject* car = buildSimpleVehicle(desc, at + glm::vec3(0.0f, restingHeight(desc, at.y), 0.0f), yaw);
+    // restingHeight is the body's height above the world's zero for ground at at.y.
+    GameObject* car = buildSimpleVehicle(desc, {at.x, restingHeight(desc, at.y), at.z}, yaw);
     fitVehicleAddons(car);
     car->setName(name);
     auto* stats = car->addComponent<RaceStatistics>();
     stats->racerName = racerName;
     race.addRacer(stats);
     return car;
+}
+
+/// The mode's tyres on every wheel of a racer (after its vehicle's own figures are applied).
+void fitTyres(CarController& car, const ModeLook& look) {
+    // The scene is still being built, so nothing in it is active yet.
+    for (WheelController* w : car.gameObject()->getComponentsInChildren<WheelController>(true))
+        if (w->car() == &car) w->grip *= look.tyreGrip;
 }
 
 size_t chosenVehicle(const VehiclesContent& content) {
@@ -275,13 +284,12 @@ size_t chosenVehicle(const VehiclesContent& content) {
 }
 
 AiDriver* addDriver(GameObject* car, const std::vector<glm::vec3>& line, bool loop, float skill, float lane,
-                    const ModeLook& look, float halfWidth) {
+                    float halfWidth) {
     auto* ai = car->addComponent<AiDriver>();
     ai->roadHalfWidth = halfWidth;
     ai->setRoute(line, loop);
     ai->skill = skill;
     ai->laneOffset = lane;
-    ai->cornerGrip = look.cornerGrip;
     return ai;
 }
 
@@ -460,7 +468,8 @@ void buildRacingScene(Scene& /*scene*/) {
             for (const auto& child : car->children())
                 if (child->name() == "COLL") child->setTag("Opponent");
             applyVehicleStats(*car->getComponent<CarController>(), vehicles.vehicles.front());
-            addDriver(car, route.line, route.loop, played->opponents[k], (k % 2 == 0 ? -1.0f : 1.0f), look,
+            fitTyres(*car->getComponent<CarController>(), look);
+            addDriver(car, route.line, route.loop, played->opponents[k], (k % 2 == 0 ? -1.0f : 1.0f),
                       played->halfWidth)
                 ->inWater = inWater;
         }
@@ -479,9 +488,10 @@ void buildRacingScene(Scene& /*scene*/) {
         player->getComponent<RaceStatistics>()->isPlayer = true;
         auto* car = player->getComponent<CarController>();
         applyVehicleStats(*car, vehicles.vehicles[chosen]);
+        fitTyres(*car, look);
         player->addComponent<EngineSound>();
         auto* control = player->addComponent<RacePlayerControl>();
-        AiDriver* autopilot = addDriver(player, route.line, route.loop, 1.0f, 0.0f, look, played->halfWidth);
+        AiDriver* autopilot = addDriver(player, route.line, route.loop, 1.0f, 0.0f, played->halfWidth);
         autopilot->inWater = inWater;
         autopilot->setEnabled(false);
         control->autopilot = Runtime::current().prefs().getInt(kRaceAutopilotKey, 0) == 1;
@@ -495,7 +505,7 @@ void buildRacingScene(Scene& /*scene*/) {
         const glm::vec3 jeepAt = slot(grid + 1, yaw);
         GameObject* jeepCar =
             buildSimpleVehicle(jeep, jeepAt + glm::vec3(0, restingHeight(jeep, jeepAt.y) - jeepAt.y, 0), yaw);
-        addDriver(jeepCar, route.line, route.loop, 0.8f, 0.0f, look, played->halfWidth)->inWater = inWater;
+        addDriver(jeepCar, route.line, route.loop, 0.8f, 0.0f, played->halfWidth)->inWater = inWater;
         jeepCar->setActive(false);
         opponents->JeepAi = jeepCar;
 

@@ -6,8 +6,10 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/physics/surface.h"
 #include "platform/racing/race_statistics.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/wheel_controller.h"
@@ -20,6 +22,7 @@ constexpr float kMovingAgain = 3.0f;  // m/s forward: above this, it is out of t
 constexpr float kBackOffSeconds = 1.0f;
 constexpr float kWaterSeconds = 0.5f;
 constexpr float kRecoverAhead = 8.0f;  // metres
+constexpr float kClearance = 6.0f;     // metres from any other racer it is put back
 constexpr float kOffLineSeconds = 3.0f;
 constexpr float kNoProgressSeconds = 10.0f;
 // Metres between the samples of the line's heading that bends are read from.
@@ -44,6 +47,7 @@ void AiDriver::setRoute(std::vector<glm::vec3> points, bool loop) {
             (route_.empty() || glm::length(flat(p - route_.back())) > 0.01f))
             route_.push_back(p);
     loop_ = loop && route_.size() >= 3;
+    groundGrip_.clear();
     needLocate_ = true;
     segment_ = 0;
     t_ = 0.0f;
@@ -107,22 +111,69 @@ glm::vec3 AiDriver::along(int segment, float t, float metres, glm::vec3* directi
     return pos + dir * remaining;
 }
 
-float AiDriver::cornerLimit(int segment, float t, glm::vec3 heading) const {
-    const float grip = std::max(1.0f, cornerGrip) * (0.55f + 0.45f * std::clamp(skill, 0.0f, 1.0f));
-    const float decel = std::max(1.0f, brakeDecel);
+float AiDriver::daring() const { return 0.4f + 0.5f * std::clamp(skill, 0.0f, 1.0f); }
+
+void AiDriver::readGround() {
+    groundGrip_.assign(route_.size(), 1.0f);
+    const Rigidbody* own = getComponent<Rigidbody>();
+    for (size_t i = 0; i < route_.size(); ++i) {
+        const glm::vec3 p = route_[i];
+        RaycastHit hit;
+        if (PhysicsWorld::get().raycast({p.x, p.y + 30.0f, p.z}, {0.0f, -1.0f, 0.0f}, 80.0f, hit,
+                                        TriggerQuery::Ignore, own) &&
+            hit.collider && !hit.collider->attachedRigidbody())
+            groundGrip_[i] = surfaceOf(hit.collider->surfaceAt(hit.point)).grip;
+    }
+}
+
+float AiDriver::groundGrip(int i) const {
+    if (groundGrip_.empty()) return 1.0f;
+    const int n = static_cast<int>(groundGrip_.size());
+    return groundGrip_[static_cast<size_t>(((i % n) + n) % n)];
+}
+
+float AiDriver::cornerLimit(int segment, float t, glm::vec3 heading, float tyres) const {
+    const float dare = daring();
+    const float grip = std::max(0.5f, cornerGrip) * tyres * dare;
+    const float decel = std::max(0.5f, brakeDecel) * tyres * dare;
     float limit = 1e9f;
     glm::vec3 prev = heading;
+    // The least grip met on the way so far: braking has to be done on it.
+    float wayGrip = groundGrip(segment);
+    int at = segment;
+    float walked = 0.0f;
     for (float s = kBendSpan; s <= 80.0f; s += kBendSpan) {
         glm::vec3 dir;
         along(segment, t, s, &dir);
+        // The route point reached by now (points are a few metres apart).
+        while (walked < s && at < segment + segmentCount()) {
+            walked += glm::length(flat(pointAt(at + 1) - pointAt(at)));
+            ++at;
+            wayGrip = std::min(wayGrip, groundGrip(at));
+        }
+        // Over a crest it would leave the ground: no faster than keeps its wheels on it (a bolder
+        // driver lets it go light).
+        const glm::vec3 a = pointAt(at - 1), b = pointAt(at), c = pointAt(at + 1);
+        const float d1 = glm::length(flat(b - a)), d2 = glm::length(flat(c - b));
+        if (d1 > 0.5f && d2 > 0.5f) {
+            const float bend = ((c.y - b.y) / d2 - (b.y - a.y) / d1) / (0.5f * (d1 + d2));
+            if (bend < -1e-3f) {
+                const float crestSpeed = std::sqrt(9.81f * (0.7f + 0.6f * dare - 0.3f) / -bend);
+                const float distance = std::max(0.0f, s - kBendSpan);
+                limit = std::min(limit, std::sqrt(crestSpeed * crestSpeed +
+                                                  2.0f * std::max(0.2f, decel * wayGrip) * distance));
+            }
+        }
         const float turn = angleBetween(prev, dir);
         prev = dir;
         if (turn < 0.02f) continue;
-        const float radius = kBendSpan / turn;
-        const float bendSpeed = std::sqrt(grip * radius);
+        const float ground = wayGrip;
         // It must be down to the bend's speed by the time it gets there.
         const float distance = std::max(0.0f, s - kBendSpan);
-        limit = std::min(limit, std::sqrt(bendSpeed * bendSpeed + 2.0f * decel * distance));
+        const float radius = kBendSpan / turn;
+        const float bendSpeed = std::sqrt(std::max(0.2f, grip * ground) * radius);
+        limit = std::min(limit,
+                         std::sqrt(bendSpeed * bendSpeed + 2.0f * std::max(0.2f, decel * ground) * distance));
     }
     return limit;
 }
@@ -159,6 +210,7 @@ void AiDriver::fixedUpdate() {
         release(*car);
         return;
     }
+    if (groundGrip_.size() != route_.size()) readGround();
     const glm::vec3 pos = transform().position();
     const Projection p = needLocate_ ? project(pos, 0, count - 1) : project(pos, segment_ - 1, segment_ + 3);
     needLocate_ = false;
@@ -176,25 +228,25 @@ void AiDriver::fixedUpdate() {
 
     const float dt = Time::fixedDeltaTime();
     const float v = car->forwardSpeed();
-    if (pos.y < fallLimit) return recover();
+    if (pos.y < fallLimit) return recoverFrom(Trouble::Fallen);
     upsideDownTime_ = transform().up().y < 0.3f ? upsideDownTime_ + dt : 0.0f;
-    if (upsideDownTime_ >= upsideDownSeconds) return recover();
+    if (upsideDownTime_ >= upsideDownSeconds) return recoverFrom(Trouble::Overturned);
     waterTime_ = inWater && inWater(pos) ? waterTime_ + dt : 0.0f;
-    if (waterTime_ >= kWaterSeconds) return recover();
+    if (waterTime_ >= kWaterSeconds) return recoverFrom(Trouble::InWater);
     if (v < kSlow)
         troubleTime_ += dt;
     else if (v > kMovingAgain)
         troubleTime_ = 0.0f;
-    if (troubleTime_ >= resetSeconds) return recover();
+    if (troubleTime_ >= resetSeconds) return recoverFrom(Trouble::Blocked);
     // Far off its line, or getting nowhere along it (going round in circles, caught on something while
     // still moving): back on the line.
     offLineTime_ = p.distance > std::max(roadHalfWidth, 4.0f) + 15.0f ? offLineTime_ + dt : 0.0f;
-    if (offLineTime_ >= kOffLineSeconds) return recover();
+    if (offLineTime_ >= kOffLineSeconds) return recoverFrom(Trouble::OffLine);
     if (glm::length(flat(pos - progressAnchor_)) > 10.0f) {
         progressAnchor_ = pos;
         noProgressTime_ = 0.0f;
     } else if ((noProgressTime_ += dt) >= kNoProgressSeconds) {
-        return recover();
+        return recoverFrom(Trouble::NoProgress);
     }
 
     // Move over for a vehicle close ahead in the way, towards the side it leaves free.
@@ -227,17 +279,20 @@ void AiDriver::fixedUpdate() {
 
     glm::vec3 heading;
     along(segment_, t_, 0.0f, &heading);
-    const float top = (maxSpeedKmh > 0.0f ? maxSpeedKmh : car->maxSpeed) / 3.6f *
-                      (0.5f + 0.5f * std::clamp(skill, 0.0f, 1.0f));
+    const float sure = std::clamp(skill, 0.0f, 1.0f);
+    const float top = (maxSpeedKmh > 0.0f ? maxSpeedKmh : car->maxSpeed) / 3.6f * (0.6f + 0.4f * sure);
     // Pointing well away from the line (after a spin, out of a ditch): slow until it points along it.
     const float offLine = std::clamp((std::abs(angle) - 0.5f) / 1.5f, 0.0f, 0.7f);
-    const float limit = std::min(top, cornerLimit(segment_, t_, heading)) * (1.0f - offLine);
+    float tyres = 0.0f;
+    for (const WheelController* w : car->wheels()) tyres += std::max(0.0f, w->grip);
+    tyres = car->wheels().empty() ? 1.0f : tyres / static_cast<float>(car->wheels().size());
+    const float limit = std::min(top, cornerLimit(segment_, t_, heading, tyres)) * (1.0f - offLine);
     targetKmh_ = limit * 3.6f;
 
     float throttle = 0.0f, brake = 0.0f;
     const float err = limit - v;
     if (err > 0.0f)
-        throttle = std::clamp(0.35f + err / 4.0f, 0.0f, 1.0f);
+        throttle = std::clamp(0.35f + err / 4.0f, 0.0f, 0.55f + 0.45f * sure);
     else if (err < -1.5f && v > 0.5f)
         brake = std::clamp(-err / 6.0f, 0.2f, 1.0f);
     else
@@ -252,9 +307,13 @@ void AiDriver::fixedUpdate() {
             ++driven;
         }
     if (driven > 0) wheelSpeed /= static_cast<float>(driven);
-    if (wheelSpeed > std::max(v, 0.0f) * 1.25f + 2.0f) throttle = std::min(throttle, 0.3f);
+    // (a skilled driver keeps more of it on, a novice lifts right off).
+    if (wheelSpeed > std::max(v, 0.0f) * 1.25f + 2.0f) throttle = std::min(throttle, 0.2f + 0.3f * sure);
     // Backing off helps against a wall, not on a slope the wheels spin on.
     const bool blocked = wheelSpeed < 2.0f;
+    // Spinning its wheels on a slope or in soft ground it cannot get up: backing off would not help, so
+    // it is put back on its line sooner.
+    if (!blocked && troubleTime_ >= stuckSeconds) return recoverFrom(Trouble::Blocked);
     if (blocked && troubleTime_ >= stuckSeconds && troubleTime_ < stuckSeconds + kBackOffSeconds) {
         // Back off the obstacle, wheels turned the other way.
         throttle = 0.0f;
@@ -267,7 +326,11 @@ void AiDriver::fixedUpdate() {
     car->handbrakeInput = 0.0f;
 }
 
-void AiDriver::recover() {
+void AiDriver::recover() { recoverFrom(Trouble::None); }
+
+void AiDriver::recoverFrom(Trouble trouble) {
+    lastTrouble_ = trouble;
+    lastTroubleAt_ = transform().position();
     if (segmentCount() == 0) return;
     glm::vec3 dir;
     // A little further along than where it got stuck, so a slope it could not climb is behind it; further
@@ -281,6 +344,18 @@ void AiDriver::recover() {
     // Out of the water: further along the line until dry ground.
     for (int tries = 0; inWater && inWater(at) && tries < 40; ++tries)
         at = along(segment_, t_, ahead + 5.0f * static_cast<float>(tries + 1), &dir);
+    // Not onto another racer (nor onto its roof): further on until the spot is clear.
+    auto taken = [&](glm::vec3 q) {
+        for (const Handle<GameObject>& h : traffic) {
+            const GameObject* other = h.get();
+            if (other && other != gameObject() && other->activeInHierarchy() &&
+                glm::length(flat(other->transform().position() - q)) < kClearance)
+                return true;
+        }
+        return false;
+    };
+    for (int tries = 0; taken(at) && tries < 10; ++tries)
+        at = along(segment_, t_, ahead + kClearance * static_cast<float>(tries + 1), &dir);
     float groundY = at.y;
     RaycastHit hit;
     const glm::vec3 from{at.x, std::max(at.y, transform().position().y) + 40.0f, at.z};

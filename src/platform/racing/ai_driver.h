@@ -9,11 +9,15 @@
 //
 // Steering aims at a point `lookAhead` metres (plus half a metre per m/s) further along the line. Speed:
 // the car's top speed scaled by skill, and no faster than lets it take each bend ahead (read from the
-// heading change of the line) with `cornerGrip` of sideways acceleration, braking at `brakeDecel`.
+// heading change of the line) with the sideways acceleration its tyres have there, braking at what they
+// have on the way. What the tyres have: `cornerGrip` (and `brakeDecel`) for road tyres on asphalt, times
+// the grip of the car's tyres and of the ground along the line (read once from the colliders under it:
+// snow, ice, sand), times the share of it that the driver's skill dares to use.
 //
 // Trouble, checked only while it wants to drive:
-//   slow   below 1 m/s forward for `stuckSeconds` with its wheels not spinning (against a wall): it
-//          backs off for a second with the wheels turned the other way, then drives on;
+//   slow   below 2 m/s forward for `stuckSeconds` with its wheels not spinning (against a wall): it
+//          backs off for a second with the wheels turned the other way, then drives on; with its wheels
+//          spinning (a slope or soft ground it cannot get up) it is put back on the line at once;
 //   stuck  still slow `resetSeconds` after the trouble began, upside down or on its side for
 //          `upsideDownSeconds`, in water (inWater) for half a second, below `fallLimit`, more than 15 m
 //          off the road for 3 s, or within 10 m of one place for 10 s: it is put back on the line
@@ -36,20 +40,24 @@ class GameObject;
 
 class AiDriver : public Component {
   public:
+    /// Why it was last put back on its line.
+    enum class Trouble { None, Fallen, Overturned, InWater, Blocked, OffLine, NoProgress };
+
     /// Follows `points` (world, metres; heights are used only to put the vehicle back); with `loop` the
     /// last point leads back to the first. Starts from the point nearest the vehicle.
     void setRoute(std::vector<glm::vec3> points, bool loop);
     const std::vector<glm::vec3>& route() const { return route_; }
     bool loops() const { return loop_; }
 
-    /// 0..1: share of the car's top speed it drives at (50 % to 100 %) and how hard it corners.
+    /// 0..1: share of the car's top speed it drives at (60 % to 100 %), of the grip it dares to use in
+    /// bends and under braking (50 % to 90 %) and of the throttle it gives (70 % to 100 %).
     float skill = 0.8f;
     /// Metres ahead on the line that it steers at, at a standstill.
     float lookAhead = 7.0f;
-    /// Sideways acceleration it takes bends with, m/s^2 (lower it on snow and ice).
-    float cornerGrip = 7.0f;
-    /// Deceleration it plans its braking with, m/s^2.
-    float brakeDecel = 6.0f;
+    /// Sideways acceleration road tyres have on asphalt, m/s^2 (the ground and tyres scale it).
+    float cornerGrip = 7.5f;
+    /// Deceleration road tyres have on asphalt, m/s^2 (the ground and tyres scale it).
+    float brakeDecel = 7.0f;
     /// Metres to the right of the line it drives (so opponents do not all take the same line).
     float laneOffset = 0.0f;
     /// Half the width of the road it drives, metres: moving over to pass stays on it. 0: no limit.
@@ -83,6 +91,11 @@ class AiDriver : public Component {
     /// The speed it is aiming for now, km/h.
     float targetSpeedKmh() const { return targetKmh_; }
 
+    /// Why it was last put back on its line (None: never, or by a plain call of recover()).
+    Trouble lastTrouble() const { return lastTrouble_; }
+    /// Where it was when it was last put back on its line, world metres.
+    glm::vec3 lastTroublePosition() const { return lastTroubleAt_; }
+
     /// Puts the vehicle back on its line a few metres on from where it had got to (and out of water): on
     /// the ground, upright, facing along the line, at rest.
     void recover();
@@ -102,11 +115,17 @@ class AiDriver : public Component {
     Projection project(glm::vec3 p, int from, int to) const;
     /// The point `metres` further along the line from (segment, t), and the line's direction there.
     glm::vec3 along(int segment, float t, float metres, glm::vec3* direction = nullptr) const;
-    float cornerLimit(int segment, float t, glm::vec3 heading) const;
+    float cornerLimit(int segment, float t, glm::vec3 heading, float tyres) const;
+    /// Grip of the ground at route point i (1 for asphalt), read from the colliders under the line.
+    float groundGrip(int i) const;
+    void readGround();
+    /// Share of the grip the driver dares to use (from skill).
+    float daring() const;
     void release(CarController& car);
     bool allowedToDrive() const;
 
     std::vector<glm::vec3> route_;
+    std::vector<float> groundGrip_;  // per route point; empty until read
     bool loop_ = false;
     bool needLocate_ = true;
     int segment_ = 0;
@@ -123,6 +142,9 @@ class AiDriver : public Component {
     float noProgressTime_ = 0.0f;
     glm::vec3 progressAnchor_{0.0f};
     double lastRecovery_ = -1e9;
+    Trouble lastTrouble_ = Trouble::None;
+    glm::vec3 lastTroubleAt_{0.0f};
+    void recoverFrom(Trouble trouble);
 };
 
 }  // namespace br

@@ -29,7 +29,8 @@ void applyVehiclePhysics(CarController& car, const VehiclePhysics& p) {
     car.handbrakeForce = 0.6f * p.mass * 9.81f;
     car.drivetrain.engine.scaleToPower(p.power);
     if (Rigidbody* rb = car.body()) rb->setMass(p.mass);
-    for (WheelController* w : car.gameObject()->getComponentsInChildren<WheelController>()) {
+    // Inactive wheels too: scenes apply the figures while they are being built, before anything is active.
+    for (WheelController* w : car.gameObject()->getComponentsInChildren<WheelController>(true)) {
         if (w->car() != &car) continue;
         w->grip = p.grip;
         w->setSpringMaxForce(p.springForce);

@@ -12,6 +12,7 @@
 #include "platform/racing/race_statistics.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/vehicle_builder.h"
+#include "platform/vehicles/vehicle_tuning.h"
 #include "support/world.h"
 
 namespace br {
@@ -26,11 +27,15 @@ std::vector<glm::vec3> loopRoute() {
 class AiDriverTest : public test::World {
   protected:
     /// Flat ground, maybe a wall, and one vehicle at `at` turned `yaw` degrees driving `route`.
-    AiDriver* build(std::vector<glm::vec3> route, bool loop, glm::vec3 at, float yaw, bool wall = false) {
-        addScene("Track", [=, this](Scene&) {
+    AiDriver* build(std::vector<glm::vec3> route, bool loop, glm::vec3 at, float yaw, bool wall = false,
+                    SurfaceKind surface = SurfaceKind::Asphalt, float skill = 0.7f) {
+        const std::string scene = "Track" + std::to_string(++scenes_);
+        addScene(scene, [=, this](Scene&) {
             GameObject* ground = GameObject::create("Ground");
             ground->transform().setPosition({0.0f, -0.5f, 0.0f});
-            ground->addComponent<BoxCollider>()->setSize({600.0f, 1.0f, 600.0f});
+            auto* box = ground->addComponent<BoxCollider>();
+            box->setSize({600.0f, 1.0f, 600.0f});
+            box->surface = surface;
             if (wall) {
                 GameObject* w = GameObject::create("Wall");
                 w->transform().setPosition({6.0f, 1.5f, 20.0f});
@@ -38,12 +43,14 @@ class AiDriverTest : public test::World {
             }
             SimpleVehicleDesc desc;
             GameObject* car = buildSimpleVehicle(desc, at + glm::vec3(0, restingHeight(desc, 0.0f), 0), yaw);
+            // The racers' own figures (the first vehicle of the game's list).
+            applyVehiclePhysics(*car->getComponent<CarController>(), vehiclePhysics(45, 60, 40));
             auto* ai = car->addComponent<AiDriver>();
             ai->setRoute(route, loop);
-            ai->skill = 0.7f;
+            ai->skill = skill;
             ai_ = ai;
         });
-        loadNow("Track");
+        loadNow(scene);
         return ai_.get();
     }
 
@@ -51,6 +58,7 @@ class AiDriverTest : public test::World {
     float speed() { return car()->getComponent<CarController>()->forwardSpeed(); }
 
     Handle<AiDriver> ai_;
+    int scenes_ = 0;
 };
 
 TEST_F(AiDriverTest, DrivesARouteToItsEndAndStops) {
@@ -98,6 +106,8 @@ struct TroubleCase {
     glm::vec3 euler;  // extra turn of the vehicle at the start
     bool wall;
     bool water;
+    /// What it was put back on its line for.
+    AiDriver::Trouble trouble;
 };
 
 class AiTrouble : public AiDriverTest, public ::testing::WithParamInterface<TroubleCase> {};
@@ -123,13 +133,63 @@ TEST_P(AiTrouble, GetsBackOnItsLineWithinFiveSeconds) {
     if (c.water || c.euler != glm::vec3(0.0f)) {
         EXPECT_GE(ai->recoveries(), 1);
     }
+    EXPECT_EQ(ai->lastTrouble(), c.trouble);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kit, AiTrouble,
-                         ::testing::Values(TroubleCase{"UpsideDown", 0.0f, {0, 0, 180}, false, false},
-                                           TroubleCase{"OnItsSide", 0.0f, {0, 0, 90}, false, false},
-                                           TroubleCase{"NoseAgainstAWall", 90.0f, {0, 0, 0}, true, false},
-                                           TroubleCase{"InWater", 0.0f, {0, 0, 0}, false, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Kit, AiTrouble,
+    ::testing::Values(
+        TroubleCase{"UpsideDown", 0.0f, {0, 0, 180}, false, false, AiDriver::Trouble::Overturned},
+        TroubleCase{"OnItsSide", 0.0f, {0, 0, 90}, false, false, AiDriver::Trouble::Overturned},
+        TroubleCase{"NoseAgainstAWall", 90.0f, {0, 0, 0}, true, false, AiDriver::Trouble::None},
+        TroubleCase{"InWater", 0.0f, {0, 0, 0}, false, true, AiDriver::Trouble::InWater}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct GroundCase {
+    const char* name;
+    SurfaceKind surface;
+};
+
+class AiSkill : public AiDriverTest, public ::testing::WithParamInterface<GroundCase> {
+  protected:
+    /// Seconds the driver of `skill` takes over a winding run of about 250 m on the case's ground, alone;
+    /// a negative figure when it did not get to the end without being put back on its line.
+    float runTime(float skill) {
+        // Up a 60 m straight, round a bend of 25 m radius, back down, and half round the other bend.
+        std::vector<glm::vec3> run;
+        // Round the centre (25, cz) from the side `from` (-1: x = 0, 1: x = 50), away from the straights.
+        auto arc = [&](float cz, float from, float degrees) {
+            for (float a = 0.0f; a <= degrees; a += 12.0f)
+                run.emplace_back(25.0f + from * 25.0f * std::cos(glm::radians(a)), 0.0f,
+                                 cz - from * 25.0f * std::sin(glm::radians(a)));
+        };
+        for (float z = 0.0f; z < 60.0f; z += 5.0f) run.emplace_back(0.0f, 0.0f, z);
+        arc(60.0f, -1.0f, 180.0f);
+        for (float z = 55.0f; z > 0.0f; z -= 5.0f) run.emplace_back(50.0f, 0.0f, z);
+        arc(0.0f, 1.0f, 96.0f);
+        AiDriver* ai = build(run, false, {0, 0, -5}, 0.0f, false, GetParam().surface, skill);
+        int steps = 0;
+        for (; steps < 90 * 50 && !ai->arrived(); ++steps) frames(1, 50);
+        return ai->arrived() && ai->recoveries() == 0 ? static_cast<float>(steps) / 50.0f : -1.0f;
+    }
+};
+
+TEST_P(AiSkill, TheMoreSkilledDriverIsClearlyFasterOnEveryGround) {
+    const float novice = runTime(0.2f), average = runTime(0.6f), expert = runTime(1.0f);
+    ASSERT_GT(novice, 0.0f) << "the novice drove off or got stuck";
+    ASSERT_GT(average, 0.0f) << "the average driver drove off or got stuck";
+    ASSERT_GT(expert, 0.0f) << "the expert drove off or got stuck";
+    // At least 4 % apart at each step of skill, 12 % from the novice to the expert.
+    EXPECT_GT(novice, 1.04f * average) << novice << " s against " << average << " s";
+    EXPECT_GT(average, 1.04f * expert) << average << " s against " << expert << " s";
+    EXPECT_GT(novice, 1.12f * expert) << novice << " s against " << expert << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, AiSkill,
+                         ::testing::Values(GroundCase{"Asphalt", SurfaceKind::Asphalt},
+                                           GroundCase{"Sand", SurfaceKind::Sand},
+                                           GroundCase{"Snow", SurfaceKind::Snow},
+                                           GroundCase{"Mud", SurfaceKind::Mud}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AiDriverTest, ARouteOfLessThanTwoPointsHoldsTheBrakes) {
