@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TroubleCase{"UpsideDown", 0.0f, {0, 0, 180}, false, false, AiDriver::Trouble::Overturned},
         TroubleCase{"OnItsSide", 0.0f, {0, 0, 90}, false, false, AiDriver::Trouble::Overturned},
-        TroubleCase{"NoseAgainstAWall", 90.0f, {0, 0, 0}, true, false, AiDriver::Trouble::None},
+        TroubleCase{"NoseAgainstAWall", 90.0f, {0, 0, 0}, true, false, AiDriver::Trouble::Blocked},
         TroubleCase{"InWater", 0.0f, {0, 0, 0}, false, true, AiDriver::Trouble::InWater}),
     [](const auto& info) { return std::string(info.param.name); });
 
