@@ -1,6 +1,7 @@
 // The level records of the gameplay scene and the content and task of the level being played.
 #include <cmath>
 
+#include "ads/ad_placements.h"
 #include "audio/game_clips.h"
 #include "missions/game_controller.h"
 #include "missions/mission_glue.h"
@@ -160,13 +161,17 @@ void buildTask(Build& b, GameObject* taskObject, const MissionLevel& level) {
         sound->playOnAwake = false;
         script->audioSource = sound;
         script->audioClip = gameClip(clips::kSpeedTrap);
-        GameObject* panelBox = ui::dialogue("ChastBoxPanal", nullptr, {520.0f, 260.0f});
+        // The chest's OK hides the medium banner this panel shows.
+        GameObject* panelBox = ui::dialogueBesideBanner("ChastBoxPanal", nullptr, {520.0f, 260.0f});
+        auto* bigBanner = panelBox->parent()->addComponent<ShowbigbannerGamePlay>();
         ui::label("ChestTitle", panelBox, at({0.5f, 1.0f}, {0.0f, -50.0f}, {460.0f, 50.0f}),
                   "Treasure chest!", 36.0f);
         ui::label("ChestText", panelBox, at({0.5f, 0.5f}, {0.0f, 0.0f}, {460.0f, 40.0f}), "+50 coins", 30.0f)
             ->color = ui::colors::bar;
-        ui::bind(ui::button("OkbtnChast", panelBox, at({0.5f, 0.0f}, {0.0f, 50.0f}, {200.0f, 60.0f}), "OK"),
-                 script, &Chast_box_script::OkbtnChast);
+        Button* ok =
+            ui::button("OkbtnChast", panelBox, at({0.5f, 0.0f}, {0.0f, 50.0f}, {200.0f, 60.0f}), "OK");
+        ui::bind(ok, bigBanner, &ShowbigbannerGamePlay::HideBigBanner);
+        ui::bind(ok, script, &Chast_box_script::OkbtnChast);
         GameObject* backdrop = panelBox->parent();
         backdrop->setActive(false);
         script->ChastBoxPanal = backdrop;

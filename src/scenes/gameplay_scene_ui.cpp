@@ -2,7 +2,9 @@
 // and driving, the enter-truck button, the fade, the result, pause and soft-failure panels.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
+#include "ads/ad_placements.h"
 #include "ads/ads_handler.h"
 #include "frontend/scenes.h"
 #include "missions/game_controller.h"
@@ -96,10 +98,18 @@ void buildCarControls(GameObject* controls, CarInput* input, GameObject*& horn) 
     input->steeringWheel = wheel;
 }
 
-/// A dialogue box with a title; returns the box.
+/// A dialogue box with a title; returns the box. `B`: a banner placement on the panel, which then
+/// stands right of the medium banner.
+template <class B = void>
 GameObject* resultBox(const char* name, GameObject* parent, glm::vec2 size, const char* title,
                       Color titleColor) {
-    GameObject* box = ui::dialogue(name, parent, size);
+    GameObject* box = nullptr;
+    if constexpr (std::is_void_v<B>) {
+        box = ui::dialogue(name, parent, size);
+    } else {
+        box = ui::dialogueBesideBanner(name, parent, size);
+        box->parent()->addComponent<B>();
+    }
     box->parent()->setActive(false);
     ui::label("Title", box, at({0.5f, 1.0f}, {0.0f, -50.0f}, {size.x - 40.0f, 60.0f}), title, 44.0f)->color =
         titleColor;
@@ -258,8 +268,8 @@ void buildScreens(Build& b) {
     Game_Dialogues& d = gc.Game_Elements;
     d.levelCompleteText = banner("levelCompleteText", hud, "LEVEL COMPLETE", {0.10f, 0.45f, 0.20f, 0.9f});
     d.levelFailedText = banner("levelFailedText", hud, "LEVEL FAILED", {0.55f, 0.12f, 0.10f, 0.9f});
-    GameObject* done =
-        resultBox("LevelComplete", hud, {640.0f, 420.0f}, "Level complete!", ui::colors::chosen);
+    GameObject* done = resultBox<ShowbigbannerGamePlay>("LevelComplete", hud, {640.0f, 420.0f},
+                                                        "Level complete!", ui::colors::chosen);
     GameObject* coins =
         ui::widget("gameCompleteRewardCoinsObj", done, at({0.5f, 0.5f}, {0.0f, 60.0f}, {400.0f, 60.0f}));
     ui::label("RewardCaption", coins, at({0.0f, 0.5f}, {100.0f, 0.0f}, {200.0f, 50.0f}), "Reward", 30.0f);
@@ -284,8 +294,8 @@ void buildScreens(Build& b) {
     ui::bind(ui::button("mainMenu", done, at({0.5f, 0.0f}, {-190.0f, 60.0f}, {180.0f, 70.0f}), "Menu"), &gc,
              &GameController::mainMenu);
     d.LevelComplete = done->parent();
-    GameObject* failed =
-        resultBox("LevelFailed", hud, {560.0f, 300.0f}, "Level failed", {0.95f, 0.35f, 0.30f, 1.0f});
+    GameObject* failed = resultBox<ShowbigbannerGamePlay>("LevelFailed", hud, {560.0f, 300.0f},
+                                                          "Level failed", {0.95f, 0.35f, 0.30f, 1.0f});
     ui::bind(ui::button("restart", failed, at({0.5f, 0.0f}, {-100.0f, 60.0f}, {180.0f, 70.0f}), "Restart", {},
                         kGreen),
              &gc, &GameController::restart);
@@ -293,7 +303,8 @@ void buildScreens(Build& b) {
              &GameController::mainMenu);
     d.LevelFailed = failed->parent();
 
-    GameObject* paused = resultBox("PauseMenu", hud, {520.0f, 420.0f}, "Paused", Color::white());
+    GameObject* paused =
+        resultBox<ShowingBigBanner>("PauseMenu", hud, {520.0f, 420.0f}, "Paused", Color::white());
     ui::bind(
         ui::button("resume", paused, at({0.5f, 0.5f}, {0.0f, 60.0f}, {300.0f, 64.0f}), "Resume", {}, kGreen),
         &gc, &GameController::resume);

@@ -1,5 +1,6 @@
 #include "scenes/racing_scene_hud.h"
 
+#include "ads/ad_placements.h"
 #include "frontend/scenes.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/widgets.h"
@@ -24,11 +25,14 @@ Text* readout(const char* panelName, const char* name, GameObject* parent, const
     return t;
 }
 
-/// A result panel: a dimmed screen with a box holding a title, a line under it and two buttons.
+/// A result panel: a dimmed screen with the medium banner and a box holding a title, a line under it and two
+/// buttons.
 GameObject* resultPanel(const char* name, GameObject* hud, gameManagerRace& manager, const std::string& title,
                         const std::string& line, const char* nextCaption, Color titleColor,
                         Text** lineText = nullptr) {
-    GameObject* box = ui::dialogue(name, hud, {560.0f, 330.0f});
+    // The medium banner stands at the bottom left while a result is up; the box keeps right of it.
+    GameObject* box = ui::dialogueBesideBanner(name, hud, {560.0f, 330.0f});
+    box->parent()->addComponent<ShowbigbannerGamePlay>();
     Text* t = ui::label("Title", box, at({0.5f, 1.0f}, {0.0f, -60.0f}, {500.0f, 70.0f}), title, 52.0f);
     t->color = titleColor;
     Text* l = ui::label("Line", box, centred({0.0f, 20.0f}, {500.0f, 50.0f}), line, 28.0f);

@@ -1,6 +1,7 @@
 #include "scenes/ui_helpers.h"
 
 #include "frontend/fake_loading_scene.h"
+#include "platform/ads/ad_overlay.h"
 #include "platform/ui/icons.h"
 #include "platform/ui/motion.h"
 
@@ -127,6 +128,14 @@ GameObject* dialogue(std::string name, GameObject* parent, glm::vec2 size) {
     auto* img = box->getComponent<Image>();
     img->outline = theme().outline;
     img->outlineColor = theme().panelEdge;
+    return box;
+}
+
+GameObject* dialogueBesideBanner(std::string name, GameObject* parent, glm::vec2 size) {
+    GameObject* box = dialogue(std::move(name), parent, size);
+    // The centre of what lies right of the banner is half the banner's width right of the screen's.
+    box->getComponent<RectLayout>()->offset.x =
+        BannerObjects::referenceSize(AdSize::mediumRectangle()).x * 0.5f;
     return box;
 }
 

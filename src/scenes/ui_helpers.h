@@ -96,6 +96,10 @@ GameObject* loadingScreen(std::string name, GameObject* parent, std::string scen
 /// A full-screen backdrop named `name` that dims what lies under it, with a centred box of `size`
 /// that holds the dialogue's widgets. Returns the box; the backdrop is its parent.
 GameObject* dialogue(std::string name, GameObject* parent, glm::vec2 size);
+/// As `dialogue`, for a panel that carries the medium banner (bottom left while the panel is open): the
+/// box stands centred in the part of the screen right of the banner, so the banner covers none of it
+/// on a 16:9 screen or a wider one. `size` at most 640 wide keeps it on a 1280 x 720 screen.
+GameObject* dialogueBesideBanner(std::string name, GameObject* parent, glm::vec2 size);
 
 /// A button listener that deactivates `panel` (panels close through their own buttons).
 std::function<void()> closes(GameObject* panel);

@@ -223,7 +223,7 @@ void BannerObjects::update(BannerView& view) {
         e.object = g;
     }
     auto* r = g->getComponent<RectLayout>();
-    glm::vec2 size{view.size().width * kPhoneToReference, view.size().height * kPhoneToReference};
+    const glm::vec2 size = referenceSize(view.size());
     glm::vec2 anchor = anchorOf(view.position());
     r->anchor = anchor;
     r->size = size;
@@ -250,6 +250,11 @@ void BannerObjects::remove(uint64_t viewId) {
         destroy(g);
     }
     entries.erase(it);
+}
+
+glm::vec2 BannerObjects::referenceSize(AdSize size) {
+    return {static_cast<float>(size.width) * kPhoneToReference,
+            static_cast<float>(size.height) * kPhoneToReference};
 }
 
 GameObject* BannerObjects::objectOf(uint64_t viewId) {

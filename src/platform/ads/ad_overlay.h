@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include <glm/glm.hpp>
+
 #include "platform/ads/ad_types.h"
 #include "platform/core/component.h"
 
@@ -71,6 +73,8 @@ class BannerObjects {
     static void remove(uint64_t viewId);
     /// The object of a view (null when it has none).
     static GameObject* objectOf(uint64_t viewId);
+    /// What a banner of `size` covers, in pixels of the reference screen (RectLayout::kReference).
+    static glm::vec2 referenceSize(AdSize size);
 };
 
 }  // namespace br
