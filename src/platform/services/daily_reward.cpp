@@ -9,6 +9,8 @@
 
 namespace br {
 
+std::vector<int> DailyReward::defaultRewards() { return {100, 150, 200, 300, 400, 500, 1000}; }
+
 std::int64_t DailyReward::localDay(std::int64_t unixSeconds) {
     std::time_t t = static_cast<std::time_t>(unixSeconds);
     std::tm local{};

@@ -28,8 +28,11 @@ class DailyReward : public Component {
     static constexpr const char* kStreakKey = "DailyRewardStreak";
     static constexpr const char* kCoinsKey = "coins";
 
+    /// The built-in table, used when the content has none: 100, 150, 200, 300, 400, 500, 1000.
+    static std::vector<int> defaultRewards();
+
     /// Coins by day of the streak (day 1 first); days past the end pay the last entry.
-    std::vector<int> rewards{100, 150, 200, 300, 400, 500, 1000};
+    std::vector<int> rewards = defaultRewards();
     /// Wall clock, Unix seconds (tests set it).
     std::function<std::int64_t()> clock;
     /// Shows a rewarded video and calls the given function once if the player earned the reward; unset or
