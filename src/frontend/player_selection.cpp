@@ -126,10 +126,20 @@ void PlayerSelection::GetPlayerInfo() {
         show(ui.buywithGems, false);
         show(ui.buywithWatchVideo, p->UnlockThroughWatchVideo);
     }
-    if (Text* price = ui.playerPrice.get()) price->setText(std::to_string(p->CoinsPrice));
+    // A watch-video vehicle costs nothing but a video: it shows the video icon and "FREE", not a price of 0.
+    const bool byVideo = !p->UnlockThroughCoins && !p->UnlockThroughGems && p->UnlockThroughWatchVideo;
+    if (Text* price = ui.playerPrice.get()) price->setText(byVideo ? "FREE" : std::to_string(p->CoinsPrice));
+    if (Image* icon = ui.priceIcon.get())
+        icon->sprite = byVideo ? "video" : p->UnlockThroughCoins ? "coin" : "gem";
+    if (Text* name = ui.playerName.get()) name->setText(p->name);
 
     checkPlayerPurchasing();
 
+    if (Text* tag = ui.ownedTag.get()) {
+        const bool free = !p->UnlockThroughCoins && !p->UnlockThroughGems && !p->UnlockThroughWatchVideo;
+        tag->setText(free ? "FREE" : "OWNED");
+        tag->gameObject()->setActive(!p->Locked);
+    }
     if (p->Locked) {
         show(ui.PlayBtn, false);
         show(ui.priceObject, true);

@@ -7,6 +7,7 @@
 // "AllPlayers" + position until the mission controller uses it up.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -35,6 +36,8 @@ struct PlayerAttributes {
     bool UnlockThroughCoins = false;
     /// Price in coins, or in gems for a gem vehicle.
     int32_t CoinsPrice = 0;
+    /// The name the screen shows.
+    std::string name;
 };
 
 /// The screen's widgets, set by the scene.
@@ -54,6 +57,12 @@ struct Selection_Elements {
     Handle<Text> playerPrice;
     /// The price badge.
     Handle<GameObject> priceObject;
+    /// The icon of the price badge: a coin, a gem or, for the watch-video vehicle, a video.
+    Handle<Image> priceIcon;
+    /// The shown vehicle's name.
+    Handle<Text> playerName;
+    /// "FREE" for the free vehicle, "OWNED" for one bought; hidden while the vehicle is locked.
+    Handle<Text> ownedTag;
     /// Opens the customization shop (used when ifCustomization is set).
     Handle<GameObject> customizedButton;
 };

@@ -39,16 +39,15 @@ Button* levelButton(GameObject* container, int number, int count) {
         ui::panel(std::to_string(number), container, ui::centred(offset, kLevelButton), ui::colors::button);
     auto* b = g->addComponent<Button>();
 
-    GameObject* open =
-        ui::panel("Open", g, ui::at({1.0f, 1.0f}, {-18.0f, -18.0f}, {20.0f, 20.0f}), ui::colors::chosen);
-    open->getComponent<Image>()->sprite = "tick";
+    GameObject* open = ui::icon("Open", g, ui::at({1.0f, 1.0f}, {-20.0f, -20.0f}, {26.0f, 26.0f}), "tick",
+                                ui::colors::chosen)
+                           ->gameObject();
     open->setActive(false);
     auto* caption = ui::fullWidget("Caption", g)->addComponent<Text>();
     caption->setText(std::to_string(number));
     caption->fontSize = 36.0f;
     GameObject* lock =
-        ui::panel("Lock", g, ui::at({0.5f, 0.0f}, {0.0f, 20.0f}, {44.0f, 24.0f}), ui::colors::lock);
-    lock->getComponent<Image>()->sprite = "lock";
+        ui::icon("Lock", g, ui::at({0.5f, 0.0f}, {0.0f, 19.0f}, {30.0f, 30.0f}), "lock")->gameObject();
     lock->setActive(false);
     return b;
 }
@@ -130,21 +129,28 @@ GameObject* buildLevelPanel(LevelSelection* screen, GameObject* root, GameObject
     screen->*p.containerField = container;
     for (int n = 1; n <= p.count; ++n) levelButton(container, n, p.count);
     // Panels lead back to the mode panel through their own button.
-    ui::button(std::string("Back") + p.panel, panel, ui::at({0.0f, 0.0f}, {120.0f, 50.0f}, {200.0f, 60.0f}),
-               "Back", ui::switches(panel, modes));
+    ui::iconButton(std::string("Back") + p.panel, panel,
+                   ui::at({0.0f, 0.0f}, {120.0f, 50.0f}, {200.0f, 60.0f}), "Back", "arrow_left",
+                   ui::switches(panel, modes));
     return container;
 }
 
 // The lock overlay of a mode button, with the button that unlocks the mode. Inactive until the
 // screen finds the mode locked.
 GameObject* modeLock(LevelSelection* screen, GameObject* modeButton, const char* name, int32_t mode) {
-    GameObject* lock = ui::fullPanel(name, modeButton, ui::colors::lock);
-    ui::label("Locked", lock, ui::at({0.5f, 1.0f}, {0.0f, -35.0f}, {240.0f, 40.0f}), "LOCKED");
+    // The overlay leaves the tile's caption strip along the bottom uncovered, so the locked mode still
+    // says what it is; the lock and the video button sit above it.
+    GameObject* lock = ui::fullWidget(name, modeButton);
+    GameObject* shade =
+        ui::panel("Shade", lock, ui::at({0.5f, 1.0f}, {0.0f, -59.0f}, {280.0f, 118.0f}), ui::colors::lock);
+    ui::icon("LockIcon", shade, ui::at({0.5f, 1.0f}, {-62.0f, -26.0f}, {34.0f, 34.0f}), "lock");
+    ui::label("Locked", shade, ui::at({0.5f, 1.0f}, {24.0f, -26.0f}, {120.0f, 34.0f}), "LOCKED",
+              theme().fontSmall);
     // A mode is unlocked by watching a rewarded video; the unlock is kept even when the screen has gone
     // by the time the ad pays.
-    ui::button(
-        "unlockMode" + std::to_string(mode), lock, ui::at({0.5f, 0.0f}, {0.0f, 38.0f}, {210.0f, 52.0f}),
-        "Watch video", [s = Handle<LevelSelection>(screen), mode] {
+    ui::iconButton(
+        "unlockMode" + std::to_string(mode), shade, ui::at({0.5f, 0.0f}, {0.0f, 34.0f}, {210.0f, 52.0f}),
+        "Unlock", "video", [s = Handle<LevelSelection>(screen), mode] {
             AdsHandler* ads = findAdsHandler();
             if (!ads) return;
             ads->ShowRewardedAdsBoth([s, mode] {

@@ -15,6 +15,7 @@
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/ui/motion.h"
 #include "progress/cash_update.h"
 #include "scenes/garage_panels.h"
 #include "scenes/ui_helpers.h"
@@ -33,6 +34,7 @@ PlayerAttributes attributesOf(const VehicleEntry& v) {
     p.Health = v.handling;
     p.Acceleration = v.acceleration;
     p.CoinsPrice = v.price;
+    p.name = v.name;
     p.UnlockThroughCoins = v.unlock == VehicleUnlock::Coins;
     p.UnlockThroughGems = v.unlock == VehicleUnlock::Gems;
     p.UnlockThroughWatchVideo = v.unlock == VehicleUnlock::WatchVideo;
@@ -56,13 +58,22 @@ GameObject* part(const char* name, GameObject* parent, Primitive shape, const st
 // camera orbits a pivot over the stand.
 garageOrbit* buildStand(PlayerSelection& sel, const VehiclesContent& content,
                         std::vector<std::shared_ptr<Material>>& paints) {
-    auto floor = std::make_shared<Material>("Turntable", Color{0.35f, 0.36f, 0.38f, 1.0f});
-    part("Turntable", nullptr, Primitive::Cylinder, floor, {0.0f, -0.1f, 0.0f}, {9.0f, 0.2f, 9.0f});
+    // The turntable turns slowly with the vehicle on it; its rim and spokes show that it turns.
+    GameObject* table = GameObject::create("Turntable");
+    table->addComponent<Turntable>()->degreesPerSecond = 12.0f;
+    auto floor = std::make_shared<Material>("Turntable", Color{0.30f, 0.32f, 0.35f, 1.0f});
+    auto rim = std::make_shared<Material>("TurntableRim", Color{0.95f, 0.62f, 0.12f, 1.0f});
+    auto spoke = std::make_shared<Material>("TurntableSpoke", Color{0.22f, 0.23f, 0.26f, 1.0f});
+    part("Disc", table, Primitive::Cylinder, rim, {0.0f, -0.12f, 0.0f}, {9.4f, 0.16f, 9.4f});
+    part("Top", table, Primitive::Cylinder, floor, {0.0f, -0.1f, 0.0f}, {8.8f, 0.2f, 8.8f});
+    for (int i = 0; i < 4; ++i)
+        part("Spoke", table, Primitive::Box, spoke, {0.0f, 0.005f, 0.0f}, {0.25f, 0.02f, 8.6f},
+             {0.0f, 45.0f * static_cast<float>(i), 0.0f});
     GameObject* sun = GameObject::create("Sun");
     sun->transform().setEulerAngles({50.0f, -30.0f, 0.0f});
     sun->addComponent<Light>();
 
-    GameObject* stand = GameObject::create("Stand");
+    GameObject* stand = GameObject::create("Stand", table);
     for (size_t i = 0; i < content.vehicles.size(); ++i) {
         const VehicleEntry& v = content.vehicles[i];
         PlayerAttributes p = attributesOf(v);
@@ -98,12 +109,9 @@ garageOrbit* buildStand(PlayerSelection& sel, const VehiclesContent& content,
 }
 
 // A coin or gem balance badge at the top right.
-void balanceBadge(const char* badge, const char* textName, const char* caption, bool coins,
-                  GameObject* parent, float offsetX) {
-    GameObject* box = ui::panel(badge, parent, at({1.0f, 1.0f}, {offsetX, -45.0f}, {190.0f, 56.0f}));
-    ui::label(std::string(badge) + "Caption", box, at({0.0f, 0.5f}, {45.0f, 0.0f}, {76.0f, 40.0f}), caption,
-              22.0f);
-    Text* text = ui::label(textName, box, at({1.0f, 0.5f}, {-55.0f, 0.0f}, {100.0f, 40.0f}), "0");
+void balanceBadge(const char* badge, const char* textName, bool coins, GameObject* parent, float offsetX) {
+    Text* text = ui::counter(badge, parent, at({1.0f, 1.0f}, {offsetX, -45.0f}, {190.0f, 56.0f}),
+                             coins ? "coin" : "gem", textName);
     auto* label = text->gameObject()->addComponent<CashUpdate>();
     label->cash = coins;
     label->gems = !coins;
@@ -132,13 +140,19 @@ void buildVehiclePanel(PlayerSelection& sel, GameObject* screen) {
     // balances stay on screen for the shop.
     ui::label("Title", panel, at({0.5f, 1.0f}, {0.0f, -45.0f}, {440.0f, 60.0f}), "CHOOSE YOUR VEHICLE",
               32.0f);
-    Button* back = ui::button("BackBtn", panel, at({0.0f, 1.0f}, {90.0f, -45.0f}, {150.0f, 60.0f}), "BACK");
+    Button* back = ui::iconButton("BackBtn", panel, at({0.0f, 1.0f}, {90.0f, -45.0f}, {150.0f, 60.0f}),
+                                  "BACK", "arrow_left");
     ui::bind(back, &sel, &PlayerSelection::BackBtn);
+    ui.playerName = ui::label("playerName", panel, at({0.5f, 1.0f}, {0.0f, -112.0f}, {520.0f, 64.0f}), "",
+                              theme().fontHeading + 4.0f);
+    ui.playerName->color = theme().coin;
 
-    Button* prev = ui::button("PrevBtn", panel, at({0.0f, 0.5f}, {80.0f, 40.0f}, {90.0f, 90.0f}), "<");
+    Button* prev =
+        ui::iconButton("PrevBtn", panel, at({0.0f, 0.5f}, {80.0f, 40.0f}, {90.0f, 90.0f}), "", "arrow_left");
     ui::bind(prev, &sel, &PlayerSelection::Previous);
     ui.PrevBtn = prev->gameObject();
-    Button* next = ui::button("NextBtn", panel, at({1.0f, 0.5f}, {-80.0f, 40.0f}, {90.0f, 90.0f}), ">");
+    Button* next =
+        ui::iconButton("NextBtn", panel, at({1.0f, 0.5f}, {-80.0f, 40.0f}, {90.0f, 90.0f}), "", "arrow");
     ui::bind(next, &sel, &PlayerSelection::Next);
     ui.NextBtn = next->gameObject();
 
@@ -147,34 +161,40 @@ void buildVehiclePanel(PlayerSelection& sel, GameObject* screen) {
     ui.Handling_Bar = statBar(stats, 1, "HANDLING", "Handling_Bar");
     ui.Acceleration_Bar = statBar(stats, 2, "ACCELERATION", "Acceleration_Bar");
 
-    GameObject* price = ui::panel("priceObject", panel, at({0.5f, 0.0f}, {0.0f, 150.0f}, {280.0f, 60.0f}),
-                                  ui::colors::accent);
-    ui::label("PriceCaption", price, at({0.0f, 0.5f}, {60.0f, 0.0f}, {110.0f, 40.0f}), "PRICE", 22.0f);
+    GameObject* price = ui::panel("priceObject", panel, at({0.5f, 0.0f}, {0.0f, 150.0f}, {280.0f, 64.0f}),
+                                  {0.0f, 0.0f, 0.0f, 0.55f});
+    price->getComponent<Image>()->outline = 2.0f;
+    price->getComponent<Image>()->outlineColor = theme().coin;
+    ui.priceIcon = ui::icon("PriceIcon", price, at({0.0f, 0.5f}, {40.0f, 0.0f}, {48.0f, 48.0f}), "coin");
     ui.playerPrice =
-        ui::label("playerPrice", price, at({1.0f, 0.5f}, {-80.0f, 0.0f}, {150.0f, 44.0f}), "0", 32.0f);
+        ui::label("playerPrice", price, at({0.5f, 0.5f}, {30.0f, 0.0f}, {190.0f, 48.0f}), "0", 36.0f);
     ui.priceObject = price;
+    ui.ownedTag = ui::label("ownedTag", panel, at({0.5f, 0.0f}, {0.0f, 150.0f}, {280.0f, 56.0f}), "",
+                            theme().fontHeading - 8.0f);
+    ui.ownedTag->color = theme().chosen;
+    ui.ownedTag->gameObject()->setActive(false);
 
     // The buy buttons share the play button's place: the shown vehicle offers at most one of them.
     const ui::Place action = at({1.0f, 0.0f}, {-180.0f, 60.0f}, {300.0f, 80.0f});
     const ui::Place above = at({1.0f, 0.0f}, {-180.0f, 160.0f}, {300.0f, 70.0f});
-    Button* play = ui::button("PlayBtn", panel, action, "PLAY", {}, ui::colors::chosen);
+    Button* play = ui::iconButton("PlayBtn", panel, action, "PLAY", "play", {}, ui::colors::chosen);
     ui::bind(play, &sel, &PlayerSelection::PlayLevel);
     ui.PlayBtn = play;
-    Button* buy = ui::button("BuyButton", panel, action, "BUY WITH COINS", {}, ui::colors::accent);
+    Button* buy = ui::iconButton("BuyButton", panel, action, "BUY", "coin", {}, ui::colors::accent);
     ui::bind(buy, &sel, &PlayerSelection::buyPlayer);
     ui.BuyButton = buy;
-    Button* gems = ui::button("buywithGems", panel, action, "BUY WITH GEMS", {}, ui::colors::accent);
+    Button* gems = ui::iconButton("buywithGems", panel, action, "BUY", "gem", {}, ui::colors::accent);
     ui::bind(gems, &sel, &PlayerSelection::buyPlayer);
     ui.buywithGems = gems;
     Button* video =
-        ui::button("buywithWatchVideo", panel, action, "WATCH VIDEO TO UNLOCK", {}, ui::colors::accent);
+        ui::iconButton("buywithWatchVideo", panel, action, "UNLOCK", "video", {}, ui::colors::accent);
     ui::bind(video, &sel, &PlayerSelection::watchVideoUnlock);
     ui.buywithWatchVideo = video;
     // The try is offered beside the buy button of a locked vehicle, customizing only for an owned one.
-    Button* tryIt = ui::button("WatchVideoForTry", panel, above, "TRY: WATCH VIDEO");
+    Button* tryIt = ui::iconButton("WatchVideoForTry", panel, above, "TRY IT", "video");
     ui::bind(tryIt, &sel, &PlayerSelection::WatchVideoTryPlayer);
     sel.WatchVideoForTry = tryIt->gameObject();
-    Button* customize = ui::button("customizedButton", panel, above, "CUSTOMIZE");
+    Button* customize = ui::iconButton("customizedButton", panel, above, "CUSTOMIZE", "settings");
     ui::bind(customize, &sel, &PlayerSelection::cutmizationActive);
     ui.customizedButton = customize->gameObject();
 }
@@ -202,8 +222,8 @@ void buildPlayerSelectionScene(Scene& /*scene*/) {
 
     GameObject* screen = ui::fullWidget("AllPlayers", nullptr);
     sel->AllPlayers = screen;
-    balanceBadge("CoinsBadge", "CashText", "COINS", true, screen, -320.0f);
-    balanceBadge("GemsBadge", "GemsText", "GEMS", false, screen, -115.0f);
+    balanceBadge("CoinsBadge", "CashText", true, screen, -320.0f);
+    balanceBadge("GemsBadge", "GemsText", false, screen, -115.0f);
     buildVehiclePanel(*sel, screen);
     buildShortOfCoinsPanel(*sel, screen);
     buildGarageShop(*sel, orbit, paints);

@@ -157,7 +157,7 @@ TEST_F(Selection, EachUnlockPathShowsItsOwnButtonsAndTheLastHidesNext) {
         {3,
          {"buywithWatchVideo", "priceObject"},
          {"BuyButton", "WatchVideoForTry", "buywithGems", "PlayBtn"},
-         "0"},
+         "FREE"},
         // Both the coin and the gem flag: a coin vehicle.
         {4, {"BuyButton", "WatchVideoForTry", "PrevBtn"}, {"buywithGems", "NextBtn", "PlayBtn"}, "5000"},
     };

@@ -150,7 +150,7 @@ TEST_F(VehicleScene, CoinVehicleIsBoughtThroughTheButtonsAndTheLabelFollows) {
 
     SaveData::Instance().setCoins(price + 250);
     ASSERT_TRUE(click("BuyButton"));
-    frames(1);
+    frames(40);  // the counter counts down to the new balance
     EXPECT_EQ(textOf("CashText"), "250");
     EXPECT_EQ(prefs().getString(keys::unlockedPlayer(entryAt(pos).playerID)), "Purchased");
     EXPECT_TRUE(isActive("PlayBtn"));
@@ -173,7 +173,7 @@ TEST_F(VehicleScene, GemAndWatchVideoVehiclesOpenThroughTheirButtons) {
     frames(1);
     browseTo(gem);
     ASSERT_TRUE(click("buywithGems"));
-    frames(1);
+    frames(40);
     EXPECT_EQ(textOf("GemsText"), "0");
     EXPECT_TRUE(isActive("PlayBtn"));
     EXPECT_FALSE(PlayerSelection::instance()->Players[static_cast<size_t>(video)].Locked);

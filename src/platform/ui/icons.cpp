@@ -56,9 +56,15 @@ std::vector<vec2> gearPoints(vec2 c, int teeth, float outer, float inner) {
     return p;
 }
 
-std::vector<vec2> speakerBody() {
-    return {{-0.85f, -0.30f}, {-0.45f, -0.30f}, {0.05f, -0.75f},
-            {0.05f, 0.75f},   {-0.45f, 0.30f},  {-0.85f, 0.30f}};
+// Concave outlines are made of convex pieces, so they fill cleanly.
+std::vector<IconShape> speakerBody() {
+    return {box({-0.85f, -0.30f}, {-0.40f, 0.30f}),
+            fill({{-0.45f, -0.30f}, {0.05f, -0.75f}, {0.05f, 0.75f}, {-0.45f, 0.30f}})};
+}
+
+std::vector<IconShape> with(std::vector<IconShape> a, std::initializer_list<IconShape> b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 std::map<std::string, IconDrawing, std::less<>> build() {
@@ -82,10 +88,10 @@ std::map<std::string, IconDrawing, std::less<>> build() {
     add("play", {fill({{-0.55f, -0.80f}, {0.85f, 0.0f}, {-0.55f, 0.80f}})});
     add("settings",
         {fill(gearPoints({0, 0}, 8, 0.95f, 0.70f)), disc({0, 0}, 0.72f), disc({0, 0}, 0.30f, kDark)});
-    add("speaker_on", {fill(speakerBody()), arc({0.05f, 0}, 0.40f, 0.12f, -0.8f, 0.8f),
-                       arc({0.05f, 0}, 0.75f, 0.12f, -0.8f, 0.8f)});
-    add("speaker_off", {fill(speakerBody()), stroke({{0.35f, -0.35f}, {0.95f, 0.35f}}, 0.16f),
-                        stroke({{0.35f, 0.35f}, {0.95f, -0.35f}}, 0.16f)});
+    add("speaker_on", with(speakerBody(), {arc({0.05f, 0}, 0.40f, 0.12f, -0.8f, 0.8f),
+                                           arc({0.05f, 0}, 0.75f, 0.12f, -0.8f, 0.8f)}));
+    add("speaker_off", with(speakerBody(), {stroke({{0.35f, -0.35f}, {0.95f, 0.35f}}, 0.16f),
+                                            stroke({{0.35f, 0.35f}, {0.95f, -0.35f}}, 0.16f)}));
     add("video", {fill({{-0.95f, -0.55f}, {0.35f, -0.55f}, {0.35f, 0.55f}, {-0.95f, 0.55f}}),
                   fill({{0.45f, -0.10f}, {0.95f, -0.50f}, {0.95f, 0.50f}, {0.45f, 0.10f}}),
                   fill({{-0.50f, -0.28f}, {0.0f, 0.0f}, {-0.50f, 0.28f}}, kDark)});
@@ -110,37 +116,17 @@ std::map<std::string, IconDrawing, std::less<>> build() {
          box({-0.50f, 0.30f}, {0.10f, 0.62f}, kWhite),
          stroke({{0.55f, 0.30f}, {0.85f, 0.30f}, {0.85f, 0.90f}}, 0.12f, false, fuelRed),
          disc({-0.08f, -0.35f}, 0.20f, kWhite)});
-    add("arrow", {fill({{-0.85f, -0.22f},
-                        {0.15f, -0.22f},
-                        {0.15f, -0.60f},
-                        {0.90f, 0.0f},
-                        {0.15f, 0.60f},
-                        {0.15f, 0.22f},
-                        {-0.85f, 0.22f}})});
-    add("arrow_left", {fill({{0.85f, -0.22f},
-                             {-0.15f, -0.22f},
-                             {-0.15f, -0.60f},
-                             {-0.90f, 0.0f},
-                             {-0.15f, 0.60f},
-                             {-0.15f, 0.22f},
-                             {0.85f, 0.22f}})});
+    add("arrow",
+        {box({-0.85f, -0.22f}, {0.20f, 0.22f}), fill({{0.15f, -0.65f}, {0.92f, 0.0f}, {0.15f, 0.65f}})});
+    add("arrow_left",
+        {box({-0.20f, -0.22f}, {0.85f, 0.22f}), fill({{-0.15f, -0.65f}, {-0.15f, 0.65f}, {-0.92f, 0.0f}})});
     add("pause", {box({-0.62f, -0.80f}, {-0.18f, 0.80f}), box({0.18f, -0.80f}, {0.62f, 0.80f})});
     add("restart", {arc({0, 0}, 0.68f, 0.20f, kPi * 0.25f, kPi * 1.95f),
                     fill({{0.20f, 0.38f}, {0.85f, 0.95f}, {0.95f, 0.20f}})});
-    add("home", {fill({{0.0f, 0.92f},
-                       {0.95f, 0.05f},
-                       {0.70f, 0.05f},
-                       {0.70f, -0.85f},
-                       {-0.70f, -0.85f},
-                       {-0.70f, 0.05f},
-                       {-0.95f, 0.05f}}),
-                 box({-0.20f, -0.85f}, {0.20f, -0.25f}, kDark)});
-    add("horn", {fill({{-0.90f, -0.25f},
-                       {-0.45f, -0.25f},
-                       {0.35f, -0.70f},
-                       {0.35f, 0.70f},
-                       {-0.45f, 0.25f},
-                       {-0.90f, 0.25f}}),
+    add("home", {fill({{0.0f, 0.92f}, {0.95f, 0.05f}, {-0.95f, 0.05f}}),
+                 box({-0.70f, -0.85f}, {0.70f, 0.10f}), box({-0.20f, -0.85f}, {0.20f, -0.25f}, kDark)});
+    add("horn", {box({-0.90f, -0.25f}, {-0.40f, 0.25f}),
+                 fill({{-0.45f, -0.25f}, {0.35f, -0.70f}, {0.35f, 0.70f}, {-0.45f, 0.25f}}),
                  arc({0.35f, 0}, 0.35f, 0.10f, -0.9f, 0.9f), arc({0.35f, 0}, 0.60f, 0.10f, -0.9f, 0.9f)});
     add("handbrake", {ring({0, 0}, 0.55f, 0.14f), arc({0, 0}, 0.88f, 0.12f, kPi * 0.70f, kPi * 1.30f),
                       arc({0, 0}, 0.88f, 0.12f, -kPi * 0.30f, kPi * 0.30f),
