@@ -14,6 +14,7 @@
 #include "platform/vehicles/center_of_mass.h"
 #include "platform/vehicles/impact_rumble.h"
 #include "platform/vehicles/wheel_controller.h"
+#include "platform/world/water.h"
 
 namespace br {
 
@@ -82,6 +83,8 @@ GameObject* buildSimpleVehicle(const SimpleVehicleDesc& model, const glm::vec3& 
         GameObject* coll = GameObject::create("COLL", root);
         coll->transform().setLocalPosition({0.0f, model.bodyHeight, 0.0f});
         coll->addComponent<BoxCollider>()->setSize(model.bodySize);
+        root->addComponent<Buoyancy>()->displacement = Buoyancy::shareFor(
+            model.mass, model.bodySize.x * model.bodySize.y * model.bodySize.z, model.waterDensity);
     }
     auto paint =
         model.bodyMaterial ? model.bodyMaterial : std::make_shared<Material>("Body", model.bodyColor);
@@ -160,6 +163,8 @@ GameObject* buildSimpleTrailer(GameObject* vehicle, const SimpleVehicleDesc& mod
     GameObject* coll = GameObject::create("COLL", trailer);
     coll->transform().setLocalPosition({0.0f, model.bodyHeight, 0.0f});
     coll->addComponent<BoxCollider>()->setSize({model.bodySize.x, model.bodySize.y, 6.0f});
+    trailer->addComponent<Buoyancy>()->displacement =
+        Buoyancy::shareFor(rb->mass(), model.bodySize.x * model.bodySize.y * 6.0f, model.waterDensity);
     for (float x : {-model.halfTrack, model.halfTrack}) {
         GameObject* w = GameObject::create(x < 0 ? "WheelL" : "WheelR", trailer);
         w->transform().setLocalPosition({x, model.hardPointHeight, -2.0f});

@@ -57,6 +57,10 @@ struct VehicleLook {
 struct SimpleVehicleDesc {
     std::string name = "Truck";
     float mass = 1800.0f;  // kilograms
+    /// The vehicle's density in water, kg/m^3: its mass over the water that its body box pushes aside
+    /// once the cab has flooded (tyres, frame, engine). Twice water's: in a ford it keeps half its weight
+    /// on its wheels and drives on; in deep water it sinks to the bed.
+    float waterDensity = 2000.0f;
     /// Body box: full size, and the height of its centre above the vehicle's origin (metres).
     glm::vec3 bodySize{2.2f, 1.4f, 5.2f};
     float bodyHeight = 1.1f;

@@ -152,13 +152,73 @@ void stampPatch(Heightfield& f, const PatchDesc& p) {
     });
 }
 
-void stampRoad(Heightfield& f, const RoadDesc& r, const std::vector<glm::vec2>& line, Stamp& stamp,
-               std::vector<uint8_t>& locked) {
+// A bridge's deck clears the water by this much (metres); the road climbs to it no steeper than this.
+constexpr float kDeckClearance = 1.0f;
+constexpr float kRampGrade = 0.1f;
+// A bridge reaches this far past the shore onto the bank (metres, beyond half the road's width).
+constexpr float kAbutment = 4.0f;
+// How far past the shore the water shapes its banks, metres.
+constexpr float kBank = 14.0f;
+
+// How far the road at `p` is inside the water `w` (negative: on land), and the water's level.
+float wetness(const WaterDesc& w, const std::vector<glm::vec2>& line, glm::vec2 p) {
+    if (w.shape == WaterShape::Lake) return w.radius - glm::distance(p, w.center);
+    if (line.size() < 2) return -kInf;
+    return 0.5f * w.width - distanceToPolyline(line, p);
+}
+
+// The stretches of a road's line (first and last sample index) over water or its banks, and the highest
+// level of the water each one crosses.
+struct Crossing {
+    size_t first = 0, last = 0;
+    float level = 0.0f;
+};
+
+std::vector<Crossing> crossingsOf(const RoadDesc& r, const std::vector<glm::vec2>& line,
+                                  const std::vector<WaterDesc>& water,
+                                  const std::vector<std::vector<glm::vec2>>& waterLines,
+                                  const std::vector<float>& levels) {
+    std::vector<Crossing> out;
+    if (r.track) return out;
+    const float reach = 0.5f * r.width + kAbutment;
+    bool open = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        float level = -kInf;
+        for (size_t k = 0; k < water.size(); ++k)
+            if (wetness(water[k], waterLines[k], line[i]) > -reach) level = std::max(level, levels[k]);
+        const bool wet = std::isfinite(level);
+        if (wet && !open) out.push_back({i, i, level});
+        if (wet) {
+            out.back().last = i;
+            out.back().level = std::max(out.back().level, level);
+        }
+        open = wet;
+    }
+    return out;
+}
+
+// Raises a road's height profile over its crossings to clear the water, with ramps either side.
+void liftOver(std::vector<float>& heights, const std::vector<Crossing>& crossings) {
+    for (const Crossing& c : crossings) {
+        const float deck = c.level + kDeckClearance;
+        for (size_t i = 0; i < heights.size(); ++i) {
+            const float away = i < c.first  ? static_cast<float>(c.first - i)
+                               : i > c.last ? static_cast<float>(i - c.last)
+                                            : 0.0f;  // samples are about 1 m apart
+            heights[i] = std::max(heights[i], deck - kRampGrade * away);
+        }
+    }
+}
+
+std::vector<float> stampRoad(Heightfield& f, const RoadDesc& r, const std::vector<glm::vec2>& line,
+                             const std::vector<Crossing>& crossings, Stamp& stamp,
+                             std::vector<uint8_t>& locked) {
     const float half = 0.5f * r.width;
     // One cell past the edge is flat too, so no triangle at the edge leans.
     const float flat = half + f.cell();
     const float reach = flat + std::max(r.verge, 0.0f);
-    const std::vector<float> heights = profileAlong(f, line, r.track ? 6.0f : 25.0f, r.closed);
+    std::vector<float> heights = profileAlong(f, line, r.track ? 6.0f : 25.0f, r.closed);
+    liftOver(heights, crossings);
     stamp.reset();
     rasterLine(f, line, heights, reach, stamp);
     for (size_t k : stamp.touched) {
@@ -177,6 +237,21 @@ void stampRoad(Heightfield& f, const RoadDesc& r, const std::vector<glm::vec2>& 
             f.setSample(i, j, f.sample(i, j) + (target - f.sample(i, j)) * w);
         }
     }
+    return heights;
+}
+
+// The road's flat under a bridge and out to where the water's banks reach: the banks leave it as it is,
+// so the road meets the deck's ends.
+void keepRoad(const Heightfield& f, const RoadDesc& r, const std::vector<glm::vec2>& line, const Crossing& c,
+              float bank, Stamp& stamp, std::vector<uint8_t>& keep) {
+    const size_t past = static_cast<size_t>(bank) + 2;  // samples are about 1 m apart
+    const size_t first = c.first > past ? c.first - past : 0;
+    const size_t last = std::min(line.size() - 1, c.last + past);
+    const std::vector<glm::vec2> part(line.begin() + static_cast<std::ptrdiff_t>(first),
+                                      line.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    stamp.reset();
+    rasterLine(f, part, std::vector<float>(part.size(), 0.0f), 0.5f * r.width + f.cell(), stamp);
+    for (size_t k : stamp.touched) keep[k] = 1;
 }
 
 void stampPad(Heightfield& f, const PadDesc& p, std::vector<uint8_t>& locked) {
@@ -226,9 +301,10 @@ float waterLevel(const Heightfield& f, const WaterDesc& w, const std::vector<glm
 }
 
 void stampWater(Heightfield& f, const WaterDesc& w, float level, const std::vector<glm::vec2>& line,
-                SurfaceKind bankSurface, Stamp& stamp) {
-    const float bank = 14.0f;
+                SurfaceKind bankSurface, const std::vector<uint8_t>& keep, Stamp& stamp) {
+    const float bank = kBank;
     auto apply = [&](int i, int j, float inside, float halfWidth) {
+        if (inside < 0.0f && keep[indexOf(f, i, j)]) return;  // a bridge's road on the bank
         f.setSample(i, j, waterGround(f.sample(i, j), level, w.depth, inside, halfWidth, bank));
         if (inside >= -3.0f) {
             f.paint(i, j, bankSurface);
@@ -275,17 +351,31 @@ TerrainBuild buildTerrain(const WorldDesc& desc) {
     baseNoise(f, t);
     for (const CliffDesc& c : desc.cliffs) stampCliff(f, c);
     for (const PatchDesc& p : desc.patches) stampPatch(f, p);
-    for (const RoadDesc& r : desc.roads) {
-        out.roadLines.push_back(sampleSpline(r.points, r.closed, 1.0f));
-        stampRoad(f, r, out.roadLines.back(), stamp, locked);
-    }
-    for (const PadDesc& p : desc.pads) stampPad(f, p, locked);
+    // Water levels come from the ground before the roads, so a road's bridge can clear them.
     for (const WaterDesc& w : desc.water) {
         out.waterLines.push_back(w.shape == WaterShape::River ? sampleSpline(w.points, false, 1.0f)
                                                               : std::vector<glm::vec2>{});
         out.waterLevels.push_back(waterLevel(f, w, out.waterLines.back()));
-        stampWater(f, w, out.waterLevels.back(), out.waterLines.back(), env.bank, stamp);
     }
+    std::vector<uint8_t> keep(f.heights().size(), 0);
+    for (size_t r = 0; r < desc.roads.size(); ++r) {
+        const RoadDesc& road = desc.roads[r];
+        out.roadLines.push_back(sampleSpline(road.points, road.closed, 1.0f));
+        const std::vector<glm::vec2>& line = out.roadLines.back();
+        const std::vector<Crossing> crossings =
+            crossingsOf(road, line, desc.water, out.waterLines, out.waterLevels);
+        const std::vector<float> heights = stampRoad(f, road, line, crossings, stamp, locked);
+        for (const Crossing& c : crossings) {
+            BridgeSpan b{r, {}, road.width};
+            for (size_t i = c.first; i <= c.last; ++i) b.line.push_back({line[i].x, heights[i], line[i].y});
+            if (b.line.size() < 2) continue;
+            keepRoad(f, road, line, c, kBank, stamp, keep);
+            out.bridges.push_back(std::move(b));
+        }
+    }
+    for (const PadDesc& p : desc.pads) stampPad(f, p, locked);
+    for (size_t k = 0; k < desc.water.size(); ++k)
+        stampWater(f, desc.water[k], out.waterLevels[k], out.waterLines[k], env.bank, keep, stamp);
     paintSlopes(f, env.steep, t.ground);
     return out;
 }

@@ -12,6 +12,18 @@
 
 namespace br {
 
+/// Where a road crosses water: a deck along the road from one bank to the other. Its top follows the
+/// road's height profile (raised at the crossing to clear the water, with ramps), so both ends are level
+/// with the road.
+struct BridgeSpan {
+    /// Index of the road in the description.
+    size_t road = 0;
+    /// Centre of the deck's top, bank to bank, about 1 m apart (x, height, z), metres.
+    std::vector<glm::vec3> line;
+    /// The road's width, metres.
+    float width = 8.0f;
+};
+
 struct TerrainBuild {
     std::shared_ptr<Heightfield> field;
     /// The centre line of each road of the description, in its order, as sampled points (x, z) about 1 m
@@ -21,6 +33,8 @@ struct TerrainBuild {
     std::vector<std::vector<glm::vec2>> waterLines;
     /// The surface height of each water of the description, in its order, metres.
     std::vector<float> waterLevels;
+    /// A bridge for every place a road (not a track: tracks ford) crosses water, in road order.
+    std::vector<BridgeSpan> bridges;
 };
 
 /// The ground of `desc` (its terrain, roads, pads, patches, cliffs and water).

@@ -73,6 +73,11 @@ std::vector<Cell> cellsOf(Rigidbody& body) {
 
 }  // namespace
 
+float Buoyancy::shareFor(float mass, float volume, float density) {
+    if (!(mass > 0.0f) || !(volume > 0.0f) || !(density > 0.0f)) return 1.0f;
+    return std::min(1.0f, mass / density / volume);
+}
+
 bool WaterVolume::covers(glm::vec2 xz) const {
     if (shape == WaterShape::Lake) return glm::distance(xz, center) <= radius;
     return line.size() >= 2 && distanceToPolyline(line, xz) <= halfWidth;
@@ -102,7 +107,12 @@ void WaterVolume::fixedUpdate() {
                 ? glm::distance(glm::vec2(p.x, p.z), center) > radius + 20.0f
                 : !covers({p.x, p.z}) && distanceToPolyline(line, {p.x, p.z}) > halfWidth + 20.0f)
             continue;
-        const std::vector<Cell> cells = cellsOf(*body);
+        std::vector<Cell> cells = cellsOf(*body);
+        if (const Buoyancy* b = body->getComponent<Buoyancy>()) {
+            const float share =
+                std::isfinite(b->displacement) ? std::clamp(b->displacement, 0.0f, 1.0f) : 1.0f;
+            for (Cell& c : cells) c.volume *= share;
+        }
         float submerged = 0.0f;
         for (const Cell& c : cells) {
             if (!covers({c.center.x, c.center.z})) continue;

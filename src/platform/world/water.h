@@ -18,6 +18,18 @@ namespace br {
 
 class Rigidbody;
 
+/// On a body's object: how much of its colliders' volume pushes water aside. A vehicle's body box is
+/// mostly cab and load space that flood, so the water sees only its sealed part; without this component
+/// all of it counts.
+class Buoyancy : public Component {
+  public:
+    /// Share of the colliders' volume that displaces water, 0..1 (clamped when read).
+    float displacement = 1.0f;
+    /// The share that gives a body of `mass` kg with colliders of `volume` m^3 an overall density of
+    /// `density` kg/m^3 in water (at most 1).
+    static float shareFor(float mass, float volume, float density);
+};
+
 class WaterVolume : public Component {
   public:
     WaterShape shape = WaterShape::Lake;
@@ -43,7 +55,8 @@ class WaterVolume : public Component {
     bool covers(glm::vec2 xz) const;
     /// True when the body was in the water after the last step.
     bool holds(const Rigidbody* body) const;
-    /// Volume of the body's colliders under the surface after the last look, m^3.
+    /// Volume of the body's colliders under the surface after the last look (times its Buoyancy's
+    /// displacement), m^3.
     float submergedVolume(const Rigidbody* body) const;
 
     /// World-space triangles of the surface (every three points one triangle), a little wider than the

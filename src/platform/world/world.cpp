@@ -7,6 +7,8 @@
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/render/sky.h"
 #include "platform/world/environment.h"
 #include "platform/world/terrain_collider.h"
@@ -75,6 +77,72 @@ void buildEdges(GameObject* root, const Heightfield& f) {
     }
 }
 
+GameObject* drawnBox(const std::string& name, GameObject* parent, const std::shared_ptr<Material>& material,
+                     glm::vec3 position, glm::vec3 size) {
+    GameObject* g = GameObject::create(name, parent);
+    g->transform().setLocalPosition(position);
+    g->transform().setLocalScale(size);
+    auto* mesh = g->addComponent<MeshRenderer>();
+    mesh->primitive = Primitive::Box;
+    mesh->sharedMaterial = material;
+    return g;
+}
+
+// A solid box (collider unscaled, the drawn box under it scaled), placed in its parent's space.
+GameObject* solidBox(const std::string& name, GameObject* parent, const std::shared_ptr<Material>& material,
+                     glm::vec3 position, glm::vec3 size, SurfaceKind surface) {
+    GameObject* g = GameObject::create(name, parent);
+    g->transform().setLocalPosition(position);
+    auto* box = g->addComponent<BoxCollider>();
+    box->setSize(size);
+    box->surface = surface;
+    drawnBox("Look", g, material, glm::vec3(0.0f), size);
+    return g;
+}
+
+// A bridge along a road's span: straight deck pieces of a few metres, each from one point of the span's
+// line to another, with its top on the line, rails along both edges and piers down to the ground.
+void buildBridge(GameObject* parent, const BridgeSpan& b, const RoadDesc& road, const Heightfield& f) {
+    GameObject* bridge = GameObject::create(road.name + " bridge", parent);
+    const bool concrete = road.surface == SurfaceKind::Asphalt;
+    auto deckLook = std::make_shared<Material>(
+        "Deck", concrete ? Color{0.58f, 0.57f, 0.55f, 1.0f} : Color{0.50f, 0.37f, 0.24f, 1.0f});
+    auto railLook = std::make_shared<Material>(
+        "Rail", concrete ? Color{0.70f, 0.70f, 0.68f, 1.0f} : Color{0.38f, 0.27f, 0.17f, 1.0f});
+    constexpr float kThick = 0.5f, kRail = 0.9f;
+    constexpr size_t kStep = 6;  // samples (metres) per piece
+    const float width = b.width + 0.6f;
+    for (size_t k = 0; k + 1 < b.line.size(); k += kStep) {
+        const size_t e = std::min(k + kStep, b.line.size() - 1);
+        const glm::vec3 from = b.line[k], to = b.line[e];
+        const glm::vec3 along = to - from;
+        const float length = glm::length(along);
+        if (length < 1e-3f) continue;
+        const float yaw = std::atan2(along.x, along.z);
+        const float pitch = -std::asin(std::clamp(along.y / length, -1.0f, 1.0f));
+        const glm::quat q = glm::angleAxis(yaw, glm::vec3(0.0f, 1.0f, 0.0f)) *
+                            glm::angleAxis(pitch, glm::vec3(1.0f, 0.0f, 0.0f));
+        GameObject* piece = GameObject::create("Span " + std::to_string(k / kStep + 1), bridge);
+        piece->transform().setPosition(0.5f * (from + to));
+        piece->transform().setRotation(q);
+        // A little longer than the chord, so pieces overlap at bends.
+        const float l = length + 0.4f;
+        solidBox("Deck", piece, deckLook, {0.0f, -0.5f * kThick, 0.0f}, {width, kThick, l}, road.surface);
+        for (float side : {-1.0f, 1.0f}) {
+            solidBox(side < 0.0f ? "Rail L" : "Rail R", piece, railLook,
+                     {side * (0.5f * width - 0.1f), 0.5f * kRail, 0.0f}, {0.2f, kRail, l}, road.surface);
+            // A pier at the start of the piece, down to the ground (none on the banks).
+            const glm::vec3 foot = from + q * glm::vec3(side * (0.5f * width - 0.6f), 0.0f, 0.0f);
+            const float drop = foot.y - kThick - f.heightAt(foot.x, foot.z);
+            if (k > 0 && drop > 0.3f)
+                drawnBox("Pier", piece, railLook,
+                         glm::inverse(q) * (foot - piece->transform().position()) -
+                             glm::vec3(0.0f, kThick + 0.5f * drop, 0.0f),
+                         {0.5f, drop, 0.5f});
+        }
+    }
+}
+
 }  // namespace
 
 GameObject* buildWorld(std::shared_ptr<const WorldDesc> desc) {
@@ -121,6 +189,9 @@ GameObject* buildWorld(std::shared_ptr<const WorldDesc> desc) {
         v->color = env.water;
         world->water_.emplace_back(v);
     }
+
+    GameObject* bridges = GameObject::create("Bridges", root);
+    for (const BridgeSpan& b : world->build_.bridges) buildBridge(bridges, b, desc->roads[b.road], field);
 
     world->props_ = std::make_shared<const std::vector<PropInstance>>(placeProps(*desc, field));
     GameObject* props = GameObject::create("Props", root);

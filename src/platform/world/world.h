@@ -71,6 +71,8 @@ class World : public Component {
 
     /// Centre lines of the description's roads, in its order, as points about 1 m apart.
     const std::vector<std::vector<glm::vec2>>& roadLines() const { return build_.roadLines; }
+    /// Where roads cross water, in road order; each stands in the scene under "World/Bridges".
+    const std::vector<BridgeSpan>& bridges() const { return build_.bridges; }
     /// Every prop placed, solid and decorative.
     const std::vector<PropInstance>& props() const { return *props_; }
     /// The water volumes, in the description's order (objects named after the water under World/Water).

@@ -1,19 +1,25 @@
 // Water: bodies float at the depth their density gives, heavier ones sink, drag slows them, and coming
-// in and going out raise one event each.
+// in and going out raise one event each; a truck wades a ford and sinks in deep water.
 #include "platform/world/water.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/vehicle_builder.h"
+#include "platform/vehicles/wheel_controller.h"
 #include "platform/world/world.h"
 #include "support/world.h"
 
 namespace br {
 namespace {
 
-// Flat ground with a lake 20 m across whose surface is at 0 and bed 5 m down.
-WorldDesc pondDesc() {
+// Flat ground with a lake 40 m across whose surface is at 0 and bed `depth` metres down.
+WorldDesc pondDesc(float depth = 5.0f) {
     WorldDesc w;
     w.name = "pond";
     w.terrain.size = 120.0f;
@@ -25,7 +31,7 @@ WorldDesc pondDesc() {
     lake.center = {0.0f, 0.0f};
     lake.radius = 20.0f;
     lake.level = 0.0f;
-    lake.depth = 5.0f;
+    lake.depth = depth;
     w.water.push_back(lake);
     return w;
 }
@@ -119,6 +125,50 @@ TEST_F(Water, OnlyWhatLiesOverTheWaterIsCovered) {
     EXPECT_TRUE(river->covers({50.0f, 3.5f}));
     EXPECT_FALSE(river->covers({50.0f, 4.5f}));
     EXPECT_FALSE(river->covers({-5.0f, 0.0f}));
+}
+
+// A truck is mostly steel and flooded cab: in a ford it wades on its wheels, in deep water it goes to the
+// bed, rather than bobbing on the surface like a box of air.
+struct TruckWaterCase {
+    const char* name;
+    float depth;  // metres of water over the middle of the lake's bed
+};
+
+class TruckInWater : public test::World, public ::testing::WithParamInterface<TruckWaterCase> {};
+
+TEST_P(TruckInWater, SitsOnTheBedAndDrivesOn) {
+    GameObject* root = buildWorld(std::make_shared<const WorldDesc>(pondDesc(GetParam().depth)));
+    WaterVolume* water = root->getComponent<br::World>()->water().front();
+    SimpleVehicleDesc model;
+    GameObject* truck = buildSimpleVehicle(model, {0.0f, restingHeight(model, 0.0f), 0.0f});
+    auto* car = truck->getComponent<CarController>();
+    seconds(4.0);
+    ASSERT_TRUE(water->holds(car->body()));
+    for (WheelController* w : car->wheels()) EXPECT_TRUE(w->isGrounded()) << w->gameObject()->name();
+    const float bottom = truck->transform().position().y + model.bodyHeight - 0.5f * model.bodySize.y;
+    const float top = bottom + model.bodySize.y;
+    if (GetParam().depth > model.bodyHeight + 0.5f * model.bodySize.y + 0.5f)
+        EXPECT_LT(top, 0.0f) << "under the surface";
+    else
+        EXPECT_LT(bottom, -0.2f) << "wading, not floating";
+    const glm::vec3 before = truck->transform().position();
+    car->throttleInput = 1.0f;
+    seconds(3.0);
+    EXPECT_GT(glm::distance(before, truck->transform().position()), 0.8f) << "drives on the bed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, TruckInWater,
+                         ::testing::Values(TruckWaterCase{"Ford", 1.2f}, TruckWaterCase{"Deep", 5.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Buoyancy, ShareForADensity) {
+    EXPECT_FLOAT_EQ(Buoyancy::shareFor(1000.0f, 10.0f, 2000.0f), 0.05f);
+    EXPECT_FLOAT_EQ(Buoyancy::shareFor(1000.0f, 0.1f, 2000.0f), 1.0f) << "never more than the colliders";
+    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_FLOAT_EQ(Buoyancy::shareFor(bad, 10.0f, 2000.0f), 1.0f);
+        EXPECT_FLOAT_EQ(Buoyancy::shareFor(1000.0f, bad, 2000.0f), 1.0f);
+        EXPECT_FLOAT_EQ(Buoyancy::shareFor(1000.0f, 10.0f, bad), 1.0f);
+    }
 }
 
 }  // namespace
