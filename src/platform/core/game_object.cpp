@@ -117,6 +117,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
         scene_ = oldScene;
         oldScene->roots_.push_back(std::move(self));
     }
+    transform_.parentChanged();
     if (worldPositionStays) {
         transform_.setPosition(pos);
         transform_.setRotation(rot);
@@ -129,7 +130,9 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
 
 std::unique_ptr<GameObject> GameObject::detach() {
     auto& list = parent_ ? parent_->children_ : scene()->roots_;
-    auto it = std::find_if(list.begin(), list.end(), [this](auto& p) { return p.get() == this; });
+    // From the back: scenes are torn down from their last root, so that stays constant per object.
+    auto rit = std::find_if(list.rbegin(), list.rend(), [this](auto& p) { return p.get() == this; });
+    auto it = std::next(rit).base();
     std::unique_ptr<GameObject> self = std::move(*it);
     list.erase(it);
     return self;

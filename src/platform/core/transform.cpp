@@ -10,28 +10,60 @@
 
 namespace br {
 
-glm::mat4 Transform::localToWorldMatrix() const {
+void Transform::rebuild() const {
+    // The same sums as walking the parent chain on every read, so that cached and fresh poses agree
+    // to the bit.
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
                       glm::scale(glm::mat4(1.0f), localScale_);
-    Transform* p = parent();
-    return p ? p->localToWorldMatrix() * local : local;
+    if (const Transform* p = parent()) {
+        p->refresh();
+        world_ = p->world_ * local;
+        worldPosition_ = glm::vec3(p->world_ * glm::vec4(localPosition_, 1.0f));
+        worldRotation_ = p->worldRotation_ * localRotation_;
+        worldScale_ = p->worldScale_ * localScale_;
+    } else {
+        world_ = local;
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    stale_ = false;
 }
 
-glm::vec3 Transform::position() const {
-    Transform* p = parent();
-    return p ? glm::vec3(p->localToWorldMatrix() * glm::vec4(localPosition_, 1.0f)) : localPosition_;
+void Transform::markStale() {
+    stale_ = true;
+    if (watch_) watch_->transformMoved();
+    for (auto& c : owner_->children()) c->transform().changed();
+}
+
+void Transform::parentChanged() {
+    stale_ = true;
+    if (watch_) {
+        watch_->hierarchyChanged();
+        watch_->transformMoved();
+    }
+    for (auto& c : owner_->children()) c->transform().parentChanged();
+}
+
+void Transform::setWatch(TransformWatch* watch) {
+    watch_ = watch;
+    // A stale transform owes its new watcher a note it was never sent: read it, so the next change sends
+    // one.
+    refresh();
 }
 
 void Transform::setPosition(const glm::vec3& pos) {
     Transform* p = parent();
     if (!p) {
         localPosition_ = pos;
+        changed();
         return;
     }
     glm::mat4 m = p->localToWorldMatrix();
     float det = glm::determinant(m);
     if (det != 0.0f && std::isfinite(det)) {
         localPosition_ = glm::vec3(glm::inverse(m) * glm::vec4(pos, 1.0f));
+        changed();
         return;
     }
     // A parent scaled to zero has no inverse (it would write NaN that outlives the scale): along a
@@ -40,21 +72,13 @@ void Transform::setPosition(const glm::vec3& pos) {
     glm::vec3 local = glm::inverse(p->rotation()) * (pos - p->position());
     for (int i = 0; i < 3; ++i) local[i] = s[i] != 0.0f ? local[i] / s[i] : 0.0f;
     localPosition_ = local;
-}
-
-glm::quat Transform::rotation() const {
-    Transform* p = parent();
-    return p ? p->rotation() * localRotation_ : localRotation_;
+    changed();
 }
 
 void Transform::setRotation(const glm::quat& q) {
     Transform* p = parent();
     localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * q : q);
-}
-
-glm::vec3 Transform::lossyScale() const {
-    Transform* p = parent();
-    return p ? p->lossyScale() * localScale_ : localScale_;
+    changed();
 }
 
 glm::vec3 Transform::transformPoint(const glm::vec3& pt) const {
@@ -79,7 +103,7 @@ void Transform::rotate(const glm::vec3& euler, bool world) {
     if (world)
         setRotation(r * rotation());
     else
-        localRotation_ = glm::normalize(localRotation_ * r);
+        setLocalRotation(localRotation_ * r);
 }
 
 void Transform::translate(const glm::vec3& delta, bool world) {

@@ -55,7 +55,7 @@ void Collider::setCenter(const glm::vec3& local) {
 
 void Collider::changed() {
     dirty_ = true;
-    if (world_) world_->markDirty();
+    if (world_) world_->markColliderDirty(this);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

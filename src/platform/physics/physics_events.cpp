@@ -53,6 +53,7 @@ void PhysicsWorld::collectContacts(std::map<PairKey, TriggerPair>& triggers,
         if (Rigidbody* b = bodyOf(o)) return b;
         return c;
     };
+    lastCollect_ = steps_;
     btDispatcher* d = bullet().getDispatcher();
     for (int i = 0; i < d->getNumManifolds(); ++i) {
         btPersistentManifold* m = d->getManifoldByIndexInternal(i);
@@ -65,6 +66,9 @@ void PhysicsWorld::collectContacts(std::map<PairKey, TriggerPair>& triggers,
             Collider* c0 = resolve(o0, pt.m_index0);
             Collider* c1 = resolve(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
+            c0->pairedAt_ = c1->pairedAt_ = steps_;
+            if (Rigidbody* b = bodyOf(o0)) b->pairedAt_ = steps_;
+            if (Rigidbody* b = bodyOf(o1)) b->pairedAt_ = steps_;
             if (c0->isTrigger() || c1->isTrigger()) {
                 if (c0->serial() > c1->serial()) std::swap(c0, c1);
                 triggers.try_emplace(PairKey{c0->serial(), c1->serial()}, TriggerPair{c0, c1});
@@ -168,6 +172,7 @@ void PhysicsWorld::deliverCollision(const CollisionPair& pair) {
 }
 
 void PhysicsWorld::dropPairsOf(const Collider* c, bool reportExits) {
+    if (c->pairedAt_ != lastCollect_) return;  // in no pair the last step found
     std::vector<PairKey> gone;
     for (auto& [key, p] : triggerPairs_)
         if (key.a == c->serial() || key.b == c->serial()) gone.push_back(key);
@@ -205,7 +210,8 @@ void PhysicsWorld::dropPairsOf(const Collider* c, bool reportExits) {
     }
 }
 
-void PhysicsWorld::dropCollisionsOf(uint64_t actorSerial) {
+void PhysicsWorld::dropCollisionsOf(uint64_t actorSerial, uint64_t pairedAt) {
+    if (pairedAt != lastCollect_) return;  // in no pair the last step found
     std::erase_if(collisionPairs_, [actorSerial](const auto& kv) {
         return kv.first.a == actorSerial || kv.first.b == actorSerial;
     });

@@ -74,6 +74,23 @@ struct PhysicsWorld::Impl {
     }
 };
 
+// The world's record of one object with a body or colliders in it. It watches the object's transform
+// (PhysicsWorld queues it when the transform moves) and knows what of the object is in the world, so
+// that finding a collider's body is a walk up the parents without looking at their components.
+struct PhysicsNode final : TransformWatch {
+    PhysicsNode(PhysicsWorld* w, GameObject* g) : world(w), object(g) {}
+    void transformMoved() override { world->noteMoved(this); }
+    void hierarchyChanged() override { hierarchy = true; }
+
+    PhysicsWorld* world;
+    GameObject* object;                // outlives the record: its components leave the world first
+    Rigidbody* body = nullptr;         // the object's body, while in the world
+    std::vector<Collider*> colliders;  // the object's colliders in the world
+    bool queued = false;               // in the world's list of moved records
+    bool hierarchy = false;            // the object (or an ancestor) changed parent since the last look
+    bool dead = false;                 // empty, and freed once out of the moved list
+};
+
 Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
@@ -91,9 +108,12 @@ PhysicsWorld::~PhysicsWorld() {
     }
     // Scene objects are gone before the runtime's locals; this only guards against a component that
     // outlived its scene.
-    assert(bodies_.empty() && colliders_.empty() && "physics components outlived their world");
-    while (!colliders_.empty()) removeCollider(colliders_.back());
-    while (!bodies_.empty()) removeBody(bodies_.back());
+    assert(bodies_.size() == deadBodies_ && !firstCollider_ && "physics components outlived their world");
+    while (firstCollider_) removeCollider(firstCollider_);
+    for (size_t i = bodies_.size(); i-- > 0;)
+        if (i < bodies_.size() && bodies_[i]) removeBody(bodies_[i]);
+    for (PhysicsNode* n : moved_)
+        if (n->dead) delete n;
 }
 
 PhysicsWorld& PhysicsWorld::get() { return Runtime::current().local<PhysicsWorld>(); }
@@ -109,58 +129,148 @@ void PhysicsWorld::setGravity(const glm::vec3& g) {
     }
     impl_->world.setGravity(toBt(g));
     for (Rigidbody* b : bodies_)
-        if (b->body_ && b->useGravity_ && !b->kinematic_) b->body_->setGravity(toBt(g));
+        if (b && b->body_ && b->useGravity_ && !b->kinematic_) b->body_->setGravity(toBt(g));
+}
+
+PhysicsNode* PhysicsWorld::nodeFor(GameObject* g) {
+    // Only the physics world watches transforms, so a watcher is a record; one of another world (another
+    // runtime's) cannot be on this runtime's objects.
+    if (TransformWatch* w = g->transform().watch()) return static_cast<PhysicsNode*>(w);
+    auto* n = new PhysicsNode(this, g);
+    g->transform().setWatch(n);
+    return n;
+}
+
+void PhysicsWorld::releaseIfEmpty(PhysicsNode* n) {
+    if (n->body || !n->colliders.empty()) return;
+    n->object->transform().setWatch(nullptr);
+    if (n->queued)
+        n->dead = true;  // freed when the moved list is next walked
+    else
+        delete n;
+}
+
+void PhysicsWorld::noteMoved(PhysicsNode* n) {
+    if (n->queued) return;
+    n->queued = true;
+    moved_.push_back(n);
+}
+
+void PhysicsWorld::markColliderDirty(Collider* c) {
+    c->dirty_ = true;
+    dirty_ = true;
+    if (c->queuedForPlacing_ || c->world_ != this) return;
+    c->queuedForPlacing_ = true;
+    placing_.emplace_back(c);
+}
+
+void PhysicsWorld::markShapeDirty(Rigidbody* b) {
+    b->shapeDirty_ = true;
+    dirty_ = true;
+    if (b->queuedForBuild_ || b->world_ != this) return;
+    b->queuedForBuild_ = true;
+    building_.emplace_back(b);
+}
+
+void PhysicsWorld::reattachBelow(GameObject* g) {
+    // A body came or went here: the colliders below may move with another body now.
+    if (TransformWatch* w = g->transform().watch())
+        for (Collider* c : static_cast<PhysicsNode*>(w)->colliders)
+            if (c->placed_ && !c->dirty_ && liveBodyFor(c) != c->attached_.get()) markColliderDirty(c);
+    for (auto& ch : g->children()) reattachBelow(ch.get());
 }
 
 void PhysicsWorld::addBody(Rigidbody* body) {
-    if (std::find(bodies_.begin(), bodies_.end(), body) != bodies_.end()) return;
+    if (body->world_ == this) return;
     body->world_ = this;
+    body->bodyIndex_ = bodies_.size();
     bodies_.push_back(body);
-    dirty_ = true;
+    PhysicsNode* n = nodeFor(body->gameObject());
+    if (!n->body) n->body = body;
+    markShapeDirty(body);
+    reattachBelow(body->gameObject());
 }
 
 void PhysicsWorld::removeBody(Rigidbody* body) {
-    auto it = std::find(bodies_.begin(), bodies_.end(), body);
-    if (it == bodies_.end()) return;
+    if (body->world_ != this) return;
     assert(!impl_->bulletStepping && "a body left the world during a Bullet step");
     auto deps = dependents_;
     for (PhysicsDependent* d : deps) d->bodyLeaving(*body);
-    dropCollisionsOf(body->serial());
+    dropCollisionsOf(body->serial(), body->pairedAt_);
     destroyBody(body);
-    for (Collider* c : colliders_)
-        if (c->attached_ == body) c->dirty_ = true;
-    bodies_.erase(std::find(bodies_.begin(), bodies_.end(), body));
+    // Its colliders are placed again: alone, or with another body above them.
+    for (Collider* c : body->parts_) {
+        c->attached_.reset();
+        markColliderDirty(c);
+    }
+    body->parts_.clear();
+    bodies_[body->bodyIndex_] = nullptr;
+    ++deadBodies_;
     body->world_ = nullptr;
+    if (TransformWatch* w = body->gameObject()->transform().watch())
+        if (auto* n = static_cast<PhysicsNode*>(w); n->body == body) {
+            n->body = nullptr;
+            releaseIfEmpty(n);
+        }
     dirty_ = true;
+}
+
+void PhysicsWorld::compactBodies() {
+    if (deadBodies_ == 0 || deadBodies_ * 2 < bodies_.size()) return;
+    size_t w = 0;
+    for (Rigidbody* b : bodies_)
+        if (b) {
+            b->bodyIndex_ = w;
+            bodies_[w++] = b;
+        }
+    bodies_.resize(w);
+    deadBodies_ = 0;
 }
 
 void PhysicsWorld::addCollider(Collider* c) {
-    if (std::find(colliders_.begin(), colliders_.end(), c) != colliders_.end()) return;
+    if (c->world_ == this) return;
     c->world_ = this;
-    c->dirty_ = true;
-    colliders_.push_back(c);
-    dirty_ = true;
+    c->order_ = ++colliderOrder_;
+    c->prevInWorld_ = nullptr;
+    c->nextInWorld_ = firstCollider_;
+    if (firstCollider_) firstCollider_->prevInWorld_ = c;
+    firstCollider_ = c;
+    PhysicsNode* n = nodeFor(c->gameObject());
+    n->colliders.push_back(c);
+    c->node_ = n;
+    markColliderDirty(c);
 }
 
 void PhysicsWorld::removeCollider(Collider* c) {
-    auto it = std::find(colliders_.begin(), colliders_.end(), c);
-    if (it == colliders_.end()) return;
+    if (c->world_ != this) return;
     assert(!impl_->bulletStepping && "a collider left the world during a Bullet step");
     // Exits are owed while the receivers can still be told who left.
     dropPairsOf(c, true);
-    dropCollisionsOf(c->serial());
+    dropCollisionsOf(c->serial(), c->pairedAt_);
+    if (c->world_ != this) return;  // a handler took it out meanwhile
     if (c->object_) {
         impl_->world.removeCollisionObject(c->object_.get());
         c->object_.reset();
         c->shapeObject_.reset();
     }
-    if (c->placed_ && !c->standalone_)
-        if (Rigidbody* b = c->attached_.get()) b->shapeDirty_ = true;
+    if (c->placed_)
+        if (Rigidbody* b = c->attached_.get()) {
+            std::erase(b->parts_, c);
+            if (!c->standalone_) markShapeDirty(b);
+        }
     c->placed_ = false;
     c->standalone_ = false;
     c->attached_.reset();
     c->dirty_ = true;
-    colliders_.erase(std::find(colliders_.begin(), colliders_.end(), c));
+    if (c->prevInWorld_) c->prevInWorld_->nextInWorld_ = c->nextInWorld_;
+    if (c->nextInWorld_) c->nextInWorld_->prevInWorld_ = c->prevInWorld_;
+    if (firstCollider_ == c) firstCollider_ = c->nextInWorld_;
+    c->prevInWorld_ = c->nextInWorld_ = nullptr;
+    if (PhysicsNode* n = c->node_) {
+        std::erase(n->colliders, c);
+        c->node_ = nullptr;
+        releaseIfEmpty(n);
+    }
     c->world_ = nullptr;
     dirty_ = true;
 }
@@ -173,8 +283,8 @@ void PhysicsWorld::removeDependent(PhysicsDependent* d) { std::erase(dependents_
 
 Rigidbody* PhysicsWorld::liveBodyFor(const Collider* c) const {
     for (const GameObject* g = c->gameObject(); g; g = g->parent())
-        if (Rigidbody* b = g->getComponent<Rigidbody>())
-            if (b->world_ == this && b->isActiveAndEnabled()) return b;
+        if (TransformWatch* w = g->transform().watch())
+            if (Rigidbody* b = static_cast<PhysicsNode*>(w)->body) return b;
     return nullptr;
 }
 
@@ -182,14 +292,21 @@ void PhysicsWorld::flush() {
     if (!dirty_) return;
     if (impl_->bulletStepping) return;  // carried out before the next step
     dirty_ = false;
-    for (Rigidbody* b : bodies_)
-        if (!b->body_) createBody(b);
-    for (Collider* c : colliders_) {
+    compactBodies();
+    for (const Handle<Rigidbody>& h : building_)
+        if (Rigidbody* b = h.get(); b && b->world_ == this && !b->body_) createBody(b);
+    for (size_t i = 0; i < placing_.size(); ++i) {
+        Collider* c = placing_[i].get();
+        if (!c) continue;
+        c->queuedForPlacing_ = false;
+        if (c->world_ != this || !c->dirty_) continue;
         Rigidbody* want = liveBodyFor(c);
         bool standalone = c->trigger_ || !want;
-        if (c->placed_ && !c->dirty_ && c->attached_ == want && c->standalone_ == standalone) continue;
-        if (c->placed_ && !c->standalone_)
-            if (Rigidbody* old = c->attached_.get()) old->shapeDirty_ = true;
+        if (c->placed_)
+            if (Rigidbody* old = c->attached_.get()) {
+                std::erase(old->parts_, c);
+                if (!c->standalone_) markShapeDirty(old);
+            }
         if (c->object_) {
             impl_->world.removeCollisionObject(c->object_.get());
             c->object_.reset();
@@ -199,13 +316,20 @@ void PhysicsWorld::flush() {
         c->standalone_ = standalone;
         c->placed_ = true;
         c->dirty_ = false;
+        if (want) want->parts_.push_back(c);
         if (standalone)
             rebuildStandalone(c);
         else
-            want->shapeDirty_ = true;
+            markShapeDirty(want);
     }
-    for (Rigidbody* b : bodies_)
-        if (b->shapeDirty_) rebuildCompound(b);
+    placing_.clear();
+    for (size_t i = 0; i < building_.size(); ++i) {
+        Rigidbody* b = building_[i].get();
+        if (!b) continue;
+        b->queuedForBuild_ = false;
+        if (b->world_ == this && b->shapeDirty_) rebuildCompound(b);
+    }
+    building_.clear();
 }
 
 void PhysicsWorld::createBody(Rigidbody* b) {
@@ -259,8 +383,11 @@ void PhysicsWorld::rebuildCompound(Rigidbody* b) {
     auto compound = std::make_unique<btCompoundShape>();
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<Handle<Collider>> children;
-    for (Collider* c : colliders_) {
-        if (!c->placed_ || c->standalone_ || c->attached_ != b) continue;
+    // Parts in the order they entered the world.
+    std::sort(b->parts_.begin(), b->parts_.end(),
+              [](const Collider* x, const Collider* y) { return x->order_ < y->order_; });
+    for (Collider* c : b->parts_) {
+        if (c->standalone_) continue;
         std::unique_ptr<btCollisionShape> shape = c->makeShape(absScale(c->transform()));
         compound->addChildShape(toBody * colliderPose(c), shape.get());
         poseInBody(c, b, c->inBodyPosition_, c->inBodyRotation_);
@@ -333,66 +460,87 @@ void PhysicsWorld::syncBodyNow(Rigidbody* b) {
 
 void PhysicsWorld::followHierarchy() {
     // Game code may re-parent a collider (under a body, or away from one) or move a part on its body;
-    // nothing tells the world, so look before each step and query.
+    // the records of what moved say where to look.
     constexpr float kMoved = 1e-3f;   // metres; well above float noise at a kilometre from the origin
     constexpr float kTurned = 1e-6f;  // 1 - |cos(half angle)|: about 0.16 degrees
-    for (Collider* c : colliders_) {
-        if (!c->placed_ || c->dirty_) continue;
-        Rigidbody* b = c->attached_.get();
-        if (liveBodyFor(c) != b) {
-            c->dirty_ = true;
-            dirty_ = true;
-            continue;
-        }
-        if (c->standalone_ || !b || b->shapeDirty_) continue;
-        glm::vec3 p;
-        glm::quat q;
-        poseInBody(c, b, p, q);
-        if (!finite(p) || !finite(q)) continue;
-        if (glm::length(p - c->inBodyPosition_) > kMoved ||
-            std::abs(glm::dot(q, c->inBodyRotation_)) < 1.0f - kTurned) {
-            b->shapeDirty_ = true;
-            dirty_ = true;
+    for (PhysicsNode* n : moved_) {
+        if (n->dead) continue;
+        bool reparented = n->hierarchy;
+        n->hierarchy = false;
+        for (Collider* c : n->colliders) {
+            if (!c->placed_ || c->dirty_) continue;
+            Rigidbody* b = c->attached_.get();
+            if (reparented && liveBodyFor(c) != b) {
+                markColliderDirty(c);
+                continue;
+            }
+            if (c->standalone_ || !b || b->shapeDirty_) continue;
+            glm::vec3 p;
+            glm::quat q;
+            poseInBody(c, b, p, q);
+            if (!finite(p) || !finite(q)) continue;
+            if (glm::length(p - c->inBodyPosition_) > kMoved ||
+                std::abs(glm::dot(q, c->inBodyRotation_)) < 1.0f - kTurned)
+                markShapeDirty(b);
         }
     }
 }
 
+namespace {
+bool movedFrom(const Transform& t, glm::vec3& p0, glm::quat& q0, bool& warned) {
+    glm::vec3 p = t.position();
+    glm::quat q = t.rotation();
+    if (p == p0 && q == q0) return false;
+    if (!finite(p) || !finite(q)) {
+        if (!warned) Log::error("physics: " + t.gameObject()->name() + " has a non-finite pose; its body stays put");
+        warned = true;
+        return false;
+    }
+    p0 = p;
+    q0 = q;
+    return true;
+}
+}  // namespace
+
+void PhysicsWorld::syncBody(Rigidbody* b) {
+    if (!b->body_ || !movedFrom(b->transform(), b->syncedPosition_, b->syncedRotation_, impl_->warnedPose))
+        return;
+    settle(b);  // a teleport: nothing to interpolate across
+    btTransform pose = bodyPose(b);
+    b->body_->setWorldTransform(pose);
+    if (!b->kinematic_) {
+        b->body_->setInterpolationWorldTransform(pose);
+        b->body_->activate(true);
+    }
+}
+
+void PhysicsWorld::syncCollider(Collider* c) {
+    if (!c->object_ || !movedFrom(c->transform(), c->syncedPosition_, c->syncedRotation_, impl_->warnedPose))
+        return;
+    c->object_->setWorldTransform(colliderPose(c));
+    impl_->world.updateSingleAabb(c->object_.get());
+}
+
 void PhysicsWorld::syncFromTransforms() {
-    auto moved = [this](const Transform& t, glm::vec3& p0, glm::quat& q0) {
-        glm::vec3 p = t.position();
-        glm::quat q = t.rotation();
-        if (p == p0 && q == q0) return false;
-        if (!finite(p) || !finite(q)) {
-            if (!impl_->warnedPose)
-                Log::error("physics: " + t.gameObject()->name() +
-                           " has a non-finite pose; its body stays put");
-            impl_->warnedPose = true;
-            return false;
+    // Bodies first, then colliders, as a sweep over the whole world would.
+    for (PhysicsNode* n : moved_)
+        if (!n->dead && n->body) syncBody(n->body);
+    for (PhysicsNode* n : moved_) {
+        n->queued = false;
+        if (n->dead) {
+            delete n;
+            continue;
         }
-        p0 = p;
-        q0 = q;
-        return true;
-    };
-    for (Rigidbody* b : bodies_) {
-        if (!b->body_ || !moved(b->transform(), b->syncedPosition_, b->syncedRotation_)) continue;
-        settle(b);  // a teleport: nothing to interpolate across
-        btTransform pose = bodyPose(b);
-        b->body_->setWorldTransform(pose);
-        if (!b->kinematic_) {
-            b->body_->setInterpolationWorldTransform(pose);
-            b->body_->activate(true);
-        }
+        for (Collider* c : n->colliders) syncCollider(c);
+        // Read, so that the next write queues the record again.
+        (void)n->object->transform().position();
     }
-    for (Collider* c : colliders_) {
-        if (!c->object_ || !moved(c->transform(), c->syncedPosition_, c->syncedRotation_)) continue;
-        c->object_->setWorldTransform(colliderPose(c));
-        impl_->world.updateSingleAabb(c->object_.get());
-    }
+    moved_.clear();
 }
 
 void PhysicsWorld::applyDrag(float dt) {
     for (Rigidbody* b : bodies_) {
-        btRigidBody* rb = b->body_.get();
+        btRigidBody* rb = b ? b->body_.get() : nullptr;
         if (!rb) continue;
         b->velocityBeforeStep_ = toGlm(rb->getLinearVelocity());
         if (b->kinematic_ || !rb->isActive()) continue;
@@ -410,7 +558,7 @@ void PhysicsWorld::settle(Rigidbody* b) {
 
 void PhysicsWorld::writeBack() {
     for (Rigidbody* b : bodies_) {
-        btRigidBody* rb = b->body_.get();
+        btRigidBody* rb = b ? b->body_.get() : nullptr;
         if (!rb || b->kinematic_) continue;
         b->previousPosition_ = b->currentPosition_;
         b->previousRotation_ = b->currentRotation_;
@@ -432,7 +580,7 @@ void PhysicsWorld::showBetweenSteps(float alpha) {
     // not take it for a teleport, and the body keeps the physics pose.
     alpha = std::isfinite(alpha) ? std::clamp(alpha, 0.0f, 1.0f) : 1.0f;
     for (Rigidbody* b : bodies_) {
-        if (!b->body_ || b->kinematic_ || !b->interpolate) continue;
+        if (!b || !b->body_ || b->kinematic_ || !b->interpolate) continue;
         Transform& t = b->transform();
         // Only where the transform still holds what physics put there: a game write this frame wins.
         if (t.position() != b->syncedPosition_ || t.rotation() != b->syncedRotation_) continue;

@@ -11,6 +11,11 @@
 // Rigidbody); the next step puts the physics pose back first, so steps and events see physics poses.
 // Nothing is added to or removed from the Bullet world while it is stepping: components only mark what
 // changed, and every change is carried out between steps.
+//
+// Work follows change, not size: every object with a body or collider in the world has a record that
+// watches its transform; a write to it (or to an ancestor) or a change of parent queues the record, and
+// only queued records are looked at before the next step or query. Colliders to place and bodies to
+// build wait in queues of their own. Adding and removing a collider or body costs the same at any size.
 
 #include <glm/glm.hpp>
 #include <map>
@@ -29,6 +34,7 @@ class Collider;
 class GameObject;
 class Rigidbody;
 struct FilteredRayCallback;
+struct PhysicsNode;
 
 /// Something that lives beside the bodies and takes part in each step (raycast vehicles, joints).
 class PhysicsDependent {
@@ -99,6 +105,10 @@ class PhysicsWorld {
     void removeDependent(PhysicsDependent* d);
     /// Something structural changed; carried out by flush() before the next step or query.
     void markDirty() { dirty_ = true; }
+    /// `collider` is to be placed again (its size, kind or body changed) by the next flush().
+    void markColliderDirty(Collider* collider);
+    /// `body`'s compound is to be rebuilt (or the body created) by the next flush().
+    void markShapeDirty(Rigidbody* body);
     /// Carries out pending structural changes now (never during a Bullet step).
     void flush();
     /// Copies a body's transform to Bullet now (teleport), so that a joint built this step sees it.
@@ -145,6 +155,13 @@ class PhysicsWorld {
     bool rayResult(const FilteredRayCallback& cb, float length, RaycastHit& hit) const;
     void followHierarchy();
     void syncFromTransforms();
+    void syncBody(Rigidbody* b);
+    void syncCollider(Collider* c);
+    void compactBodies();
+    PhysicsNode* nodeFor(GameObject* g);
+    void releaseIfEmpty(PhysicsNode* n);
+    void reattachBelow(GameObject* g);
+    void noteMoved(PhysicsNode* n);
     void applyDrag(float dt);
     void writeBack();
     void settle(Rigidbody* b);
@@ -153,7 +170,7 @@ class PhysicsWorld {
     void deliverPending();
     void deliverCollision(const CollisionPair& pair);
     void dropPairsOf(const Collider* c, bool reportExits);
-    void dropCollisionsOf(uint64_t actorSerial);
+    void dropCollisionsOf(uint64_t actorSerial, uint64_t pairedAt);
     void rebuildStandalone(Collider* c);
     void rebuildCompound(Rigidbody* b);
     void createBody(Rigidbody* b);
@@ -161,8 +178,16 @@ class PhysicsWorld {
     Rigidbody* liveBodyFor(const Collider* c) const;
 
     std::unique_ptr<Impl> impl_;
+    // In order of entry; null where a body left (squeezed out by flush once they are many).
     std::vector<Rigidbody*> bodies_;
-    std::vector<Collider*> colliders_;
+    size_t deadBodies_ = 0;
+    // Every collider in the world, linked through the colliders (for the world's own teardown).
+    Collider* firstCollider_ = nullptr;
+    uint64_t colliderOrder_ = 0;
+    std::vector<Handle<Collider>> placing_;   // colliders to place again
+    std::vector<Handle<Rigidbody>> building_;  // bodies to create, or whose compound to rebuild
+    std::vector<PhysicsNode*> moved_;          // records whose transform changed since the last look
+    uint64_t lastCollect_ = 0;                 // the step whose contacts the pair maps hold
     std::vector<PhysicsDependent*> dependents_;
     std::map<PairKey, TriggerPair> triggerPairs_;
     std::map<PairKey, CollisionPair> collisionPairs_;
@@ -176,6 +201,7 @@ class PhysicsWorld {
     int showHook_ = 0;
 
     friend class Collider;
+    friend struct PhysicsNode;
 };
 
 /// Casts a ray in the current runtime's world; see PhysicsWorld::raycast.

@@ -117,7 +117,7 @@ void Rigidbody::setCenterOfMass(const glm::vec3& local) {
     if (local == centerOfMass_) return;
     centerOfMass_ = local;
     shapeDirty_ = true;
-    if (world_) world_->markDirty();
+    if (world_) world_->markShapeDirty(this);
 }
 
 glm::vec3 Rigidbody::position() const {
