@@ -8,6 +8,8 @@
 //   onDestroy    when it is destroyed, if it was ever awakened
 // Physics events (trigger entered and left, collision entered) reach enabled components of active objects.
 
+#include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +24,16 @@ class GameObject;
 class Transform;
 class Collider;
 struct Collision;
+
+/// The hooks a component type may leave alone: the runtime calls each only on components whose type
+/// overrides it, and reports contacts only to objects with a component that overrides a physics event.
+enum HookMask : uint8_t {
+    kFixedUpdateHook = 1,
+    kUpdateHook = 2,
+    kLateUpdateHook = 4,
+    kPhysicsEventHooks = 8,
+    kAllHooks = 15,
+};
 
 class Component : public Object {
   public:
@@ -76,14 +88,19 @@ class Component : public Object {
     struct State {
         bool awakened = false;
         bool started = false;
-        int liveIndex = -1;
+        int liveIndex[3] = {-1, -1, -1};  // in the runtime's fixedUpdate, update and lateUpdate lists
         int routines = 0;
     };
     State& state() { return state_; }
+    /// The hooks this component's type overrides (HookMask bits); every hook unless its type was known
+    /// where it was made. Set before the component is attached.
+    uint8_t hookMask() const { return hooks_; }
+    void setHookMask(uint8_t mask) { hooks_ = mask; }
 
   protected:
-    /// Copies the enabled flag only: the copy belongs to no object and has run no hook.
-    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    /// Copies the enabled flag (and the hooks of the type) only: the copy belongs to no object and has
+    /// run no hook.
+    Component(const Component& o) : Object(o), enabled_(o.enabled_), hooks_(o.hooks_) {}
 
   private:
     friend class GameObject;
@@ -91,8 +108,40 @@ class Component : public Object {
     GameObject* owner_ = nullptr;
     bool enabled_ = true;
     bool live_ = false;
+    uint8_t hooks_ = kAllHooks;
     State state_;
 };
+
+namespace detail {
+// A hook is left alone when naming it in T still names the base's function.
+template <class T, class F>
+constexpr bool inherited(F T::*) {
+    return false;
+}
+template <class F>
+constexpr bool inherited(F Component::*) {
+    return true;
+}
+template <class T>
+concept InheritsFixedUpdate = requires { requires inherited(&T::fixedUpdate); };
+template <class T>
+concept InheritsUpdate = requires { requires inherited(&T::update); };
+template <class T>
+concept InheritsLateUpdate = requires { requires inherited(&T::lateUpdate); };
+template <class T>
+concept InheritsPhysicsEvents = requires {
+    requires inherited(&T::onTriggerEnter) && inherited(&T::onTriggerExit) && inherited(&T::onCollisionEnter);
+};
+}  // namespace detail
+
+/// The HookMask of component type T, known where T is.
+template <class T>
+constexpr uint8_t hookMaskOf() {
+    return static_cast<uint8_t>((detail::InheritsFixedUpdate<T> ? 0 : kFixedUpdateHook) |
+                                (detail::InheritsUpdate<T> ? 0 : kUpdateHook) |
+                                (detail::InheritsLateUpdate<T> ? 0 : kLateUpdateHook) |
+                                (detail::InheritsPhysicsEvents<T> ? 0 : kPhysicsEventHooks));
+}
 
 /// Gives a component type a clone() that copies every field (handles keep their targets).
 template <class Self, class Base = Component>

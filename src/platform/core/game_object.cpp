@@ -50,6 +50,7 @@ void GameObject::setActive(bool active) {
 void GameObject::attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->owner_ = this;
+    if (raw->hookMask() & kPhysicsEventHooks) ++physicsListeners_;
     components_.push_back(std::move(c));
     syncComponent(raw);
 }
@@ -202,6 +203,7 @@ void GameObject::removeComponentNow(Component* c) {
     if (it == components_.end()) return;
     std::unique_ptr<Component> keep = std::move(*it);
     components_.erase(it);
+    if (c->hookMask() & kPhysicsEventHooks) --physicsListeners_;
 }
 
 namespace {

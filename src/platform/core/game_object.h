@@ -52,6 +52,7 @@ class GameObject final : public Object {
     T* addComponent(A&&... args) {
         static_assert(std::is_base_of_v<Component, T>, "components derive from br::Component");
         auto c = std::make_unique<T>(std::forward<A>(args)...);
+        c->setHookMask(hookMaskOf<T>());
         T* raw = c.get();
         attach(std::move(c));
         return raw;
@@ -97,6 +98,8 @@ class GameObject final : public Object {
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    /// True when a component here overrides a trigger or collision event (enabled or not).
+    bool hearsPhysicsEvents() const { return physicsListeners_ > 0; }
 
     /// Marks the whole object to survive scene loads (applies to its root).
     void dontDestroyOnLoad();
@@ -141,6 +144,7 @@ class GameObject final : public Object {
     Scene* scene_ = nullptr;  // set on roots only
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    int physicsListeners_ = 0;
 };
 
 template <class T>

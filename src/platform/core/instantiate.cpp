@@ -25,6 +25,7 @@ GameObject* copyTree(const GameObject& original, GameObject* parent) {
                          typeid(uncopied).name() + ") cannot be copied; the copy goes without it");
             continue;
         }
+        clone->setHookMask(c->hookMask());
         copy->addComponentInstance(std::move(clone));
     }
     for (const auto& child : original.children()) {

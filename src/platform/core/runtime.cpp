@@ -72,10 +72,10 @@ void Runtime::tick(double realSeconds) {
     runFixedSteps();
     runHooks(Phase::AfterFixedSteps);
     runPendingStarts();
-    runUpdates(&Component::update);
+    runUpdates(1, &Component::update);
     runInvokes();
     runRoutines();
-    runUpdates(&Component::lateUpdate);
+    runUpdates(2, &Component::lateUpdate);
     dispatcher_.drain();
     runHooks(Phase::Render);
     runHooks(Phase::EndOfFrame);
@@ -115,7 +115,7 @@ void Runtime::runFixedSteps() {
         t.accumulator -= step;
         t.fixedTime += step;
         t.inFixedStep = true;
-        runUpdates(&Component::fixedUpdate);
+        runUpdates(0, &Component::fixedUpdate);
         runHooks(Phase::FixedStep);
         t.inFixedStep = false;
         ++steps;
@@ -125,45 +125,57 @@ void Runtime::runFixedSteps() {
     if (t.accumulator < 0.0) t.accumulator = 0.0;
 }
 
-void Runtime::runUpdates(void (Component::*hook)()) {
+void Runtime::runUpdates(int list, void (Component::*hook)()) {
     // Components that go live during the pass join the list but wait for the next pass.
-    const size_t n = live_.size();
+    std::vector<Component*>& items = hookLists_[list].items;
+    const size_t n = items.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
+        Component* c = items[i];
         if (!c || !c->state().started) continue;
         (c->*hook)();
     }
-    compactLive();
+    compactLive(list);
 }
 
-void Runtime::compactLive() {
-    if (liveDead_ == 0) return;
+void Runtime::compactLive(int list) {
+    HookList& l = hookLists_[list];
+    if (l.dead == 0) return;
     size_t w = 0;
-    for (size_t i = 0; i < live_.size(); ++i) {
-        if (Component* c = live_[i]) {
-            c->state().liveIndex = static_cast<int>(w);
-            live_[w++] = c;
+    for (size_t i = 0; i < l.items.size(); ++i) {
+        if (Component* c = l.items[i]) {
+            c->state().liveIndex[list] = static_cast<int>(w);
+            l.items[w++] = c;
         }
     }
-    live_.resize(w);
-    liveDead_ = 0;
+    l.items.resize(w);
+    l.dead = 0;
 }
 
-size_t Runtime::liveComponentCount() const { return live_.size() - liveDead_; }
+namespace {
+constexpr uint8_t kListHooks[3] = {kFixedUpdateHook, kUpdateHook, kLateUpdateHook};
+}
 
 void Runtime::componentWentLive(Component* c) {
-    c->state().liveIndex = static_cast<int>(live_.size());
-    live_.push_back(c);
+    ++liveCount_;
+    for (int list = 0; list < 3; ++list) {
+        if (!(c->hookMask() & kListHooks[list])) continue;
+        c->state().liveIndex[list] = static_cast<int>(hookLists_[list].items.size());
+        hookLists_[list].items.push_back(c);
+    }
     if (!c->state().started) pendingStart_.push_back(Handle<Component>(c));
 }
 
 void Runtime::componentWentDead(Component* c) {
-    int i = c->state().liveIndex;
-    if (i >= 0 && static_cast<size_t>(i) < live_.size() && live_[static_cast<size_t>(i)] == c) {
-        live_[static_cast<size_t>(i)] = nullptr;
-        ++liveDead_;
+    --liveCount_;
+    for (int list = 0; list < 3; ++list) {
+        int& i = c->state().liveIndex[list];
+        std::vector<Component*>& items = hookLists_[list].items;
+        if (i >= 0 && static_cast<size_t>(i) < items.size() && items[static_cast<size_t>(i)] == c) {
+            items[static_cast<size_t>(i)] = nullptr;
+            ++hookLists_[list].dead;
+        }
+        i = -1;
     }
-    c->state().liveIndex = -1;
 }
 
 void Runtime::requestDestroy(Object* target, float delay) {

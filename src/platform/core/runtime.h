@@ -100,17 +100,23 @@ class Runtime {
     void cancelInvokes(const Component* owner, const std::string* name);
     bool isInvoking(const Component* owner, const std::string* name) const;
     size_t routineCount() const { return routines_.size(); }
-    size_t liveComponentCount() const;
+    size_t liveComponentCount() const { return liveCount_; }
 
   private:
+    // The components to call each frame, one list per hook, in the order they went live; null where one
+    // went dead (squeezed out after the pass).
+    struct HookList {
+        std::vector<Component*> items;
+        size_t dead = 0;
+    };
     void runPendingStarts();
     void runFixedSteps();
-    void runUpdates(void (Component::*hook)());
+    void runUpdates(int list, void (Component::*hook)());
     void runInvokes();
     void runRoutines();
     void runHooks(Phase phase);
     void runDestroys();
-    void compactLive();
+    void compactLive(int list);
     bool routineReady(const RoutineWait& w) const;
 
     struct RoutineEntry {
@@ -144,8 +150,8 @@ class Runtime {
     MainThreadDispatcher dispatcher_;
     std::unique_ptr<PrefStore> store_;
     std::unique_ptr<SceneManager> scenes_;
-    std::vector<Component*> live_;
-    size_t liveDead_ = 0;
+    HookList hookLists_[3];  // fixedUpdate, update, lateUpdate
+    size_t liveCount_ = 0;
     std::vector<Handle<Component>> pendingStart_;
     std::vector<RoutineEntry> routines_;
     RoutineId nextRoutineId_ = 1;
