@@ -69,8 +69,8 @@ class Collider : public Component {
     PhysicsNode* node_ = nullptr;  // the world's record of this collider's object
     Collider* prevInWorld_ = nullptr;
     Collider* nextInWorld_ = nullptr;
-    uint64_t order_ = 0;              // when it entered the world: the order of parts in a compound
-    uint64_t pairedAt_ = ~0ull;       // the last step that found it in a pair
+    uint64_t order_ = 0;         // when it entered the world: the order of parts in a compound
+    uint64_t pairedAt_ = ~0ull;  // the last step that found it in a pair
     bool queuedForPlacing_ = false;
     Handle<Rigidbody> attached_;
     bool placed_ = false;      // assigned to a body's compound or given its own object

@@ -2,6 +2,7 @@
 // with the pairs of the step before, and delivered once Bullet is done. Handlers may deactivate or move
 // anything; what they change is carried out between steps.
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/game_object.h"
 #include "platform/physics/bullet_glue.h"
@@ -37,8 +38,50 @@ void forLiveComponents(const std::vector<Handle<GameObject>>& objects, F&& f) {
 
 }  // namespace
 
-void PhysicsWorld::collectContacts(std::map<PairKey, TriggerPair>& triggers,
-                                   std::map<PairKey, CollisionPair>& hits) {
+namespace {
+
+/// Whether a component on the collider's object, or on that of its body, hears physics events.
+bool heard(Collider* c) {
+    if (c->gameObject()->hearsPhysicsEvents()) return true;
+    Rigidbody* b = c->attachedRigidbody();
+    return b && b->gameObject()->hearsPhysicsEvents();
+}
+
+}  // namespace
+
+bool PhysicsWorld::keptAsleep(const TriggerPair& p) {
+    // Unseen because both sides sleep: still in touch, as when they fell asleep.
+    for (const Handle<Collider>& h : {p.a, p.b}) {
+        Collider* c = h.get();
+        if (!c) return false;
+        if (c->object_) {
+            if (c->object_->isActive()) return false;
+        } else if (Rigidbody* b = c->attached_.get(); !b || !b->body_ || b->body_->isActive()) {
+            return false;
+        }
+    }
+    p.a.get()->pairedAt_ = p.b.get()->pairedAt_ = steps_;
+    return true;
+}
+
+bool PhysicsWorld::keptAsleep(const CollisionPair& p) {
+    auto asleep = [](const Handle<Object>& actor, const Handle<Rigidbody>& body) {
+        if (!actor.get()) return false;
+        if (!body.wasSet()) return true;  // a static collider
+        Rigidbody* b = body.get();
+        return b && b->body_ && !b->body_->isActive();
+    };
+    if (!asleep(p.actorA, p.bodyA) || !asleep(p.actorB, p.bodyB)) return false;
+    for (const auto& [actor, body] : {std::pair{p.actorA, p.bodyA}, std::pair{p.actorB, p.bodyB}}) {
+        if (Rigidbody* b = body.get())
+            b->pairedAt_ = steps_;
+        else if (auto* c = dynamic_cast<Collider*>(actor.get()))
+            c->pairedAt_ = steps_;
+    }
+    return true;
+}
+
+void PhysicsWorld::collectContacts() {
     auto resolve = [this](const btCollisionObject* o, int index) -> Collider* {
         Collider* c = colliderOf(o);
         if (Rigidbody* b = bodyOf(o)) {
@@ -61,28 +104,41 @@ void PhysicsWorld::collectContacts(std::map<PairKey, TriggerPair>& triggers,
         if (n == 0) continue;
         const btCollisionObject* o0 = m->getBody0();
         const btCollisionObject* o1 = m->getBody1();
+        if (!o0->isActive() && !o1->isActive()) continue;  // asleep: its pair stays as it was
         for (int j = 0; j < n; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             Collider* c0 = resolve(o0, pt.m_index0);
             Collider* c1 = resolve(o1, pt.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
+            if (!heard(c0) && !heard(c1)) continue;
             c0->pairedAt_ = c1->pairedAt_ = steps_;
             if (Rigidbody* b = bodyOf(o0)) b->pairedAt_ = steps_;
             if (Rigidbody* b = bodyOf(o1)) b->pairedAt_ = steps_;
             if (c0->isTrigger() || c1->isTrigger()) {
                 if (c0->serial() > c1->serial()) std::swap(c0, c1);
-                triggers.try_emplace(PairKey{c0->serial(), c1->serial()}, TriggerPair{c0, c1});
+                auto [it, fresh] =
+                    triggerPairs_.try_emplace(PairKey{c0->serial(), c1->serial()}, TriggerPair{c0, c1});
+                if (fresh) it->second.born = steps_;
+                it->second.seen = steps_;
                 continue;
             }
             Object* a0 = actorOf(o0, c0);
             Object* a1 = actorOf(o1, c1);
             bool swap = a0->serial() > a1->serial();
             PairKey key = swap ? PairKey{a1->serial(), a0->serial()} : PairKey{a0->serial(), a1->serial()};
-            auto [it, fresh] = hits.try_emplace(key);
+            auto [it, fresh] = collisionPairs_.try_emplace(key);
+            CollisionPair& pair = it->second;
             if (fresh) {
-                it->second.actorA = swap ? a1 : a0;
-                it->second.actorB = swap ? a0 : a1;
+                pair.actorA = swap ? a1 : a0;
+                pair.actorB = swap ? a0 : a1;
+                Rigidbody* b0 = bodyOf(o0);
+                Rigidbody* b1 = bodyOf(o1);
+                pair.bodyA = swap ? b1 : b0;
+                pair.bodyB = swap ? b0 : b1;
+                pair.born = steps_;
             }
+            pair.seen = steps_;
+            if (pair.born != steps_) continue;  // only the contacts a pair began with are reported
             ContactRecord r;
             r.a = swap ? c1 : c0;
             r.b = swap ? c0 : c1;
@@ -90,27 +146,43 @@ void PhysicsWorld::collectContacts(std::map<PairKey, TriggerPair>& triggers,
             // Bullet's normal points from body 1 towards body 0.
             r.normalOnA = swap ? -toGlm(pt.m_normalWorldOnB) : toGlm(pt.m_normalWorldOnB);
             r.separation = pt.getDistance();
-            it->second.contacts.push_back(r);
+            pair.contacts.push_back(r);
         }
+    }
+    // Enters, then exits, each in pair order; then the collisions that began.
+    pending_.clear();
+    for (auto& [key, p] : triggerPairs_)
+        if (p.born == steps_) pending_.push_back(makeEvent(PendingEvent::Kind::TriggerEnter, p));
+    for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {
+        if (it->second.seen == steps_ || keptAsleep(it->second)) {
+            ++it;
+            continue;
+        }
+        pending_.push_back(makeEvent(PendingEvent::Kind::TriggerExit, it->second));
+        it = triggerPairs_.erase(it);
+    }
+    began_.clear();
+    for (auto it = collisionPairs_.begin(); it != collisionPairs_.end();) {
+        CollisionPair& p = it->second;
+        if (p.seen != steps_ && !keptAsleep(p)) {
+            it = collisionPairs_.erase(it);
+            continue;
+        }
+        if (p.born == steps_) {
+            began_.push_back(p);
+            p.contacts.clear();
+        }
+        ++it;
     }
 }
 
-void PhysicsWorld::deliver(std::map<PairKey, TriggerPair>& triggers, std::map<PairKey, CollisionPair>& hits) {
+void PhysicsWorld::deliver() {
     delivering_ = true;
-    pending_.clear();
-    for (auto& [key, p] : triggers)
-        if (!triggerPairs_.count(key)) pending_.push_back(makeEvent(PendingEvent::Kind::TriggerEnter, p));
-    for (auto& [key, p] : triggerPairs_)
-        if (!triggers.count(key)) pending_.push_back(makeEvent(PendingEvent::Kind::TriggerExit, p));
-    std::vector<CollisionPair> began;
-    for (auto& [key, p] : hits)
-        if (!collisionPairs_.count(key)) began.push_back(p);
-    triggerPairs_ = std::move(triggers);
-    collisionPairs_ = std::move(hits);
     deliverPending();
-    for (const CollisionPair& p : began) deliverCollision(p);
+    for (const CollisionPair& p : began_) deliverCollision(p);
     delivering_ = false;
     pending_.clear();
+    began_.clear();
 }
 
 void PhysicsWorld::deliverPending() {

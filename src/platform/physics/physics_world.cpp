@@ -492,7 +492,8 @@ bool movedFrom(const Transform& t, glm::vec3& p0, glm::quat& q0, bool& warned) {
     glm::quat q = t.rotation();
     if (p == p0 && q == q0) return false;
     if (!finite(p) || !finite(q)) {
-        if (!warned) Log::error("physics: " + t.gameObject()->name() + " has a non-finite pose; its body stays put");
+        if (!warned)
+            Log::error("physics: " + t.gameObject()->name() + " has a non-finite pose; its body stays put");
         warned = true;
         return false;
     }
@@ -615,10 +616,8 @@ void PhysicsWorld::step(float dt) {
     ++steps_;
     writeBack();
     for (size_t i = 0; i < dependents_.size(); ++i) dependents_[i]->afterStep(dt);
-    std::map<PairKey, TriggerPair> triggers;
-    std::map<PairKey, CollisionPair> hits;
-    collectContacts(triggers, hits);
-    deliver(triggers, hits);
+    collectContacts();
+    deliver();
     stepping_ = false;
 }
 

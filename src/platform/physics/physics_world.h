@@ -126,6 +126,7 @@ class PhysicsWorld {
     };
     struct TriggerPair {
         Handle<Collider> a, b;
+        uint64_t born = 0, seen = 0;  // the steps that found it first and last
     };
     struct ContactRecord {
         Handle<Collider> a, b;  // a on the first actor, b on the second
@@ -134,8 +135,10 @@ class PhysicsWorld {
         float separation = 0.0f;
     };
     struct CollisionPair {
-        Handle<Object> actorA, actorB;  // a Rigidbody, or a static Collider
-        std::vector<ContactRecord> contacts;
+        Handle<Object> actorA, actorB;        // a Rigidbody, or a static Collider
+        Handle<Rigidbody> bodyA, bodyB;       // the actors when they are bodies
+        std::vector<ContactRecord> contacts;  // of the step it began in
+        uint64_t born = 0, seen = 0;
     };
     struct PendingEvent {
         enum class Kind { TriggerEnter, TriggerExit } kind = Kind::TriggerEnter;
@@ -165,8 +168,10 @@ class PhysicsWorld {
     void applyDrag(float dt);
     void writeBack();
     void settle(Rigidbody* b);
-    void collectContacts(std::map<PairKey, TriggerPair>& triggers, std::map<PairKey, CollisionPair>& hits);
-    void deliver(std::map<PairKey, TriggerPair>& triggers, std::map<PairKey, CollisionPair>& hits);
+    void collectContacts();
+    void deliver();
+    bool keptAsleep(const TriggerPair& p);
+    bool keptAsleep(const CollisionPair& p);
     void deliverPending();
     void deliverCollision(const CollisionPair& pair);
     void dropPairsOf(const Collider* c, bool reportExits);
@@ -184,13 +189,16 @@ class PhysicsWorld {
     // Every collider in the world, linked through the colliders (for the world's own teardown).
     Collider* firstCollider_ = nullptr;
     uint64_t colliderOrder_ = 0;
-    std::vector<Handle<Collider>> placing_;   // colliders to place again
+    std::vector<Handle<Collider>> placing_;    // colliders to place again
     std::vector<Handle<Rigidbody>> building_;  // bodies to create, or whose compound to rebuild
     std::vector<PhysicsNode*> moved_;          // records whose transform changed since the last look
     uint64_t lastCollect_ = 0;                 // the step whose contacts the pair maps hold
     std::vector<PhysicsDependent*> dependents_;
+    // Pairs in touch where a component hears about it, kept from step to step; a pair whose sides all
+    // sleep is not looked at until one wakes.
     std::map<PairKey, TriggerPair> triggerPairs_;
     std::map<PairKey, CollisionPair> collisionPairs_;
+    std::vector<CollisionPair> began_;
     std::vector<PendingEvent> pending_;
     size_t pendingIndex_ = 0;
     bool dirty_ = false;

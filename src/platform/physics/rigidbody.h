@@ -114,8 +114,8 @@ class Rigidbody : public Component {
 
     // World state, kept by PhysicsWorld.
     PhysicsWorld* world_ = nullptr;
-    size_t bodyIndex_ = 0;          // in the world's list of bodies
-    uint64_t pairedAt_ = ~0ull;     // the last step that found it in a pair
+    size_t bodyIndex_ = 0;       // in the world's list of bodies
+    uint64_t pairedAt_ = ~0ull;  // the last step that found it in a pair
     bool queuedForBuild_ = false;
     std::vector<Collider*> parts_;  // colliders placed with this body (compound parts and triggers)
     bool shapeDirty_ = true;

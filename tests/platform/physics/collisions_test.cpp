@@ -74,6 +74,22 @@ TEST_F(Collisions, BodyLandingOnStaticGroundHitsOnceAndNotAgainWhileResting) {
     EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
 }
 
+TEST_F(Collisions, APairThatSleptIsStillInTouchWhenItWakesButALiftedBodyHitsAgain) {
+    test::staticBox("ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* crate = test::body("crate", {0, 1, 0}, test::Shape::Box, true);
+    auto* log = crate->addComponent<test::EventLog>();
+    auto* rb = crate->getComponent<Rigidbody>();
+    seconds(4.0);
+    ASSERT_TRUE(rb->isSleeping());
+    ASSERT_EQ(log->hits.size(), 1u);
+    rb->wakeUp();
+    seconds(0.5);
+    EXPECT_EQ(log->hits.size(), 1u);
+    crate->transform().setPosition({0, 2, 0});
+    seconds(1.5);
+    EXPECT_EQ(log->hits.size(), 2u);
+}
+
 TEST_F(Collisions, KinematicBodyAgainstStaticReportsNothing) {
     auto* wallLog = test::staticBox("wall", {0, 0, 0}, {1, 4, 4})->addComponent<test::EventLog>();
     GameObject* mover = test::body("mover", {-3, 0, 0}, test::Shape::Box);
