@@ -123,11 +123,17 @@ constexpr bool inherited(F Component::*) {
     return true;
 }
 template <class T>
-concept InheritsFixedUpdate = requires { requires inherited(&T::fixedUpdate); };
+concept InheritsFixedUpdate = requires {
+    requires inherited(&T::fixedUpdate);
+};
 template <class T>
-concept InheritsUpdate = requires { requires inherited(&T::update); };
+concept InheritsUpdate = requires {
+    requires inherited(&T::update);
+};
 template <class T>
-concept InheritsLateUpdate = requires { requires inherited(&T::lateUpdate); };
+concept InheritsLateUpdate = requires {
+    requires inherited(&T::lateUpdate);
+};
 template <class T>
 concept InheritsPhysicsEvents = requires {
     requires inherited(&T::onTriggerEnter) && inherited(&T::onTriggerExit) && inherited(&T::onCollisionEnter);

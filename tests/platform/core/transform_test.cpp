@@ -46,14 +46,32 @@ TEST_F(Transforms, ACachedWorldPoseFollowsEveryWriteAboveIt) {
     c->transform().setLocalPosition({1, 2, 3});
     const glm::quat turn = glm::angleAxis(0.7f, glm::normalize(glm::vec3(1, 2, 0)));
     const std::vector<std::pair<const char*, std::function<void()>>> writes = {
-        {"grandparent position", [&] { a->transform().setPosition({4, -1, 2}); }},
+        {"grandparent position",
+         [&] {
+             a->transform().setPosition({4, -1, 2});
+         }},
         {"grandparent rotation", [&] { a->transform().setRotation(turn); }},
-        {"parent local scale", [&] { b->transform().setLocalScale({2, 1, 0.5f}); }},
-        {"parent euler angles", [&] { b->transform().setLocalEulerAngles({10, 20, 30}); }},
-        {"parent rotated", [&] { b->transform().rotate({0, 45, 0}); }},
-        {"grandparent translated", [&] { a->transform().translate({0, 0, 3}); }},
+        {"parent local scale",
+         [&] {
+             b->transform().setLocalScale({2, 1, 0.5f});
+         }},
+        {"parent euler angles",
+         [&] {
+             b->transform().setLocalEulerAngles({10, 20, 30});
+         }},
+        {"parent rotated",
+         [&] {
+             b->transform().rotate({0, 45, 0});
+         }},
+        {"grandparent translated",
+         [&] {
+             a->transform().translate({0, 0, 3});
+         }},
         {"parent re-parented keeping its pose", [&] { b->setParent(d); }},
-        {"new grandparent moved", [&] { d->transform().setLocalPosition({-3, 0, 0}); }},
+        {"new grandparent moved",
+         [&] {
+             d->transform().setLocalPosition({-3, 0, 0});
+         }},
         {"parent re-parented keeping its local pose", [&] { b->setParent(a, false); }},
         {"child moved to the root", [&] { c->setParent(nullptr, false); }},
     };

@@ -53,7 +53,8 @@ TEST_F(Colliders, AQuerySeesWhatGameCodeMovedWithoutAStepBetween) {
     frames(1);
     RaycastHit hit;
     auto hitsPostAt = [&](glm::vec3 x) {
-        return raycast(x + glm::vec3(0, 10, 0), {0, -1, 0}, 20.0f, hit) && hit.collider == post->getComponent<Collider>();
+        return raycast(x + glm::vec3(0, 10, 0), {0, -1, 0}, 20.0f, hit) &&
+               hit.collider == post->getComponent<Collider>();
     };
     ASSERT_TRUE(hitsPostAt({0, 0, 0}));
     parent->transform().setLocalPosition({5, 0, 0});
