@@ -4,6 +4,8 @@
 #   ./tool test             build (debug) and run every test
 #   ./tool run ARGS...      build if needed and run the backroad binary with ARGS (build output on stderr)
 #   ./tool bench [FILTER]   build the release preset and run the benchmarks matching FILTER
+#   ./tool bench peer [ROUNDS]  the peer scenes on our runtime and on the peer engine, alternately (default
+#                           3 rounds), and the ratios (ours / peer) with their ranges
 #   ./tool build [PRESET [TARGET...]]  configure and build a preset (debug, release, asan, tsan, fuzz)
 #   ./tool ctest PRESET [CTEST ARGS]  build a preset and run its tests
 #   ./tool format [--check] format the C++ sources with clang-format (or only check them)
@@ -90,6 +92,11 @@ case "$cmd" in
     ;;
   bench)
     build release
+    if [[ "${1:-}" == peer ]]; then
+      # The peer engine's headless server comes from Debian, installed here only (the tests never need it).
+      ensure_packages "$root/bench/peer/debian-packages.txt"
+      exec python3 bench/peer/run.py build/release/backroad_bench "$(command -v godot3-server)" "${2:-3}"
+    fi
     exec build/release/backroad_bench --benchmark_filter="${1:-.}"
     ;;
   ads-soak)

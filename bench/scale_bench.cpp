@@ -24,8 +24,8 @@ void buildProps(int count, float spacing) {
     int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
     for (int i = 0; i < count; ++i) {
         GameObject* g = GameObject::create("prop");
-        g->transform().setPosition(
-            {spacing * static_cast<float>(i % side - side / 2), 1.0f, spacing * static_cast<float>(i / side)});
+        g->transform().setPosition({spacing * static_cast<float>(i % side - side / 2), 1.0f,
+                                    spacing * static_cast<float>(i / side)});
         g->addComponent<BoxCollider>()->setSize({1.0f, 2.0f, 1.0f});
     }
 }
@@ -95,15 +95,18 @@ void buildRace(Scene&) {
     buildProps(2500, 6.0f);  // from z = 0 on, in a block 300 m wide
     SimpleVehicleDesc model;
     model.playerInput = false;  // driven from the benchmark
+    // Six vehicles on circles of their own, 30 m short of the props, their rays reaching into them.
     for (int i = 0; i < 6; ++i) {
-        GameObject* car = buildSimpleVehicle(model, {-12.5f + 5.0f * static_cast<float>(i),
-                                                     restingHeight(model, 0.0f), -40.0f});
+        GameObject* car = buildSimpleVehicle(
+            model, {-75.0f + 30.0f * static_cast<float>(i), restingHeight(model, 0.0f), -30.0f});
         car->addComponent<SensorRays>();
     }
+    // Crates in two layers behind them, falling asleep where they land.
     for (int i = 0; i < 200; ++i) {
         GameObject* crate = GameObject::create("crate");
-        crate->transform().setPosition({-60.0f + 3.0f * static_cast<float>(i % 40), 0.5f + 1.1f * static_cast<float>(i / 40 % 2),
-                                        -60.0f + 3.0f * static_cast<float>(i / 80)});
+        crate->transform().setPosition({-60.0f + 3.0f * static_cast<float>(i % 40),
+                                        0.5f + 1.1f * static_cast<float>(i / 40 % 2),
+                                        -90.0f + 3.0f * static_cast<float>(i / 80)});
         crate->addComponent<BoxCollider>();
         crate->addComponent<Rigidbody>()->setMass(20.0f);
     }
@@ -118,7 +121,10 @@ void BM_scale_race_frame(benchmark::State& state) {
     std::vector<CarController*> cars;
     for (auto& root : rt.scenes().activeScene().roots())
         if (auto* car = root->getComponent<CarController>()) cars.push_back(car);
-    for (CarController* car : cars) car->throttleInput = 0.3f;
+    for (CarController* car : cars) {
+        car->throttleInput = 0.3f;
+        car->steerInput = 0.6f;
+    }
     for (int i = 0; i < 60; ++i) rt.tick(1.0 / 60);
     for (auto _ : state) rt.tick(1.0 / 60);
     state.counters["vehicles"] = static_cast<double>(cars.size());

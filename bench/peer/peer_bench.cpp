@@ -32,8 +32,9 @@ void BM_peer_nodes(benchmark::State& state) {
     for (int i = 0; i < n; ++i) GameObject::create("node")->addComponent<FrameCounter>();
     rt.tick(1.0 / 60);
     for (auto _ : state) rt.tick(1.0 / 60);
-    state.counters["ns_per_node"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_node"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_peer_nodes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
@@ -94,8 +95,9 @@ void BM_peer_raycast(benchmark::State& state) {
         hitSomething = world.raycast(from, {0.0f, -1.0f, 0.0f}, peer::kRayLength, hit);
         benchmark::DoNotOptimize(hit);
     }
-    state.counters["us_per_ray"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["us_per_ray"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["hit_distance"] = hitSomething ? hit.distance : -1.0f;
 }
 BENCHMARK(BM_peer_raycast)->Arg(251)->Arg(2501)->Arg(25001)->Unit(benchmark::kMicrosecond);
