@@ -302,6 +302,12 @@ void buildScreens(Build& b) {
     ui::bind(ui::button("mainMenu", failed, at({0.5f, 0.0f}, {100.0f, 60.0f}, {180.0f, 70.0f}), "Menu"), &gc,
              &GameController::mainMenu);
     d.LevelFailed = failed->parent();
+    // The level's interstitial: loaded as the scene starts, shown as the player leaves a result.
+    auto* interstitial = hud->addComponent<ShowIntersialad>();
+    interstitial->isMode = true;  // small banner 1 stays as the loading screen left it
+    for (GameObject* box : {done, failed})
+        for (Button* leave : box->getComponentsInChildren<Button>(true))
+            if (leave != twice) ui::bind(leave, interstitial, &ShowIntersialad::ShowInterstitial);
 
     GameObject* paused =
         resultBox<ShowingBigBanner>("PauseMenu", hud, {520.0f, 420.0f}, "Paused", Color::white());

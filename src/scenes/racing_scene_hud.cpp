@@ -96,6 +96,12 @@ GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudDe
     manager.FailedPanal = resultPanel("FailedPanal", root, manager, "RACE LOST", "Finish first to move on",
                                       "Retry", {0.95f, 0.35f, 0.3f, 1.0f}, &placeLine);
     hud.failedText = placeLine;
+    // The level's interstitial: loaded as the scene starts, shown as the player leaves a result.
+    auto* interstitial = root->addComponent<ShowIntersialad>();
+    interstitial->isMode = true;  // small banner 1 stays as the loading screen left it
+    for (GameObject* panel : {manager.CompletePanal.get(), manager.FailedPanal.get()})
+        for (Button* leave : panel->getComponentsInChildren<Button>(true))
+            ui::bind(leave, interstitial, &ShowIntersialad::ShowInterstitial);
 
     // Last, so they draw over everything.
     manager.LoadingBackGamePlay = ui::loadingScreen("LoadingBackGamePlay", root, std::string(kRacingScene));

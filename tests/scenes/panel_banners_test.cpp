@@ -1,13 +1,14 @@
 // The medium banner on the gameplay and race panels, through the real ad manager on a simulated network
 // that always fills: opening a panel swaps small banner 1 for the medium banner at the bottom left,
 // closing it (or leaving through its buttons) swaps them back, and on a 1280 x 720 screen and a phone's
-// 2400 x 1080 no button of the panel lies under a banner.
+// 2400 x 1080 no button of the panel lies under a banner. Leaving a result shows the level's interstitial.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "ads/ads_handler.h"
 #include "missions/game_controller.h"
+#include "platform/ads/ad_overlay.h"
 #include "platform/ads/ads_platform.h"
 #include "platform/ads/simulated_network.h"
 #include "platform/racing/race_manager.h"
@@ -35,15 +36,21 @@ class PanelBanners : public test::World {
     PanelBanners() {
         SimulatedAdsConfig c;
         c.banner.fill = 1.0;
+        c.interstitial.fill = 1.0;
+        c.interstitial.showFailure = 0.0;
         AdsPlatform::current().use(std::make_unique<SimulatedAdNetwork>(c));
         registerScenes(rt().scenes());
     }
 
-    /// The ad manager starts and loads its banners; the menus have left both small banners showing.
+    /// The ad manager starts and loads its banners; the menus have left both small banners showing and an
+    /// interstitial loaded.
     void startAds() {
         buildAdsManager();
-        seconds(3.0);
+        seconds(1.0);
         ASSERT_NE(findAdsHandler(), nullptr);
+        findAdsHandler()->LoadInterstitialAd();
+        seconds(2.0);
+        ASSERT_TRUE(findAdsHandler()->IsInterstitialAdReady());
         ASSERT_TRUE(findAdsHandler()->IsMediumBannerReady());
         findAdsHandler()->Show_SmallBanner1();
         findAdsHandler()->Show_SmallBanner2();
@@ -58,6 +65,16 @@ class PanelBanners : public test::World {
         loadNow("Gameplay");
         frames(1);
         startAds();
+    }
+
+    /// The interstitial shows over the loading screen; the player closes it once it lets them.
+    void expectInterstitialThenClose() {
+        frames(2);
+        ASSERT_NE(AdOverlay::current(), nullptr) << "no interstitial on leaving the result";
+        seconds(1.1);
+        ASSERT_TRUE(click("closeAd"));
+        frames(2);
+        EXPECT_EQ(AdOverlay::current(), nullptr);
     }
 
     void expectMediumBanner(bool shown) {
@@ -133,7 +150,8 @@ TEST_F(PanelBanners, TheResultPanelsShowTheMediumBanner) {
     GameObject* restart = GameObject::find("HUD/LevelFailed/Box/restart");
     ASSERT_NE(restart, nullptr);
     ASSERT_TRUE(restart->getComponent<Button>()->click());
-    seconds(5.5);
+    expectInterstitialThenClose();
+    seconds(4.5);
     ASSERT_EQ(activeScene(), "Gameplay");
     ASSERT_FALSE(isActive("LevelFailed"));
     expectMediumBanner(false);
@@ -187,7 +205,8 @@ TEST_F(PanelBanners, TheRaceResultPanelShowsTheMediumBannerAndTheLoadingScreenTa
     GameObject* next = GameObject::find("HUD/CompletePanal/Box/BackLevelSelection");
     ASSERT_NE(next, nullptr);
     ASSERT_TRUE(next->getComponent<Button>()->click());
-    seconds(5.5);
+    expectInterstitialThenClose();
+    seconds(4.5);
     EXPECT_EQ(activeScene(), "LevelSelection");
     EXPECT_FALSE(isActive(kMedium));
 }
