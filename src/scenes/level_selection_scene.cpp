@@ -174,7 +174,9 @@ void buildLevelSelectionScene(Scene& /*scene*/) {
     auto* screen = root->addComponent<LevelSelection>();
     // An interstitial made ready for the level's start, and the second small banner; the first would
     // sit over the mode titles.
-    root->addComponent<ShowIntersialad>()->isMode = true;
+    auto* placement = root->addComponent<ShowIntersialad>();
+    placement->isMode = true;
+    placement->crossPromo.pages = gameContent().links.promoPages;
     screen->Locked = levels.locked;
     screen->PlayableLevels = levels.playableLevels;
     screen->PreviousScene = Scenes::PlayerSelection;

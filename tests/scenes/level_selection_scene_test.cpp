@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ads/ad_placements.h"
 #include "frontend/level_selection.h"
 #include "platform/core/find.h"
 #include "platform/render/world_pictures.h"
+#include "platform/services/application.h"
 #include "progress/save_data.h"
 #include "scenes/game_content.h"
 #include "scenes/ui_helpers.h"
@@ -257,6 +259,27 @@ TEST_F(LevelSelectionScene, AModeVideoThatPaysAfterTheScreenWentStillUnlocksIt) 
     ads->pendingReward();
     EXPECT_EQ(prefs().getInt("UnlockMode4"), 2);
     EXPECT_EQ(prefs().getInt("UnlockMode3"), 0);
+}
+
+TEST_F(LevelSelectionScene, ItsCrossPromotionButtonsOpenTheStorePagesOfContent) {
+    std::vector<std::string> opened;
+    Application::setUrlOpener([&](std::string_view url) {
+        opened.emplace_back(url);
+        return true;
+    });
+    open();
+    auto* placement = find("LevelSelection")->getComponent<ShowIntersialad>();
+    ASSERT_NE(placement, nullptr);
+    placement->CrossPromoC();
+    placement->CrossPromoD();
+    placement->CrossPromoE();
+    Application::setUrlOpener({});
+    const auto& pages = gameContent().links.promoPages;
+    std::vector<std::string> expected;
+    for (size_t i : {2u, 3u, 4u})
+        if (!pages[i].empty()) expected.push_back(pages[i]);
+    ASSERT_FALSE(expected.empty()) << "content/links.json names no store page for C to E";
+    EXPECT_EQ(opened, expected);
 }
 
 }  // namespace
