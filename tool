@@ -17,6 +17,7 @@
 #   ./tool soak [MINUTES [SEED]]  drive the AddressSanitizer game with random input (default 2 minutes)
 #   ./tool ads-soak MINUTES play menus and levels headless on the simulated ad networks, print the ads funnel
 #   ./tool ads-report FILE...  print the ads funnel of analytics logs (analytics.jsonl of the data directory)
+#   ./tool refs [SCREEN...]  take the screenshots again and make them the reference pictures (tests/refs)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -110,6 +111,10 @@ case "$cmd" in
     for f in "$@"; do report+=(--ads-report "$f"); done
     exec "build/debug/src/app/backroad" "${report[@]}"
     ;;
+  refs)
+    build debug backroad
+    exec python3 tests/e2e/screen_pictures.py build/debug/src/app/backroad --update "$@"
+    ;;
   threads)
     ensure_packages
     [[ -f build/tsan/CMakeCache.txt ]] || cmake --preset tsan >&2
@@ -168,7 +173,7 @@ case "$cmd" in
     fi
     ;;
   *)
-    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
     [[ "$cmd" == help ]] || exit 2
     ;;
 esac

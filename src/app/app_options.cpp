@@ -76,11 +76,11 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
             flag = arg.substr(0, eq);
             inlineValue = arg.substr(eq + 1);
         }
-        const bool takesValue = flag == "--fps" || flag == "--data-dir" || flag == "--seconds" ||
-                                flag == "--platform" || flag == "--width" || flag == "--height" ||
-                                flag == "--screenshot" || flag == "--frames" || flag == "--scene" ||
-                                flag == "--click" || flag == "--layout" || flag == "--world" ||
-                                flag == "--ads-report" || flag == "--ads-soak" || flag == "--quality";
+        const bool takesValue =
+            flag == "--fps" || flag == "--data-dir" || flag == "--seconds" || flag == "--platform" ||
+            flag == "--width" || flag == "--height" || flag == "--screenshot" || flag == "--frames" ||
+            flag == "--scene" || flag == "--click" || flag == "--layout" || flag == "--world" ||
+            flag == "--ads-report" || flag == "--ads-soak" || flag == "--quality" || flag == "--shrink";
         const bool isFlag = takesValue || flag == "--headless" || flag == "--automation" ||
                             flag == "--help" || flag == "-h" || flag == "--fullscreen";
         if (!isFlag) {
@@ -162,6 +162,8 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
         } else if (flag == "--frames") {
             if (!parseCount(flag, "frames", value, 1, kMaxScreenshotFrames, o.window.frames, error))
                 return std::nullopt;
+        } else if (flag == "--shrink") {
+            if (!parseCount(flag, "times", value, 1, kMaxShrink, o.window.shrink, error)) return std::nullopt;
         } else if (flag == "--fullscreen") {
             o.window.fullscreen = true;
         } else if (flag == "--quality") {
@@ -201,20 +203,21 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
         }
     }
     if (o.modeGiven) {
-        for (const char* windowOnly :
-             {"--width", "--height", "--fullscreen", "--screenshot", "--frames", "--click", "--layout"})
+        for (const char* windowOnly : {"--width", "--height", "--fullscreen", "--screenshot", "--frames",
+                                       "--shrink", "--click", "--layout"})
             if (seen.count(windowOnly)) {
                 error = std::string(windowOnly) + " applies to the window only; it does not go with " +
                         (o.mode == RunMode::Automation ? "--automation" : "--headless");
                 return std::nullopt;
             }
     }
-    for (const char* shotOnly : {"--frames", "--layout"})
+    for (const char* shotOnly : {"--frames", "--layout", "--shrink"})
         if (seen.count(shotOnly) && o.window.screenshot.empty()) {
             error = std::string(shotOnly) + " applies only with --screenshot";
             return std::nullopt;
         }
     if (!o.world.empty() && o.scene.empty()) o.scene = "FreeDrive";
+    if (seen.count("--fps")) o.window.fixedStep = 1.0 / o.fps;
     if (o.adsSoakMinutes && (seen.count("--automation") || o.seconds)) {
         error = "--ads-soak runs on its own; it does not go with --automation or --seconds";
         return std::nullopt;
@@ -230,12 +233,13 @@ std::string usage() {
     return "usage: backroad [--headless] [--automation] [--fps N] [--data-dir DIR] [--seconds S]\n"
            "                [--platform android|desktop] [--scene NAME] [--world NAME] [--quality Q]\n"
            "                [--fullscreen] [--width W] [--height H] [--screenshot FILE [--frames N] "
-           "[--layout F]]\n"
-           "                [--click BUTTON]... [--ads-soak MINUTES] [--ads-report FILE]...\n"
+           "[--layout F]\n"
+           "                [--shrink N]] [--click BUTTON]... [--ads-soak MINUTES] [--ads-report FILE]...\n"
            "  (no mode)       play in a window; without a display, headless with a note\n"
            "  --headless      run the frame loop without a window\n"
            "  --automation    headless, driven by JSON commands on stdin (see docs/automation.md)\n"
-           "  --fps N         frames per second of game time, 1 to 1000 (default 60)\n"
+           "  --fps N         frames per second of game time, 1 to 1000 (default 60); in the window, each\n"
+           "                  frame then advances exactly 1/N s (default: the time it took)\n"
            "  --data-dir DIR  where the save is kept (default: the user's data directory)\n"
            "  --seconds S     stop after S seconds of frame time (default: run until the game quits)\n"
            "  --platform P    the platform the game believes it runs on: android or desktop (default)\n"
@@ -249,6 +253,7 @@ std::string usage() {
            "  --screenshot F  render N frames in the window, write the last one to the PNG file F, quit\n"
            "  --frames N      frames to render before the screenshot, 1 to 100000 (default 60)\n"
            "  --layout FILE   with --screenshot, also write where each widget was drawn (JSON)\n"
+           "  --shrink N      with --screenshot, write it N times smaller (N x N pixels averaged), 1 to 16\n"
            "  --click BUTTON  in the window, click the named button where it is drawn, once it is on top\n"
            "                  (repeatable: in order, at least 10 frames apart; --frames then counts from\n"
            "                  the last click; BUTTON? clicks only if it shows within 6 s, as an ad may not)\n"

@@ -18,7 +18,8 @@ struct AppOptions {
     RunMode mode = RunMode::Headless;
     /// False when no mode flag was given (the default front end is then chosen, with a note).
     bool modeGiven = false;
-    /// Frames per second of game time; each frame advances 1/fps s.
+    /// Frames per second of game time; each frame advances 1/fps s. In the window only when given
+    /// (`window.fixedStep`); there frames otherwise advance by the real time they took.
     int fps = 60;
     /// Where the save lives; empty: the default data directory.
     std::string dataDir;
@@ -43,7 +44,7 @@ struct AppOptions {
     /// stored; none: the level the game would choose.
     std::optional<int> quality;
     /// The window, the front end when no mode flag is given: --width, --height, --fullscreen,
-    /// --screenshot, --frames, --layout, --click.
+    /// --screenshot, --frames, --shrink, --layout, --click, and --fps.
     WindowOptions window;
 };
 
@@ -51,6 +52,7 @@ inline constexpr int kMaxFps = 1000;
 inline constexpr int kMinWindowPixels = 64;
 inline constexpr int kMaxWindowPixels = 16384;
 inline constexpr int kMaxScreenshotFrames = 100000;
+inline constexpr int kMaxShrink = 16;
 inline constexpr size_t kMaxClicks = 64;
 /// Longest --seconds accepted: far beyond any session, small enough to count frames exactly.
 inline constexpr double kMaxSeconds = 1e7;

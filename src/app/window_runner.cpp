@@ -215,7 +215,9 @@ int runWindow(Runtime& runtime, const WindowOptions& options) {
     double played = 0.0;
     for (int frame = 1;; ++frame) {
         Clock::time_point start = Clock::now();
-        double dt = frame == 1 ? 0.0 : std::chrono::duration<double>(start - last).count();
+        double dt = frame == 1                ? 0.0
+                    : options.fixedStep > 0.0 ? options.fixedStep
+                                              : std::chrono::duration<double>(start - last).count();
         last = start;
         played += dt;
         if (options.seconds && played >= *options.seconds && !shooting) {
@@ -245,7 +247,7 @@ int runWindow(Runtime& runtime, const WindowOptions& options) {
             busy.add(Clock::now() - start, frame);
             Log::info("window: " + busy.summary() + ", " + std::to_string(presenter.sceneStats().drawCalls) +
                       " draw calls in the last frame");
-            if (!writeScreenshot(options.screenshot, window.framebufferSize())) exitCode = 1;
+            if (!writeScreenshot(options.screenshot, window.framebufferSize(), options.shrink)) exitCode = 1;
             if (!options.layout.empty() && !writeLayout(options.layout, screen)) exitCode = 1;
             break;
         }
@@ -253,6 +255,8 @@ int runWindow(Runtime& runtime, const WindowOptions& options) {
         busy.add(Clock::now() - start, frame);
         if (Application::quitRequested()) break;
 
+        // Fixed steps in a screenshot run: nobody watches, so nothing to wait for.
+        if (shooting && options.fixedStep > 0.0) continue;
         // Vsync already holds the loop to the display; wait only when the game asks for less than that.
         int target = Application::targetFrameRate();
         if (target <= 0 && !vsync) target = kFallbackFrameRate;

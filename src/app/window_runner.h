@@ -19,6 +19,11 @@ struct WindowOptions {
     /// write the last one to this PNG file and return.
     std::string screenshot;
     int frames = 60;
+    /// With a screenshot: write it this many times smaller, each shrink x shrink block of pixels averaged.
+    int shrink = 1;
+    /// Seconds of game time each frame advances; 0: the real time the frame took. Fixed steps draw the
+    /// same frames on any machine (screenshots that are compared with reference pictures).
+    double fixedStep = 0.0;
     /// With a screenshot: also write this JSON file, one entry per widget drawn (name, path, rect in
     /// pixels from the top-left as [left, top, right, bottom], and text).
     std::string layout;

@@ -2,6 +2,7 @@
 
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -10,7 +11,29 @@
 
 namespace br {
 
-bool writeScreenshot(const std::string& path, glm::ivec2 size) {
+std::vector<unsigned char> shrinkRgb(const std::vector<unsigned char>& rgb, glm::ivec2 size, int factor) {
+    factor = std::max(factor, 1);
+    const int w = size.x / factor, h = size.y / factor;
+    std::vector<unsigned char> out(static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(std::max(h, 0)) *
+                                   3);
+    const unsigned n = static_cast<unsigned>(factor * factor);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                unsigned sum = 0;
+                for (int dy = 0; dy < factor; ++dy)
+                    for (int dx = 0; dx < factor; ++dx)
+                        sum += rgb[(static_cast<size_t>(y * factor + dy) * static_cast<size_t>(size.x) +
+                                    static_cast<size_t>(x * factor + dx)) *
+                                       3 +
+                                   static_cast<size_t>(c)];
+                out[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3 +
+                    static_cast<size_t>(c)] = static_cast<unsigned char>((sum + n / 2) / n);
+            }
+    return out;
+}
+
+bool writeScreenshot(const std::string& path, glm::ivec2 size, int shrink) {
     if (size.x <= 0 || size.y <= 0) {
         Log::error("screenshot: the window has no pixels to write");
         return false;
@@ -25,7 +48,11 @@ bool writeScreenshot(const std::string& path, glm::ivec2 size) {
     for (int y = 0; y < size.y; ++y)
         std::memcpy(&flipped[static_cast<size_t>(y) * row],
                     &pixels[static_cast<size_t>(size.y - 1 - y) * row], row);
-    if (!stbi_write_png(path.c_str(), size.x, size.y, 3, flipped.data(), static_cast<int>(row))) {
+    if (shrink > 1 && size.x >= shrink && size.y >= shrink) {
+        flipped = shrinkRgb(flipped, size, shrink);
+        size /= shrink;
+    }
+    if (!stbi_write_png(path.c_str(), size.x, size.y, 3, flipped.data(), size.x * 3)) {
         Log::error("screenshot: cannot write " + path);
         return false;
     }

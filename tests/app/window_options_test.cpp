@@ -26,6 +26,15 @@ TEST(WindowOptions, FlagsFillTheWindowOptions) {
     EXPECT_EQ(o->window.frames, 5);
     EXPECT_EQ(o->window.layout, "m.json");
     EXPECT_EQ(o->window.clicks, (std::vector<std::string>{"CloseReawardPanel", "PlayBtn"}));
+    EXPECT_EQ(o->window.shrink, 1);
+    EXPECT_EQ(o->window.fixedStep, 0.0);  // without --fps, frames take the time they took
+
+    // Reference screenshots: fixed steps of 1/30 s, written four times smaller.
+    auto steady = parseArgs(
+        std::vector<std::string_view>{"--fps", "30", "--screenshot", "a.png", "--shrink", "4"}, error);
+    ASSERT_TRUE(steady) << error;
+    EXPECT_DOUBLE_EQ(steady->window.fixedStep, 1.0 / 30.0);
+    EXPECT_EQ(steady->window.shrink, 4);
 
     auto plain = parseArgs(std::vector<std::string_view>{}, error);
     ASSERT_TRUE(plain);
@@ -52,6 +61,10 @@ TEST(WindowOptions, BadOrMismatchedFlagsAreRefusedWithAReason) {
         {{"--screenshot", "a.png", "--frames", "0"}, "--frames must lie between 1 and 100000"},
         {{"--frames", "10"}, "--frames applies only with --screenshot"},
         {{"--layout", "l.json"}, "--layout applies only with --screenshot"},
+        {{"--shrink", "2"}, "--shrink applies only with --screenshot"},
+        {{"--screenshot", "a.png", "--shrink", "0"}, "--shrink must lie between 1 and 16"},
+        {{"--screenshot", "a.png", "--shrink", "17"}, "--shrink must lie between 1 and 16"},
+        {{"--headless", "--shrink", "2"}, "--shrink applies to the window only"},
         {{"--screenshot", ""}, "--screenshot needs a file name"},
         {{"--scene", ""}, "--scene needs a scene name"},
         {{"--click", ""}, "--click needs the name of a button"},
