@@ -252,6 +252,18 @@ void WidgetPainter::evictUnused() const {
     }
 }
 
+glm::vec2 WidgetPainter::textExtent(const WidgetItem& it) const {
+    if (it.fontSize <= 0.0f || it.text.empty()) return glm::vec2(0.0f);
+    const ImFont* font = fontFor(it.fontSize);
+    const auto lines = wrapLines(font, it.fontSize, it.text, it.rect.extent().x);
+    float widest = 0.0f;
+    for (std::string_view line : lines)
+        widest = std::max(
+            widest,
+            font->CalcTextSizeA(it.fontSize, FLT_MAX, 0.0f, line.data(), line.data() + line.size()).x);
+    return {widest, it.fontSize * static_cast<float>(lines.size())};
+}
+
 const ImFont* WidgetPainter::fontFor(float pixels) const {
     for (const ImFont* f : fonts_)
         if (f->FontSize >= pixels) return f;

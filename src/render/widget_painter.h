@@ -13,6 +13,7 @@ struct ImFont;
 namespace br {
 
 class WidgetLayer;
+struct WidgetItem;
 struct Texture;
 
 class WidgetPainter {
@@ -27,6 +28,10 @@ class WidgetPainter {
     /// Paints every collected widget for a screen of `screen` pixels. `hover` is the mouse position
     /// (origin bottom-left) for the hover tint of buttons, or nothing when the mouse is away.
     void paint(const WidgetLayer& layer, glm::vec2 screen, const glm::vec2* hover) const;
+
+    /// The pixels a text item takes as paint() lays it out: the width of its widest wrapped line and its
+    /// lines times the font size. Needs the font atlas built (by a frame, or ImFontAtlas::Build).
+    glm::vec2 textExtent(const WidgetItem& text) const;
 
   private:
     const ImFont* fontFor(float pixels) const;

@@ -121,8 +121,9 @@ void balanceBadge(const char* badge, const char* textName, bool coins, GameObjec
 // One stat row: caption and a filled bar on a track.
 Image* statBar(GameObject* statsPanel, int row, const char* caption, const char* barName) {
     const float y = -40.0f - 50.0f * static_cast<float>(row);
+    // 20 px: "ACCELERATION" fits its 150 px.
     ui::label(std::string(barName) + "Caption", statsPanel, at({0.0f, 1.0f}, {85.0f, y}, {150.0f, 32.0f}),
-              caption, 22.0f);
+              caption, 20.0f);
     GameObject* track = ui::panel(std::string(barName) + "Track", statsPanel,
                                   at({0.0f, 1.0f}, {265.0f, y}, {190.0f, 22.0f}), ui::colors::idle);
     auto* bar = ui::fullPanel(barName, track, ui::colors::bar)->getComponent<Image>();

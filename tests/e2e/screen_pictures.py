@@ -20,7 +20,7 @@ import zlib
 
 WIDTH, HEIGHT, SHRINK = 1280, 720, 4
 TOLERANCE = 40
-MAX_DIFFERING = 0.01
+MAX_DIFFERING = 0.0025
 
 # (name, arguments after the data directory, frames after the last click). A screen's clicks take the
 # player's path to it; "CloseReawardPanel" closes the free-coins panel that greets every menu visit.
@@ -241,7 +241,7 @@ def main(argv):
                 if picture:
                     write_png(os.path.join(out, name + "-diff.png"), shot[0], shot[1], picture)
                 failures.append(f"{name}: {100 * share:.2f} % of the pixels differ from the reference "
-                                f"(at most {100 * MAX_DIFFERING:.1f} %); see {out}/{name}-*.png, and if the "
+                                f"(at most {100 * MAX_DIFFERING:.2f} %); see {out}/{name}-*.png, and if the "
                                 f"change is meant, run ./tool refs {name}")
         # The tolerance must still tell screens apart: a panel opened over the menu is a change.
         if not update and not names:

@@ -1,0 +1,278 @@
+// Every screen at 1280 x 720, 1920 x 1080 and a phone's 2400 x 1080, laid out as the window lays it out:
+// no text wider or taller than its widget (measured with the window's own font and wrapping), no two
+// buttons a player can reach overlapping, and on the phone every such button at least 48 px on its
+// short side.
+#include <imgui.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/find.h"
+#include "platform/core/game_object.h"
+#include "progress/keys.h"
+#include "progress/save_data.h"
+#include "render/widget_layer.h"
+#include "render/widget_painter.h"
+#include "scenes/build_list.h"
+#include "support/world.h"
+
+namespace br {
+namespace {
+
+constexpr float kMinTouchPixels = 48.0f;
+// Rounding of a rect edge to whole pixels.
+constexpr float kSlack = 1.0f;
+
+struct Resolution {
+    const char* name;
+    glm::vec2 size;
+    bool phone;
+};
+constexpr Resolution kResolutions[] = {
+    {"1280x720", {1280.0f, 720.0f}, false},
+    {"1920x1080", {1920.0f, 1080.0f}, false},
+    {"2400x1080 phone", {2400.0f, 1080.0f}, true},
+};
+
+std::string px(glm::vec2 v) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.0f x %.0f", v.x, v.y);
+    return text;
+}
+
+class ScreenLayout;
+
+struct ScreenCase {
+    const char* name;
+    std::function<void(ScreenLayout&)> open;
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenLayout : public test::World, public ::testing::WithParamInterface<ScreenCase> {
+  protected:
+    ScreenLayout() {
+        registerScenes(rt().scenes());
+        ImGui::CreateContext();
+        painter_ = std::make_unique<WidgetPainter>();
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);  // builds the atlas: glyph advances
+    }
+    ~ScreenLayout() override {
+        painter_.reset();
+        ImGui::DestroyContext();
+    }
+
+  public:
+    void open(std::string_view scene) {
+        loadNow(scene);
+        frames(1);
+    }
+    void play(std::string_view scene, int32_t mode, double wait = 0.0) {
+        SaveData::Instance().setModeID(mode);
+        prefs().setInt(keys::mode.name, modes::modeKeyValue(mode));
+        SaveData::Instance().CurrentLevel = 0;
+        open(scene);
+        if (wait > 0.0) seconds(wait);
+    }
+    void show(std::string_view name, bool on = true) {
+        GameObject* g = find(name);
+        ASSERT_NE(g, nullptr) << name;
+        g->setActive(on);
+        frames(1);
+    }
+    void press(std::string_view name) {
+        ASSERT_TRUE(click(name)) << name;
+        frames(1);
+    }
+    using test::World::seconds;
+
+    /// What is wrong with the screen as it stands, laid out for `screen` pixels.
+    std::vector<std::string> problemsAt(const Resolution& res) {
+        std::vector<std::string> out;
+        texts = buttons = 0;
+        WidgetLayer layer;
+        layer.collect(res.size);
+        for (const WidgetItem& it : layer.items()) {
+            if (it.kind != WidgetItem::Kind::Text) continue;
+            const glm::vec2 text = painter_->textExtent(it), room = it.rect.extent();
+            ++texts;
+            if (text.x > room.x + kSlack || text.y > room.y + kSlack)
+                out.push_back("text '" + it.text + "' takes " + px(text) + " in a widget of " + px(room));
+        }
+        // The buttons a player can reach: on top at their centre.
+        struct Reach {
+            Button* button;
+            RectLayout::Rect rect;
+        };
+        std::vector<Reach> reach;
+        forEachObject([&](GameObject* g) {
+            auto* b = g->getComponent<Button>();
+            auto* layout = g->getComponent<RectLayout>();
+            if (!b || !layout || !b->isActiveAndEnabled()) return;
+            const RectLayout::Rect r = layout->screenRect(res.size);
+            if (layer.buttonAt(r.center()) == b) reach.push_back({b, r});
+            buttons = static_cast<int>(reach.size());
+        });
+        auto within = [](GameObject* g, GameObject* ancestor) {
+            for (GameObject* p = g; p; p = p->parent())
+                if (p == ancestor) return true;
+            return false;
+        };
+        for (size_t i = 0; i < reach.size(); ++i) {
+            const RectLayout::Rect& a = reach[i].rect;
+            GameObject* ga = reach[i].button->gameObject();
+            if (res.phone && std::min(a.extent().x, a.extent().y) < kMinTouchPixels - 0.01f)
+                out.push_back(ga->path() + " is " + px(a.extent()) + " on the phone");
+            if (a.min.x < -kSlack || a.min.y < -kSlack || a.max.x > res.size.x + kSlack ||
+                a.max.y > res.size.y + kSlack)
+                out.push_back(ga->path() + " reaches off the screen");
+            for (size_t j = i + 1; j < reach.size(); ++j) {
+                const RectLayout::Rect& b = reach[j].rect;
+                GameObject* gb = reach[j].button->gameObject();
+                if (within(ga, gb) || within(gb, ga)) continue;  // a button on a tile belongs to it
+                if (a.min.x < b.max.x - kSlack && b.min.x < a.max.x - kSlack && a.min.y < b.max.y - kSlack &&
+                    b.min.y < a.max.y - kSlack)
+                    out.push_back(ga->path() + " overlaps " + gb->path());
+            }
+        }
+        return out;
+    }
+
+    /// Of the last problemsAt(): texts measured and buttons within reach.
+    int texts = 0, buttons = 0;
+
+  private:
+    std::unique_ptr<WidgetPainter> painter_;
+};
+
+TEST_P(ScreenLayout, FitsEveryResolution) {
+    GetParam().open(*this);
+    if (HasFatalFailure()) return;
+    for (const Resolution& res : kResolutions) {
+        SCOPED_TRACE(res.name);
+        for (const std::string& problem : problemsAt(res)) ADD_FAILURE() << problem;
+        // Every screen shows words, and all but the splash and the loading screens something to press.
+        EXPECT_GT(texts, 0);
+        const std::string_view name = GetParam().name;
+        if (name != "Splash" && !name.ends_with("Loading")) {
+            EXPECT_GT(buttons, 0);
+        }
+    }
+}
+
+void menu(ScreenLayout& s) {
+    s.open("MainMenu");
+    s.show("ReawardPanel", false);
+}
+
+const ScreenCase kScreens[] = {
+    {"Splash", [](ScreenLayout& s) { s.open("Splash"); }},
+    {"MainMenu", menu},
+    {"FreeCoins", [](ScreenLayout& s) { s.open("MainMenu"); }},
+    {"Settings",
+     [](ScreenLayout& s) {
+         menu(s);
+         s.press("DialogueOpenSettingDialogue");
+     }},
+    {"Shop",
+     [](ScreenLayout& s) {
+         menu(s);
+         s.press("DialogueOpenShop");
+     }},
+    {"Quit",
+     [](ScreenLayout& s) {
+         menu(s);
+         s.press("DialogueOpenExitDialogue");
+     }},
+    {"DailyReward",
+     [](ScreenLayout& s) {
+         menu(s);
+         s.show("DailyRewardPanel");
+     }},
+    {"MenuLoading",
+     [](ScreenLayout& s) {
+         menu(s);
+         s.show("LoadingScreen");
+     }},
+    {"VehicleSelection", [](ScreenLayout& s) { s.open("PlayerSelection"); }},
+    {"NotEnoughCoins",
+     [](ScreenLayout& s) {
+         s.open("PlayerSelection");
+         s.show("incfientbalancepanal");
+     }},
+    {"Garage",
+     [](ScreenLayout& s) {
+         s.open("PlayerSelection");
+         s.press("customizedButton");
+     }},
+    {"ModeSelection", [](ScreenLayout& s) { s.open("LevelSelection"); }},
+    {"MissionLevels",
+     [](ScreenLayout& s) {
+         s.open("LevelSelection");
+         s.press("playMode1");
+     }},
+    {"RaceLevels",
+     [](ScreenLayout& s) {
+         s.open("LevelSelection");
+         s.press("playMode5");
+     }},
+    {"DesertLevels",
+     [](ScreenLayout& s) {
+         s.open("LevelSelection");
+         s.press("playMode6");
+     }},
+    {"SnowLevels",
+     [](ScreenLayout& s) {
+         s.open("LevelSelection");
+         s.press("playMode7");
+     }},
+    {"MissionCall", [](ScreenLayout& s) { s.play("Gameplay", modes::kMain, 1.05); }},
+    {"MissionOnFoot",
+     [](ScreenLayout& s) {
+         s.play("Gameplay", modes::kMain, 1.05);
+         s.press("acceptCall");
+     }},
+    {"MissionPaused",
+     [](ScreenLayout& s) {
+         s.play("Gameplay", modes::kMain, 1.05);
+         s.press("acceptCall");
+         s.press("gamePause");
+     }},
+    {"MissionComplete",
+     [](ScreenLayout& s) {
+         s.play("Gameplay", modes::kMain);
+         s.show("LevelComplete");
+     }},
+    {"MissionFailed",
+     [](ScreenLayout& s) {
+         s.play("Gameplay", modes::kMain);
+         s.show("LevelFailed");
+     }},
+    {"FreeDrive", [](ScreenLayout& s) { s.play("Gameplay", modes::kFree, 0.5); }},
+    {"Race", [](ScreenLayout& s) { s.play("Racing", modes::kRace, 0.5); }},
+    {"RaceWon",
+     [](ScreenLayout& s) {
+         s.play("Racing", modes::kSnow);
+         s.show("CompletePanal");
+     }},
+    {"RaceLost",
+     [](ScreenLayout& s) {
+         s.play("Racing", modes::kDesert);
+         s.show("FailedPanal");
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace br
