@@ -1,8 +1,10 @@
 #pragma once
 // Copying an object from a template: a new object with the template's name, tag, active flag, local
 // pose and scale, a copy of every component that can be copied (Component::clone) and a copy of every
-// child, all the way down. Fields of the copied components are copied as they are, so a handle in a copy
-// refers to what the template's did. Components that cannot be copied are left out with a warning.
+// child, all the way down. Fields of the copied components are copied as they are, except handles: a
+// handle to an object or component inside the copied tree is turned to the copy's own one (a crate's
+// handle to its lid points at the copy's lid), a handle to anything outside keeps its target. Components
+// that cannot be copied are left out with a warning (and handles to them keep pointing at the original).
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

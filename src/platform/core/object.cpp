@@ -1,5 +1,6 @@
 #include "platform/core/object.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 
@@ -45,5 +46,20 @@ void ObjectRegistry::remove(uint32_t slot) {
     slots_[slot] = {};
     free_.push_back(slot);
 }
+
+namespace detail {
+
+thread_local HandleCopyLog* handleCopyLog = nullptr;
+
+void noteHandleCopy(HandleIds* h) {
+    if (handleCopyLog->noting) handleCopyLog->handles.push_back(h);
+}
+
+void forgetHandle(HandleIds* h) {
+    std::vector<HandleIds*>& v = handleCopyLog->handles;
+    v.erase(std::remove(v.begin(), v.end(), h), v.end());
+}
+
+}  // namespace detail
 
 }  // namespace br

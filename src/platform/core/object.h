@@ -30,6 +30,27 @@ class Object {
 /// Resolves a slot and serial to the live object, or nullptr (also when no runtime exists).
 Object* resolveObject(uint32_t slot, uint64_t serial);
 
+namespace detail {
+
+/// What a handle holds.
+struct HandleIds {
+    uint32_t slot = 0;
+    uint64_t serial = 0;
+};
+
+/// While instantiate copies components, the handles copied into the copies are noted here, so that the
+/// ones pointing into the copied tree can be turned to the copy's own objects afterwards. One per thread,
+/// set only while a copy is being made.
+struct HandleCopyLog {
+    bool noting = false;
+    std::vector<HandleIds*> handles;
+};
+extern thread_local HandleCopyLog* handleCopyLog;
+void noteHandleCopy(HandleIds* h);
+void forgetHandle(HandleIds* h);
+
+}  // namespace detail
+
 /// A reference to an object or component that reads empty once the target is destroyed.
 template <class T>
 class Handle {
@@ -38,29 +59,40 @@ class Handle {
     Handle(std::nullptr_t) {}
     Handle(T* target) {  // NOLINT: implicit by design, as a plain reference would be
         if (target) {
-            slot_ = target->slot();
-            serial_ = target->serial();
+            ids_.slot = target->slot();
+            ids_.serial = target->serial();
         }
     }
     template <class U>
-    requires std::is_base_of_v<T, U> Handle(const Handle<U>& other) : Handle(other.get()) {}
+    requires std::is_base_of_v<T, U> Handle(const Handle<U>& other) : Handle(other.get()) { noted(); }
+    Handle(const Handle& o) : ids_(o.ids_) { noted(); }
+    Handle& operator=(const Handle& o) {
+        ids_ = o.ids_;
+        noted();
+        return *this;
+    }
+    ~Handle() {
+        if (detail::handleCopyLog) detail::forgetHandle(&ids_);
+    }
 
     T* get() const {
-        if (serial_ == 0) return nullptr;
-        return static_cast<T*>(resolveObject(slot_, serial_));
+        if (ids_.serial == 0) return nullptr;
+        return static_cast<T*>(resolveObject(ids_.slot, ids_.serial));
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
-    bool operator==(const Handle& o) const { return serial_ == o.serial_; }
+    bool operator==(const Handle& o) const { return ids_.serial == o.ids_.serial; }
     bool operator==(const T* p) const { return get() == p; }
-    void reset() { slot_ = 0, serial_ = 0; }
+    void reset() { ids_ = {}; }
     /// True when the handle was set to an object at some point (whether or not it still lives).
-    bool wasSet() const { return serial_ != 0; }
+    bool wasSet() const { return ids_.serial != 0; }
 
   private:
-    uint32_t slot_ = 0;
-    uint64_t serial_ = 0;
+    void noted() {
+        if (detail::handleCopyLog) detail::noteHandleCopy(&ids_);
+    }
+    detail::HandleIds ids_;
 };
 
 /// The table behind handles; one per runtime.

@@ -11,13 +11,23 @@ namespace {
 
 using Instantiate = World;
 
-// A component that counts its hooks and carries a field and a handle.
+// A component that counts its hooks and carries a field and handles.
 class Marker : public Copyable<Marker> {
   public:
     int value = 0;
     Handle<GameObject> target;
     int awakes = 0;
     void awake() override { ++awakes; }
+};
+
+// Handles of every kind a component holds: to objects and components in its tree and outside it, one
+// alone and some in a list, and one that was never set.
+class Wiring : public Copyable<Wiring> {
+  public:
+    Handle<GameObject> root, child, outside, never;
+    Handle<MeshRenderer> childMesh;
+    Handle<Marker> sibling;
+    std::vector<Handle<Component>> list;
 };
 
 class Plain : public Component {};
@@ -49,7 +59,7 @@ TEST_F(Instantiate, CopiesTheWholeTreeWithComponentsAndFields) {
     ASSERT_NE(mc, nullptr);
     EXPECT_NE(mc, m);
     EXPECT_EQ(mc->value, 7);
-    EXPECT_EQ(mc->target.get(), original);
+    EXPECT_EQ(mc->target.get(), copy) << "a handle into the copied tree points into the copy";
     EXPECT_EQ(mc->awakes, m->awakes + 1);  // the counter is a field too: copied, then its own awake
     EXPECT_EQ(mc->gameObject(), copy);
     EXPECT_EQ(copy->getComponent<BoxCollider>()->size(), glm::vec3(1.0f, 2.0f, 3.0f));
@@ -68,7 +78,57 @@ TEST_F(Instantiate, CopiesTheWholeTreeWithComponentsAndFields) {
     destroy(original);
     frames(1);
     EXPECT_EQ(mc->value, 9);
-    EXPECT_FALSE(mc->target);
+    EXPECT_EQ(mc->target.get(), copy);
+}
+
+TEST_F(Instantiate, HandlesIntoTheCopiedTreePointIntoTheCopyAndOthersKeepTheirTargets) {
+    GameObject* elsewhere = GameObject::create("Elsewhere");
+    auto* elsewhereMesh = elsewhere->addComponent<MeshRenderer>();
+    GameObject* original = GameObject::create("Crate");
+    auto* marker = original->addComponent<Marker>();
+    GameObject* lid = GameObject::create("Lid", original);
+    auto* lidMesh = lid->addComponent<MeshRenderer>();
+    // The wiring sits on a grandchild, so it points up, down and across the tree.
+    GameObject* hinge = GameObject::create("Hinge", lid);
+    auto* w = hinge->addComponent<Wiring>();
+    w->root = original;
+    w->child = lid;
+    w->outside = elsewhere;
+    w->childMesh = lidMesh;
+    w->sibling = marker;
+    w->list = {lidMesh, elsewhereMesh, marker, w};
+
+    GameObject* copy = instantiate(*original);
+    GameObject* lidCopy = copy->children()[0].get();
+    GameObject* hingeCopy = lidCopy->children()[0].get();
+    auto* wc = hingeCopy->getComponent<Wiring>();
+    ASSERT_NE(wc, nullptr);
+    struct Case {
+        const char* name;
+        const Object* got;
+        const Object* want;
+    } cases[] = {
+        {"root", wc->root.get(), copy},
+        {"child", wc->child.get(), lidCopy},
+        {"outside", wc->outside.get(), elsewhere},
+        {"childMesh", wc->childMesh.get(), lidCopy->getComponent<MeshRenderer>()},
+        {"sibling", wc->sibling.get(), copy->getComponent<Marker>()},
+        {"list 0", wc->list[0].get(), lidCopy->getComponent<MeshRenderer>()},
+        {"list 1", wc->list[1].get(), elsewhereMesh},
+        {"list 2", wc->list[2].get(), copy->getComponent<Marker>()},
+        {"list 3 (itself)", wc->list[3].get(), wc},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.name;
+    EXPECT_FALSE(wc->never.wasSet());
+    // The template is untouched.
+    EXPECT_EQ(w->root.get(), original);
+    EXPECT_EQ(w->list[0].get(), lidMesh);
+    // Handles copied after the copy was made are plain copies again.
+    Handle<GameObject> later = w->root;
+    EXPECT_EQ(later.get(), original);
+    // A copy of a copy points into the newest copy.
+    GameObject* again = instantiate(*copy);
+    EXPECT_EQ(again->children()[0]->children()[0]->getComponent<Wiring>()->root.get(), again);
 }
 
 TEST_F(Instantiate, AnInactiveTemplateGivesAnInactiveCopyAndUncopyableComponentsAreLeftOut) {
