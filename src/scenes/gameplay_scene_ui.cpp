@@ -110,6 +110,8 @@ GameObject* resultBox(const char* name, GameObject* parent, glm::vec2 size, cons
         box = ui::dialogueBesideBanner(name, parent, size);
         box->parent()->addComponent<B>();
     }
+    // Opaque: through a panel that lets even 3 % through, the truck behind shows as a dark square.
+    box->getComponent<Image>()->color.a = 1.0f;
     box->parent()->setActive(false);
     ui::label("Title", box, at({0.5f, 1.0f}, {0.0f, -50.0f}, {size.x - 40.0f, 60.0f}), title, 44.0f)->color =
         titleColor;

@@ -263,6 +263,15 @@ TEST_F(GameplayScene, MissingAndMalformedMarkersPlayOnSafePlacesWithAMessage) {
     loadMissionContent(contentDir());
 }
 
+TEST_F(GameplayScene, ResultAndPausePanelsHideTheLevelBehindThem) {
+    play(modes::kMain);
+    for (const char* panel : {"LevelComplete", "LevelFailed", "PauseMenu", "FakeFailedPanel"}) {
+        GameObject* box = findAnyByName(panel)->transform().find("Box")->gameObject();
+        ASSERT_NE(box->getComponent<Image>(), nullptr) << panel;
+        EXPECT_EQ(box->getComponent<Image>()->color.a, 1.0f) << panel << ": the scene shows through";
+    }
+}
+
 TEST_F(GameplayScene, EveryLevelButtonOfTheMainPanelHasItsLevel) {
     const LevelPanelsContent& panels = gameContent().levels;
     const size_t levels = missionContent().levels.size();
