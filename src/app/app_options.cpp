@@ -76,11 +76,12 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
             flag = arg.substr(0, eq);
             inlineValue = arg.substr(eq + 1);
         }
-        const bool takesValue =
-            flag == "--fps" || flag == "--data-dir" || flag == "--seconds" || flag == "--platform" ||
-            flag == "--width" || flag == "--height" || flag == "--screenshot" || flag == "--frames" ||
-            flag == "--scene" || flag == "--click" || flag == "--layout" || flag == "--world" ||
-            flag == "--ads-report" || flag == "--ads-soak" || flag == "--quality" || flag == "--shrink";
+        const bool takesValue = flag == "--fps" || flag == "--data-dir" || flag == "--seconds" ||
+                                flag == "--platform" || flag == "--width" || flag == "--height" ||
+                                flag == "--screenshot" || flag == "--frames" || flag == "--scene" ||
+                                flag == "--click" || flag == "--layout" || flag == "--world" ||
+                                flag == "--at" || flag == "--ads-report" || flag == "--ads-soak" ||
+                                flag == "--quality" || flag == "--shrink";
         const bool isFlag = takesValue || flag == "--headless" || flag == "--automation" ||
                             flag == "--help" || flag == "-h" || flag == "--fullscreen";
         if (!isFlag) {
@@ -183,6 +184,12 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
                 return std::nullopt;
             }
             o.world = std::string(value);
+        } else if (flag == "--at") {
+            if (value.empty()) {
+                error = "--at needs the name of a marker, got an empty text";
+                return std::nullopt;
+            }
+            o.at = std::string(value);
         } else if (flag == "--screenshot" || flag == "--scene" || flag == "--layout") {
             if (value.empty()) {
                 error = std::string(flag) +
@@ -216,6 +223,10 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
             error = std::string(shotOnly) + " applies only with --screenshot";
             return std::nullopt;
         }
+    if (!o.at.empty() && o.world.empty()) {
+        error = "--at applies only with --world";
+        return std::nullopt;
+    }
     if (!o.world.empty() && o.scene.empty()) o.scene = "FreeDrive";
     if (seen.count("--fps")) o.window.fixedStep = 1.0 / o.fps;
     if (o.adsSoakMinutes && (seen.count("--automation") || o.seconds)) {
@@ -231,10 +242,10 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
 
 std::string usage() {
     return "usage: backroad [--headless] [--automation] [--fps N] [--data-dir DIR] [--seconds S]\n"
-           "                [--platform android|desktop] [--scene NAME] [--world NAME] [--quality Q]\n"
-           "                [--fullscreen] [--width W] [--height H] [--screenshot FILE [--frames N] "
-           "[--layout F]\n"
-           "                [--shrink N]] [--click BUTTON]... [--ads-soak MINUTES] [--ads-report FILE]...\n"
+           "                [--platform android|desktop] [--scene NAME] [--world NAME [--at MARKER]]\n"
+           "                [--quality Q] [--fullscreen] [--width W] [--height H]\n"
+           "                [--screenshot FILE [--frames N] [--layout F] [--shrink N]]\n"
+           "                [--click BUTTON]... [--ads-soak MINUTES] [--ads-report FILE]...\n"
            "  (no mode)       play in a window; without a display, headless with a note\n"
            "  --headless      run the frame loop without a window\n"
            "  --automation    headless, driven by JSON commands on stdin (see docs/automation.md)\n"
@@ -246,6 +257,8 @@ std::string usage() {
            "  --scene NAME    start in this scene instead of the splash (MainMenu, PlayerSelection, ...)\n"
            "  --world NAME    free drive in a world of content/worlds (countryside, jungle, racetrack,\n"
            "                  desert, snow, ...)\n"
+           "  --at MARKER     with --world, start at this marker of the world (\"pickup\", \"main road\n"
+           "                  bridge\", ...) instead of the spawn\n"
            "  --quality Q     graphics quality for this run: low, medium or high (not stored)\n"
            "  --fullscreen    the window fills the screen\n"
            "  --width W       window width in pixels, 64 to 16384 (default 1280)\n"

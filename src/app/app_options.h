@@ -40,6 +40,8 @@ struct AppOptions {
     std::string scene;
     /// --world NAME: free drive in this world of content/worlds (the FreeDrive scene unless --scene says).
     std::string world;
+    /// --at MARKER (with --world): start free drive at this marker of the world instead of "spawn".
+    std::string at;
     /// --quality low|medium|high: the quality level for this run (Application's level 1, 3 or 4), not
     /// stored; none: the level the game would choose.
     std::optional<int> quality;

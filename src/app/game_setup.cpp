@@ -29,7 +29,7 @@ std::string resolveDataDir(const std::string& requested) {
 }
 
 std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& firstScene,
-                                   const std::string& world) {
+                                   const std::string& world, const std::string& at) {
     // One game per data directory: a second copy would show stale values and overwrite the first's
     // writes. It stops here, before it shows anything that it could not keep.
     if (!options.dataDir.empty() && !options.dataDirLock && ensureDir(options.dataDir)) {
@@ -68,6 +68,7 @@ std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& fi
             std::exit(2);
         }
         setFreeDriveWorld(world);
+        setFreeDriveMarker(at);
     }
     registerScenes(runtime->scenes());
     applyStoredControlScheme();

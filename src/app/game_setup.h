@@ -19,6 +19,6 @@ std::string resolveDataDir(const std::string& requested);
 /// A `world` names the world the free-drive level opens; one that is not in content/worlds stops the
 /// process with a message. The caller owns the runtime; it must outlive every use of the game.
 std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& firstScene = {},
-                                   const std::string& world = {});
+                                   const std::string& world = {}, const std::string& at = {});
 
 }  // namespace br

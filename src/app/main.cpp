@@ -28,7 +28,7 @@ extern "C" void onSignal(int) { g_interrupted.store(true); }
 
 // The runtime of the game, with the quality the command line asked for.
 std::unique_ptr<br::Runtime> start(br::RuntimeOptions ro, const br::AppOptions& options) {
-    auto runtime = br::startGame(std::move(ro), options.scene, options.world);
+    auto runtime = br::startGame(std::move(ro), options.scene, options.world, options.at);
     if (options.quality) br::Application::setQualityLevel(*options.quality);
     return runtime;
 }

@@ -368,11 +368,16 @@ void FreeDriveLevel::update() {
 namespace {
 struct ChosenWorld {
     std::string name;
+    std::string marker;
 };
 }  // namespace
 
 const std::string& freeDriveWorld() { return Runtime::current().local<ChosenWorld>().name; }
 void setFreeDriveWorld(std::string name) { Runtime::current().local<ChosenWorld>().name = std::move(name); }
+const std::string& freeDriveMarker() { return Runtime::current().local<ChosenWorld>().marker; }
+void setFreeDriveMarker(std::string name) {
+    Runtime::current().local<ChosenWorld>().marker = std::move(name);
+}
 
 void buildFreeDriveLevel(FreeDriveScene scene) {
     createSoundObject(true);
@@ -395,10 +400,19 @@ void buildFreeDriveLevel(FreeDriveScene scene) {
         spawn.position = world ? glm::vec3(0.0f, world->heightAt(0.0f, 0.0f), 0.0f) : glm::vec3(0.0f);
     }
     if (world) buildProps(scene, *world, spawn);
+    // A designer may start somewhere else in the world (--at): the crates stay by the spawn.
+    Marker start = spawn;
+    if (const std::string& at = freeDriveMarker(); world && !at.empty()) {
+        if (const Marker* m = world->marker(at))
+            start = *m;
+        else
+            Log::error("free drive: world \"" + world->desc().name + "\" has no marker \"" + at +
+                       "\"; starting at the spawn");
+    }
 
     CarController* car = nullptr;
     EngineSound* engine = nullptr;
-    GameObject* player = buildPlayer(spawn, car, engine);
+    GameObject* player = buildPlayer(start, car, engine);
 
     GameObject* cam = GameObject::create("Main Camera");
     auto* camera = cam->addComponent<Camera>();

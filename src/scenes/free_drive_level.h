@@ -78,6 +78,10 @@ inline constexpr std::string_view kFreeDriveScene = "FreeDrive";
 /// command line's --world sets it.
 const std::string& freeDriveWorld();
 void setFreeDriveWorld(std::string name);
+/// The marker of that world the vehicle starts at instead of "spawn" (empty: the spawn); the command
+/// line's --at sets it. A name the world lacks logs an error and starts at the spawn.
+const std::string& freeDriveMarker();
+void setFreeDriveMarker(std::string name);
 
 /// Builds the level into the scene being built. Reads the chosen vehicle and mode from the progress
 /// store; a vehicle index outside the list logs an error and the first vehicle is used.

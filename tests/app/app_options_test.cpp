@@ -44,6 +44,10 @@ TEST(AppOptions, AcceptedForms) {
     EXPECT_EQ(world->world, "snow");
     EXPECT_EQ(world->scene, "FreeDrive") << "a world opens free drive";
     EXPECT_EQ(world->quality, 1);
+    EXPECT_EQ(world->at, "");
+    auto placed = parse({"--world", "countryside", "--at", "main road bridge"}, error);
+    ASSERT_TRUE(placed) << error;
+    EXPECT_EQ(placed->at, "main road bridge");
     auto raced = parse({"--world=desert", "--scene", "Racing", "--quality=high"}, error);
     ASSERT_TRUE(raced) << error;
     EXPECT_EQ(raced->scene, "Racing");
@@ -94,6 +98,8 @@ TEST(AppOptions, BadArgumentsAreRefusedWithAMessageNamingThem) {
         {{"--fps", "30", "--fps", "60"}, "--fps given twice"},
         {{"--headless=yes"}, "--headless takes no value"},
         {{"--world", ""}, "--world needs a world name"},
+        {{"--world", "snow", "--at", ""}, "--at needs the name of a marker"},
+        {{"--at", "pickup"}, "--at applies only with --world"},
         {{"--quality", "ultra"}, "--quality needs low, medium or high, got 'ultra'"},
         {{"--ads-soak", "0"}, "--ads-soak expects minutes of play above 0"},
         {{"--ads-soak", "lots"}, "got 'lots'"},

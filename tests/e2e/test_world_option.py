@@ -1,5 +1,5 @@
-"""backroad --world NAME: free drive in each shipped world, headless, without errors; an unknown world
-is refused with the list of worlds."""
+"""backroad --world NAME: free drive in each shipped world, headless, without errors; --at starts at a
+marker; an unknown world is refused with the list of worlds."""
 
 import subprocess
 import sys
@@ -28,6 +28,13 @@ def main():
             # The simulated ad networks log their own failures; the world's lines must be clean.
             errors = [l for l in r.stderr.splitlines() if "[error]" in l and ("world" in l or "free drive" in l)]
             check(not errors, f"{world}: errors {errors}", r)
+
+        # --at starts at a marker; one the world lacks is named in an error and the spawn is used.
+        at = run("--headless", "--world", "countryside", "--at", "main road bridge", "--seconds", "1",
+                 "--data-dir", data)
+        check(at.returncode == 0 and "has no marker" not in at.stderr, "--at a bridge", at)
+        lost = run("--headless", "--world", "countryside", "--at", "nowhere", "--seconds", "1", "--data-dir", data)
+        check(lost.returncode == 0 and 'has no marker "nowhere"' in lost.stderr, "--at a missing marker", lost)
 
         bad = run("--headless", "--world", "atlantis", "--seconds", "1", "--data-dir", data)
         check(bad.returncode == 2, f"unknown world: exit code {bad.returncode}", bad)

@@ -20,6 +20,7 @@
 #include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/mobile_controller_setting.h"
 #include "platform/vehicles/vehicle_tuning.h"
+#include "platform/world/world.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "scenes/build_list.h"
@@ -57,6 +58,41 @@ class FreeDrive : public test::World {
         return Color{};
     }
 };
+
+struct StartCase {
+    const char* name;
+    const char* marker;
+    /// The marker it should stand at ("spawn" when the named one is missing).
+    const char* expected;
+};
+
+class DesignerStart : public FreeDrive, public ::testing::WithParamInterface<StartCase> {};
+
+// --at: a designer starts free drive at a named place of the world; a name it lacks falls back to the
+// spawn with an error.
+TEST_P(DesignerStart, StandsAtTheNamedMarker) {
+    setFreeDriveWorld("countryside");
+    setFreeDriveMarker(GetParam().marker);
+    loadNow("FreeDriveGameplay");
+    frames(5);
+    const br::World* world = br::World::current();
+    ASSERT_NE(world, nullptr);
+    const Marker* m = world->marker(GetParam().expected);
+    ASSERT_NE(m, nullptr) << GetParam().expected;
+    GameObject* p = player();
+    ASSERT_NE(p, nullptr);
+    EXPECT_LT(glm::distance(glm::vec2(p->transform().position().x, p->transform().position().z),
+                            glm::vec2(m->position.x, m->position.z)),
+              0.5f);
+    EXPECT_GT(glm::dot(p->transform().forward(), m->rotation * glm::vec3(0.0f, 0.0f, 1.0f)), 0.99f);
+    EXPECT_EQ(log.contains(LogLevel::Error, "has no marker"), std::string(GetParam().expected) == "spawn");
+}
+
+INSTANTIATE_TEST_SUITE_P(Markers, DesignerStart,
+                         ::testing::Values(StartCase{"ABridge", "main road bridge", "main road bridge"},
+                                           StartCase{"APad", "pickup", "pickup"},
+                                           StartCase{"Missing", "nowhere", "spawn"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct VehicleCase {
     const char* name;

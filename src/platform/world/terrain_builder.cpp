@@ -366,7 +366,7 @@ TerrainBuild buildTerrain(const WorldDesc& desc) {
             crossingsOf(road, line, desc.water, out.waterLines, out.waterLevels);
         const std::vector<float> heights = stampRoad(f, road, line, crossings, stamp, locked);
         for (const Crossing& c : crossings) {
-            BridgeSpan b{r, {}, road.width};
+            BridgeSpan b{r, c.first, {}, road.width};
             for (size_t i = c.first; i <= c.last; ++i) b.line.push_back({line[i].x, heights[i], line[i].y});
             if (b.line.size() < 2) continue;
             keepRoad(f, road, line, c, kBank, stamp, keep);

@@ -16,8 +16,9 @@ namespace br {
 /// road's height profile (raised at the crossing to clear the water, with ramps), so both ends are level
 /// with the road.
 struct BridgeSpan {
-    /// Index of the road in the description.
+    /// Index of the road in the description, and of the deck's first point in the road's line.
     size_t road = 0;
+    size_t first = 0;
     /// Centre of the deck's top, bank to bank, about 1 m apart (x, height, z), metres.
     std::vector<glm::vec3> line;
     /// The road's width, metres.

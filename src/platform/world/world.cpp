@@ -100,10 +100,22 @@ GameObject* solidBox(const std::string& name, GameObject* parent, const std::sha
     return g;
 }
 
+// Metres (road samples) before a bridge that its marker stands.
+constexpr size_t kBridgeApproach = 15;
+
+// "<road> bridge", then "<road> bridge 2" for the road's second, and so on.
+std::string bridgeName(const WorldDesc& desc, const std::vector<BridgeSpan>& bridges, size_t index) {
+    int before = 0;
+    for (size_t i = 0; i < index; ++i) before += bridges[i].road == bridges[index].road ? 1 : 0;
+    const std::string name = desc.roads[bridges[index].road].name + " bridge";
+    return before ? name + " " + std::to_string(before + 1) : name;
+}
+
 // A bridge along a road's span: straight deck pieces of a few metres, each from one point of the span's
 // line to another, with its top on the line, rails along both edges and piers down to the ground.
-void buildBridge(GameObject* parent, const BridgeSpan& b, const RoadDesc& road, const Heightfield& f) {
-    GameObject* bridge = GameObject::create(road.name + " bridge", parent);
+void buildBridge(GameObject* parent, const std::string& name, const BridgeSpan& b, const RoadDesc& road,
+                 const Heightfield& f) {
+    GameObject* bridge = GameObject::create(name, parent);
     const bool concrete = road.surface == SurfaceKind::Asphalt;
     auto deckLook = std::make_shared<Material>(
         "Deck", concrete ? Color{0.58f, 0.57f, 0.55f, 1.0f} : Color{0.50f, 0.37f, 0.24f, 1.0f});
@@ -191,7 +203,10 @@ GameObject* buildWorld(std::shared_ptr<const WorldDesc> desc) {
     }
 
     GameObject* bridges = GameObject::create("Bridges", root);
-    for (const BridgeSpan& b : world->build_.bridges) buildBridge(bridges, b, desc->roads[b.road], field);
+    for (size_t i = 0; i < world->build_.bridges.size(); ++i) {
+        const BridgeSpan& b = world->build_.bridges[i];
+        buildBridge(bridges, bridgeName(*desc, world->build_.bridges, i), b, desc->roads[b.road], field);
+    }
 
     world->props_ = std::make_shared<const std::vector<PropInstance>>(placeProps(*desc, field));
     GameObject* props = GameObject::create("Props", root);
@@ -200,10 +215,24 @@ GameObject* buildWorld(std::shared_ptr<const WorldDesc> desc) {
     drawn->props = world->props_;
     buildPropColliders(props, world->props_, desc->environment);
 
+    for (const MarkerDesc& s : desc->markers) world->markers_.push_back(resolve(s, field));
+    // Each bridge names a place on its road a little before it, facing it, unless the file has a marker
+    // of that name.
+    for (size_t i = 0; i < world->build_.bridges.size(); ++i) {
+        const BridgeSpan& b = world->build_.bridges[i];
+        const std::string name = bridgeName(*desc, world->build_.bridges, i);
+        if (world->marker(name)) continue;
+        const std::vector<glm::vec2>& line = world->build_.roadLines[b.road];
+        const size_t at = b.first > kBridgeApproach ? b.first - kBridgeApproach : 0;
+        const glm::vec2 ahead = line[std::min(at + 1, line.size() - 1)] - line[at];
+        MarkerDesc m;
+        m.name = name;
+        m.at = line[at];
+        m.yaw = glm::degrees(std::atan2(ahead.x, ahead.y));
+        world->markers_.push_back(resolve(m, field));
+    }
     GameObject* markers = GameObject::create("Markers", root);
-    for (const MarkerDesc& s : desc->markers) {
-        world->markers_.push_back(resolve(s, field));
-        const Marker& m = world->markers_.back();
+    for (const Marker& m : world->markers_) {
         GameObject* g = GameObject::create(m.name, markers);
         g->transform().setPosition(m.position);
         g->transform().setRotation(m.rotation);

@@ -12,7 +12,9 @@
 //   w->water()[0]->entered.add(this, &MyLevel::splash);   // a body came into the first water
 //
 // Every marker also stands in the scene as an object named after it under "World/Markers", so tests and
-// the automation driver find them by name.
+// the automation driver find them by name. Each bridge adds a marker named after it ("main road bridge",
+// "main road bridge 2" for that road's second) on its road 15 m before it, facing it, unless the world
+// file names a marker so.
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -71,7 +73,8 @@ class World : public Component {
 
     /// Centre lines of the description's roads, in its order, as points about 1 m apart.
     const std::vector<std::vector<glm::vec2>>& roadLines() const { return build_.roadLines; }
-    /// Where roads cross water, in road order; each stands in the scene under "World/Bridges".
+    /// Where roads cross water, in road order; each stands in the scene under "World/Bridges", named as
+    /// its marker is.
     const std::vector<BridgeSpan>& bridges() const { return build_.bridges; }
     /// Every prop placed, solid and decorative.
     const std::vector<PropInstance>& props() const { return *props_; }
