@@ -33,6 +33,7 @@
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "scenes/drive_hud.h"
+#include "scenes/touch_controls.h"
 #include "scenes/ui_helpers.h"
 #include "scenes/vehicle_content.h"
 #include "scenes/vehicle_models.h"
@@ -163,42 +164,9 @@ GameObject* buildPlayer(const Marker& at, CarController*& car, EngineSound*& eng
     return player;
 }
 
-/// An on-screen control: a translucent image that the car input reads presses on (no Button, so the
-/// window hands the presses to Input), with a caption.
-GameObject* control(const char* name, GameObject* parent, const ui::Place& place, const char* caption,
-                    Color color) {
-    GameObject* g = ui::panel(name, parent, place, color);
-    auto* t = ui::fullWidget("Caption", g)->addComponent<Text>();
-    t->setText(caption);
-    t->fontSize = 24.0f;
-    return g;
-}
-
 void buildControls(CarInput& input, GameObject* hud) {
-    GameObject* controls = ui::fullWidget("MobileControls", hud);
-    constexpr Color kSteer{0.0f, 0.0f, 0.0f, 0.40f};
-    input.gasButton = control("gasButton", controls, at({1.0f, 0.0f}, {-90.0f, 110.0f}, {130.0f, 170.0f}),
-                              "GAS", {0.20f, 0.65f, 0.30f, 0.60f});
-    input.brakeButton = control("brakeButton", controls, at({1.0f, 0.0f}, {-240.0f, 85.0f}, {130.0f, 120.0f}),
-                                "BRAKE", {0.80f, 0.20f, 0.20f, 0.60f});
-    input.handbrakeButton =
-        control("handbrakeButton", controls, at({1.0f, 0.0f}, {-240.0f, 215.0f}, {130.0f, 90.0f}),
-                "HAND\nBRAKE", {0.90f, 0.60f, 0.10f, 0.60f});
-    GameObject* left =
-        control("leftButton", controls, at({0.0f, 0.0f}, {90.0f, 100.0f}, {140.0f, 140.0f}), "<", kSteer);
-    GameObject* right =
-        control("rightButton", controls, at({0.0f, 0.0f}, {250.0f, 100.0f}, {140.0f, 140.0f}), ">", kSteer);
-    GameObject* wheel = control("steeringWheel", controls,
-                                at({0.0f, 0.0f}, {170.0f, 150.0f}, {240.0f, 240.0f}), "WHEEL", kSteer);
-    input.leftButton = left;
-    input.rightButton = right;
-    input.steeringWheel = wheel;
-    // The car input keeps these in step with the scheme from its first update; set them now so no frame
-    // shows the steering buttons and the wheel on top of each other.
-    const MobileController scheme = MobileControllerSetting::current();
-    left->setActive(scheme == MobileController::TouchScreen);
-    right->setActive(scheme == MobileController::TouchScreen);
-    wheel->setActive(scheme == MobileController::SteeringWheel);
+    // Free drive has no horn.
+    buildTouchDriveControls(ui::fullWidget("MobileControls", hud), &input, false);
 }
 
 void buildHud(FreeDriveLevel& level, FreeDriveScene scene, CarInput* input) {

@@ -15,6 +15,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
 #include "platform/ui/input.h"
+#include "platform/ui/motion.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/car_input.h"
 #include "platform/vehicles/engine_sound.h"
@@ -22,6 +23,7 @@
 #include "progress/save_data.h"
 #include "scenes/drive_hud.h"
 #include "scenes/gameplay_scene_parts.h"
+#include "scenes/touch_controls.h"
 #include "scenes/ui_helpers.h"
 
 namespace br::gameplay {
@@ -69,33 +71,7 @@ GameObject* control(const char* name, GameObject* parent, const ui::Place& place
 }
 
 void buildCarControls(GameObject* controls, CarInput* input, GameObject*& horn) {
-    constexpr Color kSteer{0.0f, 0.0f, 0.0f, 0.40f};
-    GameObject* gas = control("gasButton", controls, at({1.0f, 0.0f}, {-90.0f, 110.0f}, {130.0f, 170.0f}),
-                              "GAS", {0.20f, 0.65f, 0.30f, 0.60f});
-    GameObject* brake = control("brakeButton", controls, at({1.0f, 0.0f}, {-240.0f, 85.0f}, {130.0f, 120.0f}),
-                                "BRAKE", {0.80f, 0.20f, 0.20f, 0.60f});
-    GameObject* hand =
-        control("handbrakeButton", controls, at({1.0f, 0.0f}, {-240.0f, 215.0f}, {130.0f, 90.0f}),
-                "HAND\nBRAKE", {0.90f, 0.60f, 0.10f, 0.60f});
-    GameObject* left =
-        control("leftButton", controls, at({0.0f, 0.0f}, {90.0f, 100.0f}, {140.0f, 140.0f}), "<", kSteer);
-    GameObject* right =
-        control("rightButton", controls, at({0.0f, 0.0f}, {250.0f, 100.0f}, {140.0f, 140.0f}), ">", kSteer);
-    GameObject* wheel = control("steeringWheel", controls,
-                                at({0.0f, 0.0f}, {170.0f, 150.0f}, {240.0f, 240.0f}), "WHEEL", kSteer);
-    horn = control("hornBtn", controls, at({1.0f, 0.0f}, {-90.0f, 275.0f}, {130.0f, 90.0f}), "HORN",
-                   {0.30f, 0.30f, 0.75f, 0.60f});
-    const MobileController scheme = MobileControllerSetting::current();
-    left->setActive(scheme == MobileController::TouchScreen);
-    right->setActive(scheme == MobileController::TouchScreen);
-    wheel->setActive(scheme == MobileController::SteeringWheel);
-    if (!input) return;
-    input->gasButton = gas;
-    input->brakeButton = brake;
-    input->handbrakeButton = hand;
-    input->leftButton = left;
-    input->rightButton = right;
-    input->steeringWheel = wheel;
+    horn = buildTouchDriveControls(controls, input);
 }
 
 /// A dialogue box with a title; returns the box. `B`: a banner placement on the panel, which then
@@ -147,11 +123,11 @@ void buildScreens(Build& b) {
     GameObject* timerPanel =
         ui::panel("TimerPanel", hud, at({0.5f, 1.0f}, {0.0f, -40.0f}, {190.0f, 56.0f}), kShade);
     gc.Game_Elements.Timer =
-        ui::panel("Timer", timerPanel, at({0.0f, 0.5f}, {26.0f, 0.0f}, {28.0f, 28.0f}), ui::colors::bar);
+        ui::icon("Timer", timerPanel, at({0.0f, 0.5f}, {26.0f, 0.0f}, {32.0f, 32.0f}), "timer")->gameObject();
     gc.Game_Elements.Timer_txt =
         ui::label("Timer_txt", timerPanel, at({0.5f, 0.5f}, {14.0f, 0.0f}, {140.0f, 50.0f}), "", 36.0f);
     Button* pause =
-        ui::button("gamePause", hud, at({1.0f, 1.0f}, {-80.0f, -40.0f}, {120.0f, 56.0f}), "Pause");
+        ui::iconButton("gamePause", hud, at({1.0f, 1.0f}, {-80.0f, -40.0f}, {120.0f, 56.0f}), "", "pause");
     ui::bind(pause, &gc, &GameController::gamePause);
     GameObject* speedPanel =
         ui::panel("SpeedPanel", hud, at({0.5f, 0.0f}, {0.0f, 40.0f}, {200.0f, 56.0f}), kShade);
@@ -238,7 +214,8 @@ void buildScreens(Build& b) {
     // Free driving: the fuel bar instead of the level's panels.
     GameObject* freeHud =
         ui::panel("freeModeStart", hud, at({0.0f, 1.0f}, {170.0f, -40.0f}, {300.0f, 56.0f}), kShade);
-    ui::label("FreeTitle", freeHud, at({0.0f, 0.5f}, {60.0f, 0.0f}, {110.0f, 40.0f}), "FUEL", 24.0f);
+    ui::icon("FuelIcon", freeHud, at({0.0f, 0.5f}, {28.0f, 0.0f}, {32.0f, 32.0f}), "fuel");
+    ui::label("FreeTitle", freeHud, at({0.0f, 0.5f}, {82.0f, 0.0f}, {70.0f, 40.0f}), "FUEL", 22.0f);
     GameObject* track =
         ui::panel("FuelTrack", freeHud, at({1.0f, 0.5f}, {-85.0f, 0.0f}, {150.0f, 20.0f}), ui::colors::idle);
     auto* fuelBar = ui::fullPanel("fuelBar", track, ui::colors::bar)->getComponent<Image>();
@@ -278,9 +255,12 @@ void buildScreens(Build& b) {
     d.levelCompleteReward = ui::label("levelCompleteReward", coins,
                                       at({1.0f, 0.5f}, {-100.0f, 0.0f}, {200.0f, 50.0f}), "0", 40.0f);
     d.levelCompleteReward->color = ui::colors::bar;
+    // The reward counts up from 0 when the panel opens, under stars that pop in one by one.
+    d.levelCompleteReward->gameObject()->addComponent<CountUp>()->fromZeroOnEnable = true;
+    ui::starRow("Stars", done, at({0.5f, 1.0f}, {0.0f, -100.0f}, {150.0f, 40.0f}));
     d.gameCompleteRewardCoinsObj = coins;
-    Button* twice = ui::button("doubleTheReward", done, at({0.5f, 0.5f}, {0.0f, -20.0f}, {360.0f, 64.0f}),
-                               "Double the reward (video)", {}, ui::colors::accent);
+    Button* twice = ui::iconButton("doubleTheReward", done, at({0.5f, 0.5f}, {0.0f, -20.0f}, {360.0f, 64.0f}),
+                                   "Double the reward", "video", {}, ui::colors::accent);
     twice->addListener([h = Handle<GameController>(&gc)] {
         // The reward doubles only when the video pays out; without an ad manager the button does nothing.
         if (AdsHandler* ads = findAdsHandler())
@@ -288,21 +268,24 @@ void buildScreens(Build& b) {
                 ads->ShowRewardedAdsBoth(AdsHandler::callback(c, &GameController::doubleTheReward));
     });
     d.doubleRewardBtn = twice->gameObject();
+    ui::bind(ui::iconButton("NextBtn", done, at({0.5f, 0.0f}, {190.0f, 60.0f}, {180.0f, 70.0f}), "Next",
+                            "arrow", {}, kGreen),
+             &gc, &GameController::NextBtn);
+    ui::bind(ui::iconButton("restart", done, at({0.5f, 0.0f}, {0.0f, 60.0f}, {180.0f, 70.0f}), "Restart",
+                            "restart"),
+             &gc, &GameController::restart);
     ui::bind(
-        ui::button("NextBtn", done, at({0.5f, 0.0f}, {190.0f, 60.0f}, {180.0f, 70.0f}), "Next", {}, kGreen),
-        &gc, &GameController::NextBtn);
-    ui::bind(ui::button("restart", done, at({0.5f, 0.0f}, {0.0f, 60.0f}, {180.0f, 70.0f}), "Restart"), &gc,
-             &GameController::restart);
-    ui::bind(ui::button("mainMenu", done, at({0.5f, 0.0f}, {-190.0f, 60.0f}, {180.0f, 70.0f}), "Menu"), &gc,
-             &GameController::mainMenu);
+        ui::iconButton("mainMenu", done, at({0.5f, 0.0f}, {-190.0f, 60.0f}, {180.0f, 70.0f}), "Menu", "home"),
+        &gc, &GameController::mainMenu);
     d.LevelComplete = done->parent();
     GameObject* failed = resultBox<ShowbigbannerGamePlay>("LevelFailed", hud, {560.0f, 300.0f},
                                                           "Level failed", {0.95f, 0.35f, 0.30f, 1.0f});
-    ui::bind(ui::button("restart", failed, at({0.5f, 0.0f}, {-100.0f, 60.0f}, {180.0f, 70.0f}), "Restart", {},
-                        kGreen),
+    ui::bind(ui::iconButton("restart", failed, at({0.5f, 0.0f}, {-100.0f, 60.0f}, {180.0f, 70.0f}), "Restart",
+                            "restart", {}, kGreen),
              &gc, &GameController::restart);
-    ui::bind(ui::button("mainMenu", failed, at({0.5f, 0.0f}, {100.0f, 60.0f}, {180.0f, 70.0f}), "Menu"), &gc,
-             &GameController::mainMenu);
+    ui::bind(ui::iconButton("mainMenu", failed, at({0.5f, 0.0f}, {100.0f, 60.0f}, {180.0f, 70.0f}), "Menu",
+                            "home"),
+             &gc, &GameController::mainMenu);
     d.LevelFailed = failed->parent();
     // The level's interstitial: loaded as the scene starts, shown as the player leaves a result.
     auto* interstitial = hud->addComponent<ShowIntersialad>();
@@ -313,12 +296,14 @@ void buildScreens(Build& b) {
 
     GameObject* paused =
         resultBox<ShowingBigBanner>("PauseMenu", hud, {520.0f, 420.0f}, "Paused", Color::white());
-    ui::bind(
-        ui::button("resume", paused, at({0.5f, 0.5f}, {0.0f, 60.0f}, {300.0f, 64.0f}), "Resume", {}, kGreen),
-        &gc, &GameController::resume);
-    ui::bind(ui::button("restart", paused, at({0.5f, 0.5f}, {0.0f, -14.0f}, {300.0f, 64.0f}), "Restart"), &gc,
-             &GameController::restart);
-    ui::bind(ui::button("mainMenu", paused, at({0.5f, 0.5f}, {0.0f, -88.0f}, {300.0f, 64.0f}), "Main menu"),
+    ui::bind(ui::iconButton("resume", paused, at({0.5f, 0.5f}, {0.0f, 60.0f}, {300.0f, 64.0f}), "Resume",
+                            "play", {}, kGreen),
+             &gc, &GameController::resume);
+    ui::bind(ui::iconButton("restart", paused, at({0.5f, 0.5f}, {0.0f, -14.0f}, {300.0f, 64.0f}), "Restart",
+                            "restart"),
+             &gc, &GameController::restart);
+    ui::bind(ui::iconButton("mainMenu", paused, at({0.5f, 0.5f}, {0.0f, -88.0f}, {300.0f, 64.0f}),
+                            "Main menu", "home"),
              &gc, &GameController::mainMenu);
     auto* autopilot = GameObject::create("Autopilot")->addComponent<MissionAutopilot>();
     b.autopilot = autopilot;

@@ -7,7 +7,9 @@
 #include "frontend/graphic_setting.h"
 #include "frontend/main_menu.h"
 #include "frontend/scenes.h"
+#include "frontend/shop_panel.h"
 #include "platform/core/scene.h"
+#include "platform/ui/touch_settings.h"
 #include "platform/ui/widgets.h"
 #include "progress/cash_update.h"
 #include "scenes/daily_reward_panel.h"
@@ -37,13 +39,13 @@ Markers markerPair(GameObject* button, const std::string& field, bool firstActiv
 }
 
 void buildSettings(MainMenu* menu, GameObject* root) {
-    GameObject* box = ui::dialogue("SettingDialogue", root, {900.0f, 560.0f});
+    GameObject* box = ui::dialogue("SettingDialogue", root, {1000.0f, 660.0f});
     GameObject* dialogue = box->parent();
     menu->SettingDialogue = dialogue;
     auto* graphics = dialogue->addComponent<GraphicSetting>();
 
-    ui::label("Title", box, ui::at({0.5f, 1.0f}, {0.0f, -50.0f}, {600.0f, 60.0f}), "SETTINGS", 44.0f);
-    ui::label("GraphicsCaption", box, ui::at({0.5f, 1.0f}, {0.0f, -120.0f}, {600.0f, 40.0f}), "Graphics");
+    ui::label("Title", box, ui::at({0.5f, 1.0f}, {0.0f, -45.0f}, {600.0f, 60.0f}), "SETTINGS", 44.0f);
+    ui::label("GraphicsCaption", box, ui::at({0.5f, 1.0f}, {0.0f, -102.0f}, {600.0f, 40.0f}), "Graphics");
     const std::array<const char*, 3> qualities = {"Low", "Medium", "High"};
     const std::array<const char*, 3> qualityFields = {"lowGraphic", "mediumGraphic", "highGraphic"};
     std::array<Markers*, 3> qualityMarkers = {&graphics->lowGraphic, &graphics->mediumGraphic,
@@ -51,7 +53,7 @@ void buildSettings(MainMenu* menu, GameObject* root) {
     Handle<GraphicSetting> g(graphics);
     for (int id = 0; id < 3; ++id) {
         Button* b = ui::button("updateGraphics" + std::to_string(id), box,
-                               ui::at({0.5f, 1.0f}, {-250.0f + 250.0f * id, -180.0f}, {220.0f, 70.0f}),
+                               ui::at({0.5f, 1.0f}, {-250.0f + 250.0f * id, -158.0f}, {220.0f, 64.0f}),
                                qualities[static_cast<size_t>(id)], [g, id] {
                                    if (g) g->updateGraphics(id);
                                });
@@ -61,7 +63,7 @@ void buildSettings(MainMenu* menu, GameObject* root) {
                        ui::colors::idle);
     }
 
-    ui::label("ControlsCaption", box, ui::at({0.5f, 1.0f}, {0.0f, -270.0f}, {600.0f, 40.0f}), "Controls");
+    ui::label("ControlsCaption", box, ui::at({0.5f, 1.0f}, {0.0f, -226.0f}, {600.0f, 40.0f}), "Controls");
     struct Scheme {
         const char* op;
         const char* caption;
@@ -78,7 +80,7 @@ void buildSettings(MainMenu* menu, GameObject* root) {
         const Scheme& s = schemes[i];
         Button* b = ui::button(
             s.op, box,
-            ui::at({0.5f, 1.0f}, {-250.0f + 250.0f * static_cast<float>(i), -330.0f}, {220.0f, 70.0f}),
+            ui::at({0.5f, 1.0f}, {-250.0f + 250.0f * static_cast<float>(i), -282.0f}, {220.0f, 64.0f}),
             s.caption);
         ui::bind(b, menu, s.fn);
         // Element 0 shows while the scheme is not chosen; no choice is shown until one is made.
@@ -97,16 +99,47 @@ void buildSettings(MainMenu* menu, GameObject* root) {
                     &MainMenu::steerSensitivitySlider, &MainMenu::steerSensitivityChanged},
           PadSlider{"DeadZoneSlider", "Stick dead zone", 220.0f, 0.0f, 0.5f, &MainMenu::deadZoneSlider,
                     &MainMenu::deadZoneChanged}}) {
-        ui::label(std::string(p.name) + "Label", box, ui::at({0.5f, 0.0f}, {p.x, 170.0f}, {360.0f, 30.0f}),
+        ui::label(std::string(p.name) + "Label", box, ui::at({0.5f, 0.0f}, {p.x, 300.0f}, {360.0f, 30.0f}),
                   p.caption, 22.0f);
-        auto* slider = ui::widget(p.name, box, ui::at({0.5f, 0.0f}, {p.x, 135.0f}, {340.0f, 28.0f}))
+        auto* slider = ui::widget(p.name, box, ui::at({0.5f, 0.0f}, {p.x, 266.0f}, {340.0f, 28.0f}))
                            ->addComponent<Slider>();
         slider->minValue = p.min;
         slider->maxValue = p.max;
         slider->onValueChanged.add(menu, p.changed);
         menu->*p.field = slider;
     }
-    ui::button("CloseSettingDialogue", box, ui::at({0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 64.0f}), "Close",
+    // Touch controls: their size and opacity, stored at once and used by the next driving scene.
+    struct TouchSlider {
+        const char* name;
+        const char* caption;
+        float x, min, max, value;
+        void (*store)(float);
+    };
+    for (const TouchSlider& t :
+         {TouchSlider{"TouchSizeSlider", "Touch controls size", -220.0f, touch::kSizeMin, touch::kSizeMax,
+                      touch::size(), &touch::setSize},
+          TouchSlider{"TouchOpacitySlider", "Touch controls opacity", 220.0f, touch::kOpacityMin,
+                      touch::kOpacityMax, touch::opacity(), &touch::setOpacity}}) {
+        ui::label(std::string(t.name) + "Label", box, ui::at({0.5f, 0.0f}, {t.x, 200.0f}, {360.0f, 30.0f}),
+                  t.caption, 22.0f);
+        auto* slider = ui::widget(t.name, box, ui::at({0.5f, 0.0f}, {t.x, 166.0f}, {340.0f, 28.0f}))
+                           ->addComponent<Slider>();
+        slider->minValue = t.min;
+        slider->maxValue = t.max;
+        slider->setValueWithoutNotify(t.value);
+        slider->addListener(t.store);
+    }
+    // The high-contrast look: stored and applied to every screen opened from now on.
+    Button* contrast =
+        ui::button("HighContrast", box, ui::at({0.5f, 0.0f}, {-150.0f, 60.0f}, {280.0f, 64.0f}),
+                   theme().highContrast ? "High contrast: on" : "High contrast: off");
+    contrast->addListener(
+        [caption = Handle<Text>(contrast->gameObject()->children().front()->getComponent<Text>())] {
+            storeHighContrast(!theme().highContrast);
+            if (Text* t = caption.get())
+                t->setText(theme().highContrast ? "High contrast: on" : "High contrast: off");
+        });
+    ui::button("CloseSettingDialogue", box, ui::at({0.5f, 0.0f}, {150.0f, 60.0f}, {220.0f, 64.0f}), "Close",
                ui::closes(dialogue));
     // Closed until opened: the quality is applied (and first stored) when the panel opens.
     dialogue->setActive(false);
@@ -127,13 +160,50 @@ void buildReward(MainMenu* menu, GameObject* root) {
     box->parent()->setActive(false);
 }
 
+// The shop: one tile per pack with its icon, its amount and what it costs. A video pack is bought by
+// watching a rewarded video; a pack that would need real money says it is not available.
 void buildShop(MainMenu* menu, GameObject* root) {
-    GameObject* box = ui::dialogue("Shop", root, {700.0f, 420.0f});
+    GameObject* box = ui::dialogue("Shop", root, {940.0f, 520.0f});
     menu->Shop = box->parent();
-    ui::label("Title", box, ui::at({0.5f, 1.0f}, {0.0f, -50.0f}, {600.0f, 60.0f}), "SHOP", 44.0f);
-    ui::label("Offer", box, ui::centred({0.0f, 30.0f}, {620.0f, 40.0f}),
-              "Vehicles are bought on the next screen");
-    ui::button("CloseShop", box, ui::at({0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 64.0f}), "Close",
+    auto* shop = box->addComponent<ShopPanel>();
+    shop->packs = ShopPanel::defaultPacks();
+    ui::label("Title", box, ui::at({0.5f, 1.0f}, {0.0f, -45.0f}, {600.0f, 60.0f}), "SHOP",
+              theme().fontHeading);
+    const float n = static_cast<float>(shop->packs.size());
+    for (size_t i = 0; i < shop->packs.size(); ++i) {
+        const ShopPack& pack = shop->packs[i];
+        const std::string id = std::to_string(i + 1);
+        const float x = (static_cast<float>(i) - (n - 1.0f) * 0.5f) * 220.0f;
+        GameObject* tile =
+            ui::panel("Pack" + id, box, ui::centred({x, 10.0f}, {200.0f, 300.0f}), {0.0f, 0.0f, 0.0f, 0.35f});
+        auto* frame = tile->getComponent<Image>();
+        frame->outline = 2.0f;
+        frame->outlineColor = pack.gems ? theme().gem : theme().coin;
+        ui::icon("PackIcon", tile, ui::at({0.5f, 1.0f}, {0.0f, -70.0f}, {96.0f, 96.0f}),
+                 pack.gems ? "gem" : "coin");
+        ui::label("PackAmount", tile, ui::at({0.5f, 1.0f}, {0.0f, -148.0f}, {190.0f, 44.0f}),
+                  std::to_string(pack.amount), 38.0f)
+            ->color = pack.gems ? theme().gem : theme().coin;
+        ui::label("PackKind", tile, ui::at({0.5f, 1.0f}, {0.0f, -184.0f}, {190.0f, 28.0f}),
+                  pack.gems ? "GEMS" : "COINS", theme().fontSmall)
+            ->color = theme().textMuted;
+        const int index = static_cast<int>(i);
+        auto buy = [s = Handle<ShopPanel>(shop), index] {
+            if (ShopPanel* p = s.get()) p->buyPack(index);
+        };
+        if (pack.byVideo) {
+            ui::iconButton("buyPack" + id, tile, ui::at({0.5f, 0.0f}, {0.0f, 44.0f}, {176.0f, 60.0f}), "FREE",
+                           "video", buy, ui::colors::chosen);
+        } else {
+            Button* b = ui::button("buyPack" + id, tile, ui::at({0.5f, 0.0f}, {0.0f, 44.0f}, {176.0f, 60.0f}),
+                                   "Not available", buy, ui::colors::idle);
+            b->gameObject()->children().front()->getComponent<Text>()->fontSize = theme().fontSmall;
+        }
+    }
+    shop->statusText = ui::label("ShopStatus", box, ui::at({0.5f, 0.0f}, {-150.0f, 50.0f}, {560.0f, 40.0f}),
+                                 "No real money: packs come with a video", theme().fontSmall);
+    shop->statusText->color = theme().textMuted;
+    ui::button("CloseShop", box, ui::at({0.5f, 0.0f}, {330.0f, 50.0f}, {200.0f, 64.0f}), "Close",
                ui::closes(box->parent()));
     box->parent()->setActive(false);
 }

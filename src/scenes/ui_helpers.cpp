@@ -80,6 +80,19 @@ Text* counter(std::string name, GameObject* parent, const Place& place, std::str
     return t;
 }
 
+GameObject* starRow(std::string name, GameObject* parent, const Place& place, int count) {
+    GameObject* row = widget(std::move(name), parent, place);
+    const float side = std::min(place.size.y, count > 0 ? place.size.x / static_cast<float>(count) : 0.0f);
+    for (int i = 0; i < count; ++i) {
+        const float x = (static_cast<float>(i) - (static_cast<float>(count) - 1.0f) * 0.5f) * side;
+        auto* pop = icon("Star" + std::to_string(i + 1), row, centred({x, 0.0f}, {side, side}), "star")
+                        ->gameObject()
+                        ->addComponent<PopIn>();
+        pop->delay = 0.15f + 0.22f * static_cast<float>(i);
+    }
+    return row;
+}
+
 Button* iconButton(std::string name, GameObject* parent, const Place& place, std::string caption,
                    std::string iconName, std::function<void()> onClick, Color color) {
     Button* b = button(std::move(name), parent, place, caption, std::move(onClick), color);

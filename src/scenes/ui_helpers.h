@@ -78,6 +78,10 @@ Button* button(std::string name, GameObject* parent, const Place& place, std::st
 Text* counter(std::string name, GameObject* parent, const Place& place, std::string iconName,
               std::string textName, float fontSize = 30.0f);
 
+/// A row of `count` stars ("Star1", ...) in a widget at `place` that pop in one after another each time
+/// the row becomes active (on unscaled time, so also on a paused result panel).
+GameObject* starRow(std::string name, GameObject* parent, const Place& place, int count = 3);
+
 /// A button as above with the icon `iconName` ("Icon") at its left and the caption beside it; with an
 /// empty caption the icon alone fills its middle.
 Button* iconButton(std::string name, GameObject* parent, const Place& place, std::string caption,

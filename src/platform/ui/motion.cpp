@@ -1,6 +1,7 @@
 #include "platform/ui/motion.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "platform/core/game_object.h"
@@ -91,7 +92,32 @@ void CountUp::show(long long value) {
     elapsed_ = 0.0f;
 }
 
+void CountUp::onEnable() {
+    if (!fromZeroOnEnable) return;
+    absorb();
+    from_ = shown_ = 0;
+    elapsed_ = 0.0f;
+    if (started_) write();
+}
+
+void CountUp::absorb() {
+    // A number someone else wrote becomes the new target; any other text is left alone.
+    auto* t = gameObject()->getComponent<Text>();
+    if (!t || t->text() == written_) return;
+    const std::string& s = t->text();
+    long long v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size()) {
+        written_ = s;
+        from_ = shown_ = target_;
+        return;
+    }
+    show(v);
+    written_ = s;
+}
+
 void CountUp::update() {
+    absorb();
     if (shown_ == target_) return;
     elapsed_ += step();
     float t = duration > 0.0f ? std::min(elapsed_ / duration, 1.0f) : 1.0f;
@@ -101,7 +127,8 @@ void CountUp::update() {
 }
 
 void CountUp::write() {
-    if (auto* t = gameObject()->getComponent<Text>()) t->setText(prefix + std::to_string(shown_) + suffix);
+    written_ = prefix + std::to_string(shown_) + suffix;
+    if (auto* t = gameObject()->getComponent<Text>()) t->setText(written_);
 }
 
 void Turntable::update() {

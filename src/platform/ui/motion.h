@@ -62,11 +62,14 @@ class PopIn : public Component {
     float elapsed_ = 0.0f;
 };
 
-/// A number that counts up (or down) to its new value, on a Text of the same object.
+/// A number that counts up (or down) to its new value, on a Text of the same object. Other code may
+/// also just write a whole number into the Text: the counter then counts to it from what it showed.
 class CountUp : public Component {
   public:
     /// Seconds a change takes.
     float duration = 0.6f;
+    /// Count from 0 each time the object becomes active (a reward on a result panel).
+    bool fromZeroOnEnable = false;
     /// Put before and after the number.
     std::string prefix, suffix;
     /// Sets the value to show. The first call shows it at once; a later one counts toward it from what
@@ -75,10 +78,13 @@ class CountUp : public Component {
     /// The number shown now.
     long long shown() const { return shown_; }
     long long target() const { return target_; }
+    void onEnable() override;
     void update() override;
 
   private:
     void write();
+    void absorb();
+    std::string written_;
     bool started_ = false;
     long long from_ = 0, target_ = 0, shown_ = 0;
     float elapsed_ = 0.0f;

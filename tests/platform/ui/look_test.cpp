@@ -9,6 +9,7 @@
 #include "platform/ui/icons.h"
 #include "platform/ui/motion.h"
 #include "platform/ui/theme.h"
+#include "platform/ui/touch_settings.h"
 #include "support/world.h"
 
 namespace br {
@@ -160,6 +161,52 @@ TEST_F(Look, CounterCountsUpToTheNewValueAndShowsTheFirstAtOnce) {
     up->show(20);
     frames(40);
     EXPECT_EQ(text->text(), "20");
+}
+
+TEST_F(Look, CounterFollowsNumbersOtherCodeWritesAndRecountsOnAResultPanel) {
+    auto* g = GameObject::create("Reward");
+    auto* text = g->addComponent<Text>();
+    text->setText("0");
+    auto* up = g->addComponent<CountUp>();
+    up->fromZeroOnEnable = true;
+    frames(1);
+    g->setActive(false);
+    text->setText("500");  // the level's reward, written while the panel is still closed
+    Time::setTimeScale(0.0f);
+    g->setActive(true);
+    EXPECT_EQ(text->text(), "0");
+    frames(6);
+    EXPECT_GT(up->shown(), 0);
+    EXPECT_LT(up->shown(), 500);
+    frames(40);
+    EXPECT_EQ(text->text(), "500");
+    text->setText("1000");  // doubled by a video
+    frames(40);
+    EXPECT_EQ(text->text(), "1000");
+    text->setText("x2!");  // not a number: left as written
+    frames(5);
+    EXPECT_EQ(text->text(), "x2!");
+}
+
+TEST_F(Look, TouchSizeAndOpacityAreStoredClampedAndSafeToRead) {
+    EXPECT_FLOAT_EQ(touch::size(), touch::kSizeDefault);
+    EXPECT_FLOAT_EQ(touch::opacity(), touch::kOpacityDefault);
+    struct Case {
+        float written, size, opacity;
+    };
+    for (const Case& c : {Case{1.2f, 1.2f, 1.0f}, Case{9.0f, touch::kSizeMax, touch::kOpacityMax},
+                          Case{-1.0f, touch::kSizeMin, touch::kOpacityMin},
+                          Case{NAN, touch::kSizeDefault, touch::kOpacityDefault}}) {
+        SCOPED_TRACE(c.written);
+        touch::setSize(c.written);
+        touch::setOpacity(c.written);
+        EXPECT_FLOAT_EQ(touch::size(), c.size);
+        EXPECT_FLOAT_EQ(touch::opacity(), c.opacity);
+        EXPECT_FLOAT_EQ(prefs().getFloat(touch::kSizeKey, -5.0f), c.size);
+    }
+    // A hand-edited store with a value out of range reads clamped.
+    prefs().setFloat(touch::kOpacityKey, 0.01f);
+    EXPECT_FLOAT_EQ(touch::opacity(), touch::kOpacityMin);
 }
 
 }  // namespace

@@ -1,0 +1,81 @@
+#include "scenes/touch_controls.h"
+
+#include <algorithm>
+
+#include "platform/core/game_object.h"
+#include "platform/ui/theme.h"
+#include "platform/ui/touch_settings.h"
+#include "platform/ui/widgets.h"
+#include "platform/vehicles/car_input.h"
+#include "platform/vehicles/mobile_controller_setting.h"
+#include "scenes/ui_helpers.h"
+
+namespace br {
+namespace {
+
+struct Control {
+    const char* name;
+    glm::vec2 anchor;
+    glm::vec2 offset;
+    glm::vec2 size;
+    const char* icon;
+    Color tint;
+    bool round;
+};
+
+GameObject* control(GameObject* parent, const Control& c, float scale) {
+    const Theme& t = theme();
+    GameObject* g =
+        ui::panel(c.name, parent, ui::at(c.anchor, c.offset * scale, c.size * scale), t.controlFill);
+    auto* img = g->getComponent<Image>();
+    img->round = c.round;
+    img->outline = t.outline;
+    img->outlineColor = t.controlOutline;
+    const float side = std::min(c.size.x, c.size.y) * scale * (c.round ? 0.78f : 0.62f);
+    ui::icon("Icon", g, ui::centred({0.0f, 0.0f}, {side, side}), c.icon, c.tint);
+    return g;
+}
+
+}  // namespace
+
+GameObject* buildTouchDriveControls(GameObject* controls, CarInput* input, bool withHorn) {
+    const float scale = touch::size();
+    if (auto* l = controls->getComponent<RectLayout>()) l->alpha = touch::opacity();
+    constexpr glm::vec2 kLeft{0.0f, 0.0f}, kRight{1.0f, 0.0f};
+    const Color white = Color::white();
+    const Color go{0.62f, 1.0f, 0.62f, 1.0f}, stop{1.0f, 0.62f, 0.58f, 1.0f}, amber{1.0f, 0.82f, 0.35f, 1.0f};
+    GameObject* gas =
+        control(controls, {"gasButton", kRight, {-90.0f, 110.0f}, {120.0f, 170.0f}, "gas", go, false}, scale);
+    GameObject* brake = control(
+        controls, {"brakeButton", kRight, {-235.0f, 85.0f}, {130.0f, 120.0f}, "brake", stop, false}, scale);
+    GameObject* hand = control(
+        controls, {"handbrakeButton", kRight, {-235.0f, 215.0f}, {100.0f, 100.0f}, "handbrake", amber, true},
+        scale);
+    GameObject* horn =
+        withHorn
+            ? control(controls, {"hornBtn", kRight, {-90.0f, 275.0f}, {100.0f, 100.0f}, "horn", white, true},
+                      scale)
+            : nullptr;
+    GameObject* left = control(
+        controls, {"leftButton", kLeft, {90.0f, 100.0f}, {140.0f, 140.0f}, "arrow_left", white, true}, scale);
+    GameObject* right = control(
+        controls, {"rightButton", kLeft, {250.0f, 100.0f}, {140.0f, 140.0f}, "arrow", white, true}, scale);
+    GameObject* wheel = control(
+        controls, {"steeringWheel", kLeft, {170.0f, 150.0f}, {240.0f, 240.0f}, "steering_wheel", white, true},
+        scale);
+    const MobileController scheme = MobileControllerSetting::current();
+    left->setActive(scheme == MobileController::TouchScreen);
+    right->setActive(scheme == MobileController::TouchScreen);
+    wheel->setActive(scheme == MobileController::SteeringWheel);
+    if (input) {
+        input->gasButton = gas;
+        input->brakeButton = brake;
+        input->handbrakeButton = hand;
+        input->leftButton = left;
+        input->rightButton = right;
+        input->steeringWheel = wheel;
+    }
+    return horn;
+}
+
+}  // namespace br
