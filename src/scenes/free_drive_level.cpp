@@ -166,7 +166,7 @@ GameObject* buildPlayer(const Marker& at, CarController*& car, EngineSound*& eng
 
 void buildControls(CarInput& input, GameObject* hud) {
     // Free drive has no horn.
-    buildTouchDriveControls(ui::fullWidget("MobileControls", hud), &input, false);
+    buildTouchControls(ui::fullWidget("MobileControls", hud), &input);
 }
 
 void buildHud(FreeDriveLevel& level, FreeDriveScene scene, CarInput* input) {

@@ -71,7 +71,7 @@ GameObject* control(const char* name, GameObject* parent, const ui::Place& place
 }
 
 void buildCarControls(GameObject* controls, CarInput* input, GameObject*& horn) {
-    horn = buildTouchDriveControls(controls, input);
+    horn = buildTouchControls(controls, input, /*horn=*/true).horn;
 }
 
 /// A dialogue box with a title; returns the box. `B`: a banner placement on the panel, which then

@@ -38,44 +38,43 @@ GameObject* control(GameObject* parent, const Control& c, float scale) {
 
 }  // namespace
 
-GameObject* buildTouchDriveControls(GameObject* controls, CarInput* input, bool withHorn) {
+TouchControls buildTouchControls(GameObject* controls, CarInput* input, bool horn) {
     const float scale = touch::size();
     if (auto* l = controls->getComponent<RectLayout>()) l->alpha = touch::opacity();
     constexpr glm::vec2 kLeft{0.0f, 0.0f}, kRight{1.0f, 0.0f};
     const Color white = Color::white();
     const Color go{0.62f, 1.0f, 0.62f, 1.0f}, stop{1.0f, 0.62f, 0.58f, 1.0f}, amber{1.0f, 0.82f, 0.35f, 1.0f};
-    GameObject* gas =
+    TouchControls c;
+    c.gas =
         control(controls, {"gasButton", kRight, {-90.0f, 110.0f}, {120.0f, 170.0f}, "gas", go, false}, scale);
-    GameObject* brake = control(
+    c.brake = control(
         controls, {"brakeButton", kRight, {-235.0f, 85.0f}, {130.0f, 120.0f}, "brake", stop, false}, scale);
-    GameObject* hand = control(
+    c.handbrake = control(
         controls, {"handbrakeButton", kRight, {-235.0f, 215.0f}, {100.0f, 100.0f}, "handbrake", amber, true},
         scale);
-    GameObject* horn =
-        withHorn
-            ? control(controls, {"hornBtn", kRight, {-90.0f, 275.0f}, {100.0f, 100.0f}, "horn", white, true},
-                      scale)
-            : nullptr;
-    GameObject* left = control(
+    if (horn)
+        c.horn = control(controls,
+                         {"hornBtn", kRight, {-90.0f, 275.0f}, {100.0f, 100.0f}, "horn", white, true}, scale);
+    c.left = control(
         controls, {"leftButton", kLeft, {90.0f, 100.0f}, {140.0f, 140.0f}, "arrow_left", white, true}, scale);
-    GameObject* right = control(
+    c.right = control(
         controls, {"rightButton", kLeft, {250.0f, 100.0f}, {140.0f, 140.0f}, "arrow", white, true}, scale);
-    GameObject* wheel = control(
+    c.wheel = control(
         controls, {"steeringWheel", kLeft, {170.0f, 150.0f}, {240.0f, 240.0f}, "steering_wheel", white, true},
         scale);
     const MobileController scheme = MobileControllerSetting::current();
-    left->setActive(scheme == MobileController::TouchScreen);
-    right->setActive(scheme == MobileController::TouchScreen);
-    wheel->setActive(scheme == MobileController::SteeringWheel);
+    c.left->setActive(scheme == MobileController::TouchScreen);
+    c.right->setActive(scheme == MobileController::TouchScreen);
+    c.wheel->setActive(scheme == MobileController::SteeringWheel);
     if (input) {
-        input->gasButton = gas;
-        input->brakeButton = brake;
-        input->handbrakeButton = hand;
-        input->leftButton = left;
-        input->rightButton = right;
-        input->steeringWheel = wheel;
+        input->gasButton = c.gas;
+        input->brakeButton = c.brake;
+        input->handbrakeButton = c.handbrake;
+        input->leftButton = c.left;
+        input->rightButton = c.right;
+        input->steeringWheel = c.wheel;
     }
-    return horn;
+    return c;
 }
 
 }  // namespace br

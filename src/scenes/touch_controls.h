@@ -12,10 +12,21 @@ namespace br {
 class CarInput;
 class GameObject;
 
-/// Builds the controls under `controls` (a widget filling the screen): "gasButton", "brakeButton",
-/// "handbrakeButton", "leftButton", "rightButton", "steeringWheel" and "hornBtn", and hands them to
-/// `input` when it is set; the horn only `withHorn`. Returns the horn's object (owned by the scene), or
-/// null without one.
-GameObject* buildTouchDriveControls(GameObject* controls, CarInput* input, bool withHorn = true);
+struct TouchControls {
+    GameObject* gas = nullptr;
+    GameObject* brake = nullptr;
+    GameObject* handbrake = nullptr;
+    GameObject* left = nullptr;
+    GameObject* right = nullptr;
+    GameObject* wheel = nullptr;
+    /// Null unless asked for.
+    GameObject* horn = nullptr;
+};
+
+/// Builds the controls as children of `controls` (a full-screen widget the caller owns and may hide):
+/// "gasButton", "brakeButton", "handbrakeButton", "leftButton", "rightButton", "steeringWheel" and, with
+/// `horn`, "hornBtn"; hands them to `input` when it is given. The steering objects of the schemes not
+/// chosen start hidden; the car input keeps them in step with the setting afterwards.
+TouchControls buildTouchControls(GameObject* controls, CarInput* input, bool horn = false);
 
 }  // namespace br

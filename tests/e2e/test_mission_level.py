@@ -44,6 +44,7 @@ def main():
             game.wait_for(name="AdsPanal", active=True, timeout=60)
             game.wait_for(name="levelCompleteText", active=True, timeout=90)
             game.wait_for(name="LevelComplete", active=True, timeout=3)
+            game.step(60)  # the reward counts up from 0 in 0.6 s of real time, also while the game is paused
             check(game.find(name="levelCompleteReward")["text"] == "100", "reward shown", game)
             check(game.pref("coins")["value"] == 100, f"coins paid: {game.pref('coins')}", game)
             check(game.pref("Level")["value"] == 2, "next level opened", game)

@@ -23,7 +23,7 @@ TEST_F(TouchControls, FollowTheSizeAndOpacitySettingsAndNeverOverlap) {
         touch::setSize(size);
         touch::setOpacity(0.5f);
         GameObject* controls = ui::fullWidget("CarControls", nullptr);
-        ASSERT_NE(buildTouchDriveControls(controls, nullptr), nullptr);
+        ASSERT_NE(buildTouchControls(controls, nullptr, true).horn, nullptr);
         EXPECT_FLOAT_EQ(controls->getComponent<RectLayout>()->alpha, 0.5f);
         for (const std::string& p : ui::layoutProblems(controls)) ADD_FAILURE() << p;
         for (const char* name : names) {
@@ -43,7 +43,7 @@ TEST_F(TouchControls, FollowTheSizeAndOpacitySettingsAndNeverOverlap) {
         frames(1);
     }
     GameObject* noHorn = ui::fullWidget("MobileControls", nullptr);
-    EXPECT_EQ(buildTouchDriveControls(noHorn, nullptr, false), nullptr);
+    EXPECT_EQ(buildTouchControls(noHorn, nullptr).horn, nullptr);
     EXPECT_EQ(find("hornBtn"), nullptr);
 }
 
