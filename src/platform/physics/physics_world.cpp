@@ -70,6 +70,9 @@ struct PhysicsWorld::Impl {
         world.getPairCache()->setOverlapFilterCallback(&filter);
         // Static objects sleep; only moved ones need their bounds refreshed.
         world.setForceUpdateAllAabbs(false);
+        // New and moved objects find their pairs in the step's broadphase pass, not one at a time as they
+        // come: a level's thousands of colliders go in without a tree search each.
+        broadphase.m_deferedcollide = true;
         world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
     }
 };
@@ -295,7 +298,21 @@ void PhysicsWorld::flush() {
     compactBodies();
     for (const Handle<Rigidbody>& h : building_)
         if (Rigidbody* b = h.get(); b && b->world_ == this && !b->body_) createBody(b);
-    for (size_t i = 0; i < placing_.size(); ++i) {
+    // Bullet's broadphase tree takes its shape from the order of insertion: a level's colliders, made
+    // row by row, would grow it deep and slow every insertion after. Many at once go in bit-reversed
+    // order, which spreads neighbours apart (and is the same on every run).
+    const size_t count = placing_.size();
+    const bool spread = count >= 1024;
+    size_t span = 1;
+    int bits = 0;
+    while (span < count) span <<= 1, ++bits;
+    for (size_t k = 0; k < (spread ? span : count); ++k) {
+        size_t i = k;
+        if (spread) {
+            i = 0;
+            for (int b = 0; b < bits; ++b) i |= ((k >> b) & 1u) << (bits - 1 - b);
+            if (i >= count) continue;
+        }
         Collider* c = placing_[i].get();
         if (!c) continue;
         c->queuedForPlacing_ = false;
