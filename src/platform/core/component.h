@@ -9,6 +9,7 @@
 // Physics events (trigger entered and left, collision entered) reach enabled components of active objects.
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +41,11 @@ class Component : public Object {
     Component() = default;
     ~Component() override;
     Component& operator=(const Component&) = delete;
+
+    /// Components come from pools by size (see component_pool.cpp), so that a frame's calls walk
+    /// memory in order.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     /// A copy of this component's settings for a copied object (instantiate), not yet attached; null
     /// when the type cannot be copied. Types derived from Copyable<T> copy every field.
