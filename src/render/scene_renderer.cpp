@@ -11,6 +11,7 @@
 #include "platform/core/time.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
+#include "platform/render/line_renderer.h"
 #include "platform/render/particle_emitter.h"
 #include "platform/render/sky.h"
 #include "platform/services/application.h"
@@ -129,6 +130,17 @@ void main() {
     c += uLightColor * pow(max(dot(n, h), 0.0), 120.0) * 0.8 * sunlight(vWorld, n);
     float a = mix(uColor.a, 0.95, fresnel);
     fragColor = vec4(fogged(c, vWorld), a);
+}
+)";
+
+// A line's ribbon: its own colour, unlit, in the fog; uAlpha fades the part behind other things.
+const char* kLineFragment = R"(
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform float uAlpha;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(fogged(uColor.rgb, vWorld), uColor.a * uAlpha);
 }
 )";
 
@@ -260,6 +272,7 @@ SceneRenderer::SceneRenderer() {
     propProgram_ = gl::linkProgram("prop", kPropVertex, lit(kColorFragment));
     waterProgram_ = gl::linkProgram("water", kWaterVertex, lit(kWaterFragment));
     skyProgram_ = gl::linkProgram("sky", kSkyVertex, kSkyFragment);
+    lineProgram_ = gl::linkProgram("line", kWaterVertex, lit(kLineFragment));
     depthMesh_ = gl::linkProgram("mesh depth", kMeshVertex, kDepthFragment);
     depthTerrain_ = gl::linkProgram("terrain depth", kTerrainVertex, kDepthFragment);
     depthProp_ = gl::linkProgram("prop depth", kPropVertex, kDepthFragment);
@@ -293,6 +306,12 @@ SceneRenderer::SceneRenderer() {
     glBindBuffer(GL_ARRAY_BUFFER, waterVbo_);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+    glGenVertexArrays(1, &lineVao_);
+    glGenBuffers(1, &lineVbo_);
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -308,12 +327,12 @@ SceneRenderer::~SceneRenderer() {
         for (Mesh& m : up.chunks) drop(m);
     for (unsigned& vao : instancedVao_)
         if (vao) glDeleteVertexArrays(1, &vao);
-    for (unsigned vao : {skyVao_, waterVao_})
+    for (unsigned vao : {skyVao_, waterVao_, lineVao_})
         if (vao) glDeleteVertexArrays(1, &vao);
-    for (unsigned buffer : {instanceVbo_, waterVbo_})
+    for (unsigned buffer : {instanceVbo_, waterVbo_, lineVbo_})
         if (buffer) glDeleteBuffers(1, &buffer);
     for (unsigned p : {program_, terrainProgram_, propProgram_, waterProgram_, skyProgram_, depthMesh_,
-                       depthTerrain_, depthProp_})
+                       depthTerrain_, depthProp_, lineProgram_})
         if (p) glDeleteProgram(p);
 }
 
@@ -555,6 +574,44 @@ void SceneRenderer::drawParticles(const Pass& pass) {
     glDepthMask(GL_TRUE);
 }
 
+void SceneRenderer::drawLines(const Pass& pass) {
+    if (!lineProgram_) return;
+    bool first = true;
+    for (LineRenderer* line : findObjectsOfType<LineRenderer>()) {
+        if (!line->isActiveAndEnabled()) continue;
+        const std::vector<glm::vec3> tris = line->ribbon(pass.eye);
+        if (tris.empty()) continue;
+        if (first) {
+            glUseProgram(lineProgram_);
+            setMatrix(lineProgram_, "uViewProj", pass.viewProj);
+            pass.setShading(lineProgram_);
+            glBindVertexArray(lineVao_);
+            glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+            first = false;
+        }
+        const Color c = line->color;
+        glUniform4f(loc(lineProgram_, "uColor"), c.r, c.g, c.b, c.a);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tris.size() * sizeof(glm::vec3)), tris.data(),
+                     GL_STREAM_DRAW);
+        const auto count = static_cast<GLsizei>(tris.size());
+        // Faint where hidden, then in full where seen; pulled towards the camera so that a line lying
+        // on the ground wins over the ground.
+        glDepthMask(GL_FALSE);
+        glDisable(GL_DEPTH_TEST);
+        glUniform1f(loc(lineProgram_, "uAlpha"), 0.3f);
+        glDrawArrays(GL_TRIANGLES, 0, count);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-2.0f, -8.0f);
+        glUniform1f(loc(lineProgram_, "uAlpha"), 1.0f);
+        glDrawArrays(GL_TRIANGLES, 0, count);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDepthMask(GL_TRUE);
+        stats_.drawCalls += 2;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 void SceneRenderer::draw(glm::ivec2 size) {
     stats_ = {};
     Camera* cam = Camera::main();
@@ -619,6 +676,7 @@ void SceneRenderer::draw(glm::ivec2 size) {
     drawProps(pass, propProgram_);
     drawWater(pass);
     drawParticles(pass);
+    drawLines(pass);
     forgetUnseenTerrain();
 
     glActiveTexture(GL_TEXTURE1);

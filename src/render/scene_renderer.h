@@ -1,9 +1,10 @@
 #pragma once
 // Draws the 3D scene with OpenGL 3.3, seen by the main camera and lit by the first active directional
 // light: the sun's shadow map first, then the sky's gradient, the terrain chunks inside the view, every
-// enabled MeshRenderer on an active object, the props instanced, and last the translucent water, all
-// faded into the sky's fog with distance. The quality level chooses the shadow map's size, how far the
-// camera sees and how many decorative props show. Needs a current GL context for its whole life.
+// enabled MeshRenderer on an active object, the props instanced, and then the translucent water, particles
+// and line renderers, all faded into the sky's fog with distance. The quality level chooses the shadow map's
+// size, how far the camera sees and how many decorative props show. Needs a current GL context for its whole
+// life.
 
 #include <array>
 #include <cstdint>
@@ -74,6 +75,7 @@ class SceneRenderer {
     void drawProps(const Pass& pass, unsigned program);
     void drawWater(const Pass& pass);
     void drawParticles(const Pass& pass);
+    void drawLines(const Pass& pass);
     const Uploaded& upload(const TerrainMesh& mesh);
     void forgetUnseenTerrain();
 
@@ -83,6 +85,7 @@ class SceneRenderer {
     unsigned program_ = 0, terrainProgram_ = 0, propProgram_ = 0, waterProgram_ = 0, skyProgram_ = 0;
     unsigned depthMesh_ = 0, depthTerrain_ = 0, depthProp_ = 0;
     unsigned skyVao_ = 0, waterVao_ = 0, waterVbo_ = 0;
+    unsigned lineProgram_ = 0, lineVao_ = 0, lineVbo_ = 0;
     std::map<const TerrainMesh*, Uploaded> terrain_;
     ShadowMap shadow_;
     Stats stats_;
