@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the libraries the web version links (Bullet, Recast and Detour, SDL2, SQLite, Dear ImGui) for WebAssembly from
+# Builds the libraries the web version links (Bullet, SDL2, SQLite, Dear ImGui) for WebAssembly from
 # Debian's source packages. Everything goes below DEPS (default build/web/deps) and is built once: a
 # stamp file per library says it is done. Header-only libraries (glm, nlohmann-json, stb) come from the
 # installed -dev packages, linked into DEPS/include so that no other system header leaks into the build.
@@ -66,29 +66,6 @@ build_bullet() {
   rm -rf "$deps/include/bullet" && mkdir -p "$deps/include/bullet"
   (cd "$s/src" && find . -name '*.h' -exec cp --parents {} "$deps/include/bullet/" \;)
   touch "$deps/.bullet"
-}
-
-# Only Recast (building the navigation mesh) and Detour (its paths) are needed; their sources compile
-# without a build system.
-build_recast() {
-  [[ -f $deps/.recast ]] && return 0
-  local s
-  s=$(top "$(fetch recastnavigation)")
-  say "building Recast and Detour"
-  local out=$deps/recast-build
-  rm -rf "$out" && mkdir -p "$out"
-  local lib f
-  for lib in Recast Detour; do
-    local objs=()
-    for f in "$s/$lib"/Source/*.cpp; do
-      em++ "${cflags[@]}" -w -I"$s/$lib/Include" -c "$f" -o "$out/$lib-$(basename "$f" .cpp).o"
-      objs+=("$out/$lib-$(basename "$f" .cpp).o")
-    done
-    emar rcs "$deps/lib/lib$lib.a" "${objs[@]}"
-  done
-  rm -rf "$deps/include/recastnavigation" && mkdir -p "$deps/include/recastnavigation"
-  cp "$s"/Recast/Include/*.h "$s"/Detour/Include/*.h "$deps/include/recastnavigation/"
-  touch "$deps/.recast"
 }
 
 build_sdl() {
@@ -173,6 +150,5 @@ build_stb
 build_sqlite
 build_imgui
 build_bullet
-build_recast
 build_sdl
 say "ready in $deps"

@@ -133,14 +133,13 @@ void main() {
 }
 )";
 
-// A line's ribbon: its own colour, unlit, in the fog; uAlpha fades the part behind other things.
+// A line's ribbon: its own colour, unlit, in the fog.
 const char* kLineFragment = R"(
 in vec3 vWorld;
 uniform vec4 uColor;
-uniform float uAlpha;
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(fogged(uColor.rgb, vWorld), uColor.a * uAlpha);
+    fragColor = vec4(fogged(uColor.rgb, vWorld), uColor.a);
 }
 )";
 
@@ -594,20 +593,14 @@ void SceneRenderer::drawLines(const Pass& pass) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tris.size() * sizeof(glm::vec3)), tris.data(),
                      GL_STREAM_DRAW);
         const auto count = static_cast<GLsizei>(tris.size());
-        // Faint where hidden, then in full where seen; pulled towards the camera so that a line lying
-        // on the ground wins over the ground.
-        glDepthMask(GL_FALSE);
-        glDisable(GL_DEPTH_TEST);
-        glUniform1f(loc(lineProgram_, "uAlpha"), 0.3f);
-        glDrawArrays(GL_TRIANGLES, 0, count);
-        glEnable(GL_DEPTH_TEST);
+        // Pulled towards the camera, so that a line lying on the ground wins over the ground.
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-2.0f, -8.0f);
-        glUniform1f(loc(lineProgram_, "uAlpha"), 1.0f);
+        glDepthMask(GL_FALSE);
         glDrawArrays(GL_TRIANGLES, 0, count);
-        glDisable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_TRUE);
-        stats_.drawCalls += 2;
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        ++stats_.drawCalls;
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

@@ -34,6 +34,7 @@
 #include "progress/save_data.h"
 #include "scenes/free_drive_level.h"
 #include "scenes/gameplay_scene_parts.h"
+#include "scenes/mission_navigation.h"
 #include "scenes/vehicle_addons.h"
 #include "scenes/vehicle_content.h"
 #include "scenes/vehicle_models.h"
@@ -142,7 +143,6 @@ void buildVehicles(Build& b) {
         fitGarage(v, i, model);
         v->setTag(tags::kPlayer1);
         applyVehicleStats(*v->getComponent<CarController>(), entry);
-        v->addComponent<EngineSound>();
         auto* td = v->addComponent<truckDetection>();
         td->audioSource = v->addComponent<AudioSource>();
         td->audioSource->playOnAwake = false;
@@ -343,6 +343,7 @@ void buildGameplayScene(Scene& /*scene*/) {
     buildCharacter(b);
     buildLevels(b);
     buildScreens(b);
+    buildNavigation(b);
 }
 
 }  // namespace br

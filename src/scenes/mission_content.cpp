@@ -59,6 +59,7 @@ MissionsContent parseMissions(const ContentNode& root, const std::string& file) 
         m.water = names(l, "water");
         if (l.has("chest")) m.chest = name(l, "chest");
         if (l.has("cargo")) m.cargo = l.getIntIn("cargo", 0, 8);
+        m.trailer = l.getBool("trailer", false);
         ContentNode lines = l.at("lines");
         if (lines.size() != 3) lines.fail("three lines of the call", std::to_string(lines.size()));
         for (size_t k = 0; k < 3; ++k) m.lines.push_back(lines.at(k).getString());

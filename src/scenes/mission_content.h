@@ -39,6 +39,8 @@ struct MissionLevel {
     std::string chest;
     /// Crates loaded at the pick-up.
     int cargo = 3;
+    /// The load is a trailer standing at the pick-up: the pick-up counts once it is coupled.
+    bool trailer = false;
     /// The three lines of the call.
     std::vector<std::string> lines;
 };

@@ -42,6 +42,7 @@
 #include "scenes/vehicle_content.h"
 #include "scenes/vehicle_models.h"
 #include "scenes/world_content.h"
+#include "vehicle/car_sound_system.h"
 
 namespace br {
 namespace {
@@ -489,7 +490,8 @@ void buildRacingScene(Scene& /*scene*/) {
         auto* car = player->getComponent<CarController>();
         applyVehicleStats(*car, vehicles.vehicles[chosen]);
         fitTyres(*car, look);
-        player->addComponent<EngineSound>();
+        if (CarSoundSystem* sound = fitEngineSound(player))
+            race->raceEnded.add(sound, &CarSoundSystem::FinishDedect__OnFinishLine);
         auto* control = player->addComponent<RacePlayerControl>();
         AiDriver* autopilot = addDriver(player, route.line, route.loop, 1.0f, 0.0f, played->halfWidth);
         autopilot->inWater = inWater;
@@ -533,8 +535,9 @@ void buildRacingScene(Scene& /*scene*/) {
     hud->bindRace();
     const float volume =
         Runtime::current().prefs().getFloat(keys::masterVolume.name, keys::masterVolume.fallback);
-    buildRaceHud(*hud, *manager,
-                 {title, reward, std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f});
+    GameObject* hudRoot = buildRaceHud(
+        *hud, *manager, {title, reward, std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f});
+    if (played) buildCameraViews(cam, hudRoot, ui::at({0.0f, 1.0f}, {110.0f, -240.0f}, {180.0f, 50.0f}));
 }
 
 }  // namespace br

@@ -3,10 +3,20 @@
 #include <memory>
 #include <string>
 
+#include "missions/trailer_coupling.h"
 #include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/vehicles/car_camera.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/engine_sound.h"
+#include "platform/vehicles/vehicle_builder.h"
+#include "scenes/ui_helpers.h"
 #include "vehicle/body_addons.h"
+#include "vehicle/camera_addons.h"
+#include "vehicle/car_sound_system.h"
 #include "vehicle/drivetrain_helpers.h"
 
 namespace br {
@@ -105,6 +115,77 @@ void fitVehicleAddons(GameObject* vehicle) {
         bonnet->transform().setLocalPosition({0.0f, top + 0.5f, nose});
     }
     if (!vehicle->getComponent<CarDamage>()) vehicle->addComponent<CarDamage>();
+}
+
+glm::vec3 hitchPoint(const SimpleVehicleDesc& model) {
+    return {0.0f, model.hardPointHeight + 0.15f, -0.5f * model.bodySize.z - 0.3f};
+}
+
+void fitHitch(GameObject* vehicle, const SimpleVehicleDesc& model) {
+    if (!vehicle) return;
+    const glm::vec3 at = hitchPoint(model);
+    GameObject* pin = GameObject::create("HitchPin", vehicle);
+    pin->transform().setLocalPosition(at);
+    auto* volume = pin->addComponent<SphereCollider>();
+    volume->setTrigger(true);
+    volume->setRadius(0.35f);
+    pin->addComponent<JointPin>();
+    // The ball and the bar that carries it out from under the bumper.
+    auto dark = std::make_shared<Material>("Hitch", Color{0.12f, 0.12f, 0.13f, 1.0f});
+    GameObject* group = GameObject::create("PINGroup", vehicle);
+    auto part = [&](const char* name, Primitive p, glm::vec3 local, glm::vec3 size) {
+        GameObject* g = GameObject::create(name, group);
+        g->transform().setLocalPosition(local);
+        g->transform().setLocalScale(size);
+        auto* r = g->addComponent<MeshRenderer>();
+        r->primitive = p;
+        r->sharedMaterial = dark;
+    };
+    part("HitchBall", Primitive::Sphere, at + glm::vec3(0.0f, 0.08f, 0.0f), glm::vec3(0.16f));
+    part("HitchBar", Primitive::Box, at + glm::vec3(0.0f, -0.02f, 0.2f), {0.12f, 0.1f, 0.5f});
+    vehicle->addComponent<PIN>()->PINGroup = group;
+}
+
+CarSoundSystem* fitEngineSound(GameObject* vehicle) {
+    auto* car = vehicle ? vehicle->getComponent<CarController>() : nullptr;
+    if (!car) return nullptr;
+    auto* sound = GameObject::create("EngineSound", vehicle)->addComponent<EngineSound>();
+    auto* drive = vehicle->addComponent<CarSoundSystem>();
+    drive->CControl = car;
+    drive->RC = sound;
+    drive->idle = sound->idleRpm;
+    return drive;
+}
+
+void buildCameraViews(GameObject* follow, GameObject* buttonParent, const ui::Place& buttonPlace) {
+    if (!follow) return;
+    const Camera* main = follow->getComponent<Camera>();
+    const Color sky = main ? main->backgroundColor : Color{0.5f, 0.68f, 0.86f, 1.0f};
+    auto view = [&](const char* name) {
+        GameObject* g = GameObject::create(name);
+        // Waits inactive: the bonnet view mounts itself when first shown, on the vehicle driven then.
+        g->setActive(false);
+        auto* cam = g->addComponent<Camera>();
+        cam->backgroundColor = sky;
+        if (main) cam->farClipPlane = main->farClipPlane;
+        return g;
+    };
+    GameObject* bonnet = view("BonnetCamera");
+    bonnet->getComponent<Camera>()->fieldOfView = 70.0f;
+    bonnet->getComponent<Camera>()->nearClipPlane = 0.1f;
+    bonnet->addComponent<BonnetCam>();
+    GameObject* high = view("HighCamera");
+    auto* chase = high->addComponent<CarCamera>();
+    if (const auto* f = follow->getComponent<CarCamera>()) chase->target = f->target;
+    chase->distance = 17.0f;
+    chase->height = 9.0f;
+    chase->lookHeight = 0.5f;
+
+    auto* selecter = GameObject::create("CamSelecter")->addComponent<CamSelecter>();
+    selecter->camList = {follow, bonnet, high};
+    if (buttonParent)
+        ui::bind(ui::button("CamSelectButton", buttonParent, buttonPlace, "View"), selecter,
+                 &CamSelecter::CamSelectButton__ChangeCam);
 }
 
 }  // namespace br

@@ -1,13 +1,38 @@
 #pragma once
 // Fits a vehicle made by buildSimpleVehicle with the add-ons a player's truck carries: a spring on each
 // wheel and a rear axle with its differential that follow the suspension, a drive shaft from the
-// gearbox to the axle, the bonnet mount ("CAR_BONNET") and the impact damage from hits on its body.
+// gearbox to the axle, the bonnet mount ("CAR_BONNET") and the impact damage from hits on its body; the
+// hitch for a trailer, the engine note and the camera views of the driving scenes.
+
+#include <glm/glm.hpp>
+
+#include "scenes/ui_helpers.h"
 
 namespace br {
 
+class CarSoundSystem;
 class GameObject;
+struct SimpleVehicleDesc;
 
 /// Adds the parts to `vehicle` (its wheels "WheelFL" ... "WheelRR" and their visuals must exist).
 void fitVehicleAddons(GameObject* vehicle);
+
+/// The hitch behind the rear bumper of a vehicle built with `model`: a pin ("HitchPin", a trigger that
+/// couples a trailer's connector) and its visible parts ("PINGroup", hidden in the garage by PIN).
+void fitHitch(GameObject* vehicle, const SimpleVehicleDesc& model);
+/// Where fitHitch puts the pin, in the vehicle's space (metres).
+glm::vec3 hitchPoint(const SimpleVehicleDesc& model);
+
+/// The engine note of `vehicle`: an EngineSound on its own child "EngineSound" (so the garage can switch
+/// it off alone) driven by a CarSoundSystem on the vehicle from its car controller. Null without one.
+CarSoundSystem* fitEngineSound(GameObject* vehicle);
+
+/// The camera views of a driving scene, switched by a "CamSelectButton" under `buttonParent` (and kept
+/// under "CAM"): `follow` (the scene's own chasing camera), the bonnet view ("BonnetCamera", mounted
+/// on the driven vehicle's "CAR_BONNET") and a high view from further back ("HighCamera"). Build it
+/// after the vehicles so that the bonnet is there when its view starts.
+void buildCameraViews(GameObject* follow, GameObject* buttonParent,
+                      const ui::Place& buttonPlace = ui::at({1.0f, 1.0f}, {-80.0f, -110.0f},
+                                                            {120.0f, 56.0f}));
 
 }  // namespace br

@@ -1,15 +1,36 @@
 #include "platform/nav/nav_mesh.h"
 
+#ifndef __EMSCRIPTEN__
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace br {
+
+#ifdef __EMSCRIPTEN__
+// Debian's Recast and Detour source package is not among the sources the web version is built from, so
+// the page builds no mesh and shows no route line; everything else plays the same.
+NavMesh::~NavMesh() = default;
+
+std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry&, const NavSettings&, std::string* error) {
+    if (error) *error = "navigation mesh: not built in the web version";
+    return nullptr;
+}
+
+bool NavMesh::nearestPoint(const glm::vec3&, glm::vec3&) const { return false; }
+
+bool NavMesh::calculatePath(const glm::vec3&, const glm::vec3&, NavMeshPath& path) const {
+    path.clear();
+    return false;
+}
+
+#else
 namespace {
 
 constexpr unsigned short kGroundFlag = 1;
@@ -330,5 +351,7 @@ bool NavMesh::calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshP
     path.status = reached ? NavPathStatus::Complete : NavPathStatus::Partial;
     return true;
 }
+
+#endif
 
 }  // namespace br

@@ -102,7 +102,7 @@ NavGeometry gatherSceneGeometry() {
 }
 
 void NavMeshSurface::start() {
-    if (!tried_) bake();
+    if (bakeOnStart && !tried_) bake();
 }
 
 bool NavMeshSurface::bake() {

@@ -22,6 +22,9 @@ NavGeometry gatherSceneGeometry();
 class NavMeshSurface : public Copyable<NavMeshSurface> {
   public:
     NavSettings settings;
+    /// False: built at the first path asked for instead of when the scene starts (a scene that may never
+    /// ask does not pay for it).
+    bool bakeOnStart = true;
 
     void start() override;
     /// Builds the mesh from the scene as it stands now, replacing the last one; false (and an error in

@@ -1,8 +1,8 @@
 #pragma once
 // A line through points, drawn by the window as a ribbon of `width` metres: turned to face the camera
 // (View) or lying flat on the ground (Ground). The points are in world space (or in the object's space
-// when useWorldSpace is false). Fewer than two points draw nothing. Where something stands in front of
-// the line the window still shows it faintly, so a route over a hill stays readable.
+// when useWorldSpace is false). Fewer than two points draw nothing. A line on the ground is drawn over
+// the ground it lies on.
 
 #include <glm/glm.hpp>
 #include <vector>

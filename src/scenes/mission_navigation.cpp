@@ -1,0 +1,235 @@
+#include "scenes/mission_navigation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "missions/game_controller.h"
+#include "missions/map_line.h"
+#include "missions/mission_route.h"
+#include "missions/mission_scripts.h"
+#include "missions/trailer_coupling.h"
+#include "platform/core/find.h"
+#include "platform/core/game_object.h"
+#include "platform/nav/nav_mesh_surface.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/hinge_joint.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/vehicle_builder.h"
+#include "platform/vehicles/wheel_controller.h"
+#include "platform/world/world.h"
+#include "progress/save_data.h"
+#include "scenes/vehicle_addons.h"
+
+namespace br {
+namespace {
+
+using MaterialPtr = std::shared_ptr<Material>;
+
+MaterialPtr paint(const char* name, Color c) { return std::make_shared<Material>(name, c); }
+
+GameObject* drawn(const char* name, GameObject* parent, Primitive p, glm::vec3 local, glm::vec3 size,
+                  const MaterialPtr& m, glm::vec3 euler = glm::vec3(0.0f)) {
+    GameObject* g = GameObject::create(name, parent);
+    g->transform().setLocalPosition(local);
+    g->transform().setLocalEulerAngles(euler);
+    g->transform().setLocalScale(size);
+    auto* r = g->addComponent<MeshRenderer>();
+    r->primitive = p;
+    r->sharedMaterial = m;
+    return g;
+}
+
+// The route line and the pointer ride on the truck: the line starts where the truck is, the arrow
+// floats over its cab.
+void fitNavigation(GameObject* truck) {
+    GameObject* route = GameObject::create("MapLine", truck);
+    auto* line = route->addComponent<LineRenderer>();
+    line->alignment = LineRenderer::Alignment::Ground;
+    line->width = 1.1f;
+    line->color = {0.15f, 0.85f, 1.0f, 0.85f};
+    route->addComponent<MapLine>();
+
+    GameObject* nav = GameObject::create("MissionNavigation", truck);
+    GameObject* pointer = GameObject::create("pointer", nav);
+    pointer->transform().setLocalPosition({0.0f, 3.6f, 0.0f});
+    auto arrow = paint("Pointer", {1.0f, 0.82f, 0.1f, 1.0f});
+    // The cone's tip is its +Y; turned onto the pointer's forward, which faces the goal.
+    drawn("PointerTip", pointer, Primitive::Cone, {0.0f, 0.0f, 0.35f}, {0.7f, 0.9f, 0.7f}, arrow,
+          {90.0f, 0.0f, 0.0f});
+    drawn("PointerTail", pointer, Primitive::Box, {0.0f, 0.0f, -0.35f}, {0.22f, 0.22f, 0.7f}, arrow);
+    nav->addComponent<MissionNavigation>()->pointer = pointer;
+}
+
+}  // namespace
+
+GameObject* buildTrailer(const SimpleVehicleDesc& model, glm::vec3 hitch, float yaw, GameObject* finishTarget,
+                         int missionId) {
+    // Heights below are from the coupling point; the truck's origin rides `up` below it.
+    const float up = hitchPoint(model).y;
+    const float ground = -up - restingHeight(model, 0.0f);
+    constexpr float kMiddle = -3.4f;  // the body's centre behind the coupling point
+    GameObject* trailer = GameObject::create("Trailer");
+    trailer->transform().setPosition(hitch);
+    trailer->transform().setEulerAngles({0.0f, yaw, 0.0f});
+    auto* body = trailer->addComponent<Rigidbody>();
+    body->setMass(800.0f);
+    body->setAngularDrag(0.5f);
+    body->setCenterOfMass({0.0f, -up, kMiddle});
+
+    auto steel = paint("TrailerSteel", {0.22f, 0.23f, 0.25f, 1.0f});
+    auto boards = paint("TrailerBoards", {0.55f, 0.36f, 0.2f, 1.0f});
+    auto hay = paint("Hay", {0.86f, 0.74f, 0.36f, 1.0f});
+    auto rubber = paint("TrailerTyre", {0.08f, 0.08f, 0.09f, 1.0f});
+    const float deckY = model.bodyHeight - up - 0.3f;
+    GameObject* coll = GameObject::create("COLL", trailer);
+    coll->transform().setLocalPosition({0.0f, deckY, kMiddle});
+    coll->addComponent<BoxCollider>()->setSize({model.bodySize.x, 0.8f, 5.4f});
+    drawn("Deck", coll, Primitive::Box, {0.0f, -0.25f, 0.0f}, {model.bodySize.x, 0.3f, 5.4f}, boards);
+    for (float x : {-1.0f, 1.0f})
+        drawn("Side", coll, Primitive::Box, {x * (0.5f * model.bodySize.x - 0.05f), 0.2f, 0.0f},
+              {0.1f, 0.6f, 5.4f}, boards);
+    drawn("Front", coll, Primitive::Box, {0.0f, 0.2f, 2.65f}, {model.bodySize.x, 0.6f, 0.1f}, boards);
+    for (int i = 0; i < 3; ++i)
+        drawn("Bale", coll, Primitive::Box, {0.0f, 0.55f, -1.6f + 1.6f * static_cast<float>(i)},
+              {1.7f, 1.0f, 1.3f}, hay);
+    // The drawbar from the front of the body to the coupling point.
+    drawn("Drawbar", trailer, Primitive::Box, {0.0f, 0.0f, 0.5f * (kMiddle + 2.7f)},
+          {0.14f, 0.14f, 0.7f - kMiddle}, steel);
+    drawn("Coupler", trailer, Primitive::Cylinder, glm::vec3(0.0f), {0.3f, 0.12f, 0.3f}, steel);
+
+    for (float x : {-model.halfTrack, model.halfTrack}) {
+        GameObject* w = GameObject::create(x < 0 ? "WheelL" : "WheelR", trailer);
+        w->transform().setLocalPosition({x, model.hardPointHeight - up, kMiddle - 0.4f});
+        auto* wc = w->addComponent<WheelController>();
+        wc->setRadius(model.wheelRadius);
+        wc->setSpringLength(model.springLength);
+        wc->setSpringMaxForce(model.springMaxForce * 0.6f);
+        GameObject* visual = GameObject::create(x < 0 ? "WheelLVisual" : "WheelRVisual", trailer);
+        visual->transform().setLocalPosition(
+            {x, model.hardPointHeight - up - model.springLength, kMiddle - 0.4f});
+        visual->transform().setLocalScale(glm::vec3(model.wheelRadius));
+        drawn("Tyre", visual, Primitive::Cylinder, glm::vec3(0.0f), {2.0f, 0.6f, 2.0f}, rubber,
+              {0.0f, 0.0f, 90.0f});
+        wc->setVisual(visual);
+    }
+    // Passive wheels: a controller that is disabled takes no input and lets them roll.
+    trailer->addComponent<CarController>()->setEnabled(false);
+    auto* hinge = trailer->addComponent<HingeJoint>();
+    hinge->setAxis({0.0f, 1.0f, 0.0f});
+    hinge->setEnabled(false);
+
+    // The stand holds the nose up until the trailer hangs on a hitch.
+    GameObject* stand = GameObject::create("TrailerStand", trailer);
+    const float leg = -ground;
+    GameObject* foot = GameObject::create("StandLeg", stand);
+    foot->transform().setLocalPosition({0.0f, ground + 0.5f * leg, -0.7f});
+    foot->addComponent<BoxCollider>()->setSize({0.5f, leg, 0.5f});
+    drawn("StandLegMesh", foot, Primitive::Cylinder, glm::vec3(0.0f), {0.12f, leg, 0.12f}, steel);
+    auto red = paint("StartFlag", {0.9f, 0.2f, 0.15f, 1.0f});
+    drawn("FlagPole", stand, Primitive::Cylinder, {1.3f, deckY + 1.2f, -0.6f}, {0.06f, 2.4f, 0.06f}, steel);
+    drawn("Flag", stand, Primitive::Box, {1.3f, deckY + 2.1f, -0.95f}, {0.04f, 0.5f, 0.7f}, red);
+
+    auto* dorse = trailer->addComponent<Dorse>();
+    dorse->startFlag = stand;
+    dorse->finishTarget = finishTarget;
+    dorse->missionId = missionId;
+
+    GameObject* connector = GameObject::create("JointConnector", trailer);
+    connector->setTag(tags::kJointConnector);
+    auto* volume = connector->addComponent<BoxCollider>();
+    volume->setTrigger(true);
+    volume->setSize({0.9f, 1.0f, 0.9f});
+    auto* joint = connector->addComponent<JointConnector>();
+    joint->kasaJoint = hinge;
+    joint->dorse = trailer;
+
+    // Where the pin goes, on the ground in front of the coupling point.
+    GameObject* mark = GameObject::create("CouplePoint");
+    mark->transform().setPosition({hitch.x, hitch.y + ground + 0.03f, hitch.z});
+    auto glow = paint("CouplePointGlow", {1.0f, 0.85f, 0.15f, 0.6f});
+    drawn("CoupleRing", mark, Primitive::Cylinder, glm::vec3(0.0f), {2.4f, 0.04f, 2.4f}, glow);
+    drawn("CoupleArrow", mark, Primitive::Cone, {0.0f, 2.6f, 0.0f}, {0.6f, 0.8f, 0.6f}, glow,
+          {180.0f, 0.0f, 0.0f});
+    joint->pointFlag = mark;
+    return trailer;
+}
+
+namespace gameplay {
+
+void buildNavigation(Build& b) {
+    GameController& gc = *b.controller;
+    // The level's ground: a world file's terrain whole, the plain field only around the level's way.
+    auto* nav = GameObject::create("NavMesh")->addComponent<NavMeshSurface>();
+    // Built when the route line first asks (once the player is in the truck), on cells a truck needs.
+    nav->bakeOnStart = false;
+    nav->settings.cellSize = 0.8f;
+    if (!b.terrain) {
+        glm::vec2 lo = b.spawn, hi = b.spawn;
+        for (const glm::vec3& p : b.route) {
+            lo = glm::min(lo, glm::vec2(p.x, p.z));
+            hi = glm::max(hi, glm::vec2(p.x, p.z));
+        }
+        nav->settings.areaMin = lo - glm::vec2(80.0f);
+        nav->settings.areaMax = hi + glm::vec2(80.0f);
+    }
+
+    const SimpleVehicleDesc model;
+    for (const Handle<GameObject>& p : gc.players) {
+        GameObject* truck = p.get();
+        if (!truck) continue;
+        fitNavigation(truck);
+        fitHitch(truck, model);
+        // The bonnet view looks out from just ahead of the cab, over the bonnet.
+        Transform* cab = truck->transform().find("Cab");
+        Transform* bonnet = truck->transform().find("CAR_BONNET");
+        if (cab && bonnet) {
+            const glm::vec3 c = cab->localPosition(), size = cab->localScale();
+            bonnet->setLocalPosition({0.0f, c.y + 0.1f, c.z + 0.5f * size.z + 0.12f});
+            bonnet->setLocalEulerAngles({8.0f, 0.0f, 0.0f});  // a little down, so the bonnet shows
+        }
+        fitEngineSound(truck);
+    }
+    GameObject* follow = GameObject::find("Main Camera");
+    buildCameraViews(follow ? follow : findAnyByName("Main Camera"), gc.carController.get());
+
+    if (b.freeDriving || !b.level) return;
+    const int32_t current = SaveData::Instance().CurrentLevel;
+    if (current < 0 || static_cast<size_t>(current) >= gc.levels.size()) return;
+    GameObject* taskObject = gc.levels[static_cast<size_t>(current)].levelTask.get();
+    levelTask* task = taskObject ? taskObject->getComponent<levelTask>() : nullptr;
+    if (!task) return;
+    auto* route = GameObject::create("MissionRoute")->addComponent<MissionRoute>();
+    route->task = task;
+    if (!b.level->trailer) return;
+
+    // The trailer stands at the pick-up with its coupling end towards the way the truck comes in; the
+    // pick-up volume waits hidden around its coupling point until the trailer is coupled.
+    const std::vector<glm::vec2>& way = b.places.route;
+    const glm::vec2 hitch{b.places.pickup.position.x, b.places.pickup.position.z};
+    glm::vec2 from = b.spawn;
+    for (size_t i = std::min(b.places.pickupIndex, way.empty() ? 0 : way.size() - 1); i-- > 0;) {
+        from = way[i];
+        if (glm::distance(from, hitch) >= 12.0f) break;
+    }
+    const glm::vec2 in = glm::distance(hitch, from) > 1e-3f ? glm::normalize(hitch - from) : glm::vec2(0.0f, 1.0f);
+    const float yaw = glm::degrees(std::atan2(-in.x, -in.y));
+    const float y = restingHeight(model, b.heightAt(hitch)) + hitchPoint(model).y;
+    GameObject* trailer = buildTrailer(model, {hitch.x, y, hitch.y}, yaw, task->point2.get(), current + 1);
+    if (auto* c = trailer->transform().find("JointConnector"))
+        if (auto* joint = c->gameObject()->getComponent<JointConnector>()) route->trailer = joint->pointFlag;
+    if (GameObject* pick = task->point1.get()) {
+        pick->transform().setPosition({hitch.x, pick->transform().position().y, hitch.y});
+        pick->setActive(false);
+        route->pickupOnCoupling = pick;
+    }
+    // No crates: the trailer is the load.
+    if (GameObject* pile = task->point1_Objects.get()) pile->setActive(false);
+}
+
+}  // namespace gameplay
+}  // namespace br

@@ -1,0 +1,140 @@
+// Way-finding in the mission scene: a trailer level's trailer couples to the truck's hitch, which opens
+// its pick-up and turns the route line and the pointer towards the destination; the camera views cycle
+// from the button; the engine note follows the truck.
+#include <gtest/gtest.h>
+
+#include "missions/map_line.h"
+#include "missions/mission_route.h"
+#include "missions/mission_scripts.h"
+#include "missions/trailer_coupling.h"
+#include "platform/physics/hinge_joint.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/line_renderer.h"
+#include "platform/ui/input.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/engine_sound.h"
+#include "platform/vehicles/vehicle_builder.h"
+#include "progress/keys.h"
+#include "progress/save_data.h"
+#include "scenes/build_list.h"
+#include "scenes/mission_content.h"
+#include "scenes/vehicle_addons.h"
+#include "support/world.h"
+#include "vehicle/camera_addons.h"
+#include "vehicle/car_sound_system.h"
+
+namespace br {
+namespace {
+
+class MissionWays : public test::World {
+  protected:
+    MissionWays() { registerScenes(rt().scenes()); }
+    // Starts main-mode level `level` with the player in the truck.
+    GameObject* drive(int level) {
+        SaveData::Instance().setModeID(modes::kMain);
+        prefs().setInt(keys::mode.name, modes::modeKeyValue(modes::kMain));
+        SaveData::Instance().CurrentLevel = level;
+        loadNow("Gameplay");
+        frames(1);
+        // The call, the conversation, then into the truck.
+        seconds(1.05);
+        EXPECT_TRUE(click("acceptCall"));
+        seconds(12.1);
+        find("enterTruckBtn")->setActive(true);
+        EXPECT_TRUE(click("enterTruckBtn"));
+        frames(2);
+        return GameObject::findWithTag("Player1");
+    }
+    static int trailerLevel() {
+        const auto& levels = missionContent().levels;
+        for (size_t i = 0; i < levels.size(); ++i)
+            if (levels[i].trailer) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+TEST_F(MissionWays, TheTrailerCouplesOnceAndThenTheWayLeadsToTheDestination) {
+    const int level = trailerLevel();
+    ASSERT_GE(level, 0) << "no level has a trailer";
+    GameObject* truck = drive(level);
+    ASSERT_NE(truck, nullptr);
+    GameObject* trailer = find("Trailer");
+    ASSERT_NE(trailer, nullptr);
+    auto* route = find("MissionRoute")->getComponent<MissionRoute>();
+    ASSERT_NE(levelTask::instance(), nullptr) << "the task did not start";
+    ASSERT_TRUE(levelTask::instance()->isActiveAndEnabled());
+    EXPECT_EQ(route->goal(), find("CouplePoint")) << "first to the trailer";
+    EXPECT_FALSE(isActive("PickUp")) << "the pick-up waits for the trailer";
+    seconds(1.0);
+    MapLine* line = MapLine::instance();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->gameObject()->parent(), truck);
+    EXPECT_EQ(line->path().status, NavPathStatus::Complete);
+    EXPECT_GE(line->getComponent<LineRenderer>()->positionCount(), 2);
+    EXPECT_FALSE(find("pointer")->activeInHierarchy());
+    EXPECT_TRUE(trailer->getComponent<Rigidbody>()->isSleeping() ||
+                glm::length(trailer->getComponent<Rigidbody>()->velocity()) < 0.2f)
+        << "the trailer does not stand still on its wheels and stand";
+
+    // Back the truck onto the coupling point, facing the way the trailer does.
+    const SimpleVehicleDesc model;
+    truck->transform().setRotation(trailer->transform().rotation());
+    truck->transform().setPosition(trailer->transform().position() -
+                                   trailer->transform().rotation() * hitchPoint(model) +
+                                   glm::vec3(0, 0.05f, 0));
+    truck->getComponent<Rigidbody>()->setVelocity(glm::vec3(0.0f));
+    frames(3);
+    auto* hinge = trailer->getComponent<HingeJoint>();
+    EXPECT_EQ(hinge->connectedBody(), truck->getComponent<Rigidbody>());
+    EXPECT_TRUE(hinge->enabled());
+    EXPECT_FALSE(isActive("TrailerStand"));
+    EXPECT_FALSE(isActive("CouplePoint"));
+    EXPECT_EQ(find("JointConnector"), nullptr);
+    EXPECT_TRUE(find("pointer")->activeInHierarchy()) << "the pointer shows after coupling";
+    EXPECT_EQ(route->goal(), levelTask::instance()->point2.get());
+    seconds(2.0);
+    EXPECT_EQ(levelTask::instance()->taskNumber, 1) << "coupling counts as the pick-up";
+    EXPECT_EQ(line->target.get(), levelTask::instance()->point2.get());
+    EXPECT_TRUE(hinge->holding());
+    // The pointer aims at the destination.
+    const glm::vec3 toGoal =
+        levelTask::instance()->point2->transform().position() - find("pointer")->transform().position();
+    EXPECT_GT(glm::dot(glm::normalize(toGoal), find("pointer")->transform().forward()), 0.99f);
+}
+
+TEST_F(MissionWays, TheViewButtonCyclesTheCamerasAndTheEngineNoteFollowsTheTruck) {
+    prefs().setInt(CamSelecter::kKey, 2);
+    GameObject* truck = drive(0);
+    ASSERT_NE(truck, nullptr);
+    EXPECT_EQ(Camera::main()->gameObject()->name(), "HighCamera");
+    ASSERT_TRUE(click("CamSelectButton"));
+    EXPECT_EQ(Camera::main()->gameObject()->name(), "Main Camera");
+    EXPECT_EQ(prefs().getInt(CamSelecter::kKey, -1), 0);
+    // The bonnet view, shown for the first time while driving, mounts on this truck's bonnet.
+    ASSERT_TRUE(click("CamSelectButton"));
+    frames(2);
+    GameObject* bonnet = find("BonnetCamera");
+    EXPECT_EQ(Camera::main()->gameObject(), bonnet);
+    EXPECT_EQ(prefs().getInt(CamSelecter::kKey, -1), 1);
+    ASSERT_NE(bonnet->parent(), nullptr);
+    EXPECT_EQ(bonnet->parent()->name(), "CAR_BONNET");
+    EXPECT_EQ(bonnet->parent()->parent(), truck) << "mounted on another truck";
+    EXPECT_LT(glm::distance(bonnet->transform().position(), truck->transform().position()), 4.0f);
+    ASSERT_TRUE(click("CamSelectButton"));
+    ASSERT_TRUE(click("CamSelectButton"));
+
+    auto* sound = truck->getComponent<CarSoundSystem>();
+    ASSERT_NE(sound, nullptr);
+    auto* engine = truck->transform().find("EngineSound")->gameObject()->getComponent<EngineSound>();
+    auto* car = truck->getComponent<CarController>();
+    Input::setKey(KeyCode::W, true);
+    seconds(2.0);
+    Input::setKey(KeyCode::W, false);
+    EXPECT_GT(std::abs(car->carRpm()), 1.0f);
+    EXPECT_FLOAT_EQ(engine->engineRpm, sound->engineRpmFor(car->carRpm()));
+    EXPECT_GT(engine->engineRpm, sound->idle) << "the note did not rise";
+}
+
+}  // namespace
+}  // namespace br
