@@ -216,7 +216,8 @@ void buildNavigation(Build& b) {
         from = way[i];
         if (glm::distance(from, hitch) >= 12.0f) break;
     }
-    const glm::vec2 in = glm::distance(hitch, from) > 1e-3f ? glm::normalize(hitch - from) : glm::vec2(0.0f, 1.0f);
+    const glm::vec2 in =
+        glm::distance(hitch, from) > 1e-3f ? glm::normalize(hitch - from) : glm::vec2(0.0f, 1.0f);
     const float yaw = glm::degrees(std::atan2(-in.x, -in.y));
     const float y = restingHeight(model, b.heightAt(hitch)) + hitchPoint(model).y;
     GameObject* trailer = buildTrailer(model, {hitch.x, y, hitch.y}, yaw, task->point2.get(), current + 1);
