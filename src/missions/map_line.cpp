@@ -30,14 +30,16 @@ void MapLine::paths() {
     GameObject* goal = target.get();
     LineRenderer* line = line_.get();
     if (!goal) return;
-    NavMeshSurface::calculatePath(transform().position(), goal->transform().position(), path_);
+    NavMeshSurface::calculatePath(transform().position(), goal->transform().position(), path_, true);
     if (!line) return;
     // A way that stops short of the goal is no way to it.
     if (path_.status != NavPathStatus::Complete) {
         line->setPositionCount(0);
         return;
     }
-    line->setPositions(path_.corners);
+    line->setPositionCount(static_cast<int>(path_.corners.size()));
+    for (size_t i = 0; i < path_.corners.size(); ++i)
+        line->setPosition(static_cast<int>(i), path_.corners[i] + glm::vec3(0.0f, lift, 0.0f));
 }
 
 }  // namespace br

@@ -18,6 +18,9 @@ class MapLine : public Copyable<MapLine> {
 
     /// The goal; no line while empty.
     Handle<GameObject> target;
+    /// The line runs this far above the path (metres), and through every polygon the path crosses, so
+    /// that the ground between two turns does not bury it.
+    float lift = 0.3f;
 
     void awake() override;
     void start() override;

@@ -207,18 +207,19 @@ void buildNavigation(Build& b) {
     route->task = task;
     if (!b.level->trailer) return;
 
-    // The trailer stands at the pick-up with its coupling end towards the way the truck comes in; the
-    // pick-up volume waits hidden around its coupling point until the trailer is coupled.
+    // The trailer stands at the pick-up with its coupling end towards the way on, so that once coupled
+    // the truck tows it on to the destination; the truck comes round it and backs onto the hitch. The
+    // pick-up volume waits hidden around the coupling point until the trailer is coupled.
     const std::vector<glm::vec2>& way = b.places.route;
     const glm::vec2 hitch{b.places.pickup.position.x, b.places.pickup.position.z};
-    glm::vec2 from = b.spawn;
-    for (size_t i = std::min(b.places.pickupIndex, way.empty() ? 0 : way.size() - 1); i-- > 0;) {
-        from = way[i];
-        if (glm::distance(from, hitch) >= 12.0f) break;
+    glm::vec2 to = hitch + glm::vec2(0.0f, 1.0f);
+    for (size_t i = b.places.pickupIndex; i < way.size(); ++i) {
+        to = way[i];
+        if (glm::distance(to, hitch) >= 12.0f) break;
     }
-    const glm::vec2 in =
-        glm::distance(hitch, from) > 1e-3f ? glm::normalize(hitch - from) : glm::vec2(0.0f, 1.0f);
-    const float yaw = glm::degrees(std::atan2(-in.x, -in.y));
+    const glm::vec2 on =
+        glm::distance(hitch, to) > 1e-3f ? glm::normalize(to - hitch) : glm::vec2(0.0f, 1.0f);
+    const float yaw = glm::degrees(std::atan2(on.x, on.y));
     const float y = restingHeight(model, b.heightAt(hitch)) + hitchPoint(model).y;
     GameObject* trailer = buildTrailer(model, {hitch.x, y, hitch.y}, yaw, task->point2.get(), current + 1);
     if (auto* c = trailer->transform().find("JointConnector"))

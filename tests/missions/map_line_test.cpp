@@ -49,7 +49,10 @@ TEST_F(RouteLine, FollowsAMovingGoalAndIsGoneWhileNoWayLeadsThere) {
     ASSERT_GE(line->positionCount(), 3) << "the line goes round the wall";
     EXPECT_NEAR(line->getPosition(0).z, -20.0f, 0.5f);
     EXPECT_NEAR(lastPoint().z, 20.0f, 0.5f);
-    EXPECT_EQ(line->positions(), route->path().corners);
+    ASSERT_EQ(line->positionCount(), static_cast<int>(route->path().corners.size()));
+    for (int i = 0; i < line->positionCount(); ++i)
+        EXPECT_EQ(line->getPosition(i),
+                  route->path().corners[static_cast<size_t>(i)] + glm::vec3(0, route->lift, 0));
 
     // Frame by frame the end follows the goal.
     for (int step = 1; step <= 3; ++step) {

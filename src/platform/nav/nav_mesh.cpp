@@ -25,7 +25,7 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry&, const NavSettings&, 
 
 bool NavMesh::nearestPoint(const glm::vec3&, glm::vec3&) const { return false; }
 
-bool NavMesh::calculatePath(const glm::vec3&, const glm::vec3&, NavMeshPath& path) const {
+bool NavMesh::calculatePath(const glm::vec3&, const glm::vec3&, NavMeshPath& path, bool) const {
     path.clear();
     return false;
 }
@@ -316,7 +316,8 @@ bool NavMesh::nearestPoint(const glm::vec3& near, glm::vec3& on) const {
     return true;
 }
 
-bool NavMesh::calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path) const {
+bool NavMesh::calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path,
+                            bool everyCrossing) const {
     path.clear();
     if (!std::isfinite(from.x + from.y + from.z) || !std::isfinite(to.x + to.y + to.z)) return false;
     dtQueryFilter filter;  // every area, every polygon
@@ -339,8 +340,9 @@ bool NavMesh::calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshP
     float goal[3] = {end[0], end[1], end[2]};
     if (!reached) query_->closestPointOnPoly(polys[static_cast<size_t>(count - 1)], end, goal, nullptr);
     int corners = 0;
+    const int options = everyCrossing ? DT_STRAIGHTPATH_ALL_CROSSINGS : 0;
     if (dtStatusFailed(query_->findStraightPath(start, goal, polys.data(), count, straight.data(), nullptr,
-                                                nullptr, &corners, kMaxCorners)) ||
+                                                nullptr, &corners, kMaxCorners, options)) ||
         corners == 0)
         return false;
     path.corners.reserve(static_cast<size_t>(corners));

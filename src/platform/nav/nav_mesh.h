@@ -76,7 +76,10 @@ class NavMesh {
     /// The shortest path over all areas from `from` to `to` (world metres), as straight lines between
     /// corners; each end is taken to the nearest ground within a few metres (half the box `searchBox`
     /// each way). The status says whether the end was reached. Returns true unless Invalid.
-    bool calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path) const;
+    /// With `everyCrossing` a corner is also put where the path crosses from one polygon to the next, so
+    /// that a line drawn through the corners keeps to the ground between the turns.
+    bool calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path,
+                       bool everyCrossing = false) const;
     /// The nearest point of the mesh within half of `searchBox` each way of `near`, or false.
     bool nearestPoint(const glm::vec3& near, glm::vec3& on) const;
     /// How far from a query point its end may be taken to the mesh, metres (half a box's edges).

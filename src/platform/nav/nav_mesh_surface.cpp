@@ -125,14 +125,15 @@ NavMeshSurface* NavMeshSurface::current() {
     return nullptr;
 }
 
-bool NavMeshSurface::calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path) {
+bool NavMeshSurface::calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path,
+                                   bool everyCrossing) {
     NavMeshSurface* s = current();
     if (s && !s->tried_) s->bake();
     if (!s || !s->mesh_) {
         path.clear();
         return false;
     }
-    return s->mesh_->calculatePath(from, to, path);
+    return s->mesh_->calculatePath(from, to, path, everyCrossing);
 }
 
 }  // namespace br

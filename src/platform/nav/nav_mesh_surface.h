@@ -38,7 +38,8 @@ class NavMeshSurface : public Copyable<NavMeshSurface> {
     static NavMeshSurface* current();
     /// A path over the current surface's mesh (built first when it has not been): see
     /// NavMesh::calculatePath. False with no corners when the scene has no mesh.
-    static bool calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path);
+    static bool calculatePath(const glm::vec3& from, const glm::vec3& to, NavMeshPath& path,
+                              bool everyCrossing = false);
 
   private:
     std::shared_ptr<const NavMesh> mesh_;
