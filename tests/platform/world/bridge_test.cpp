@@ -9,6 +9,7 @@
 #include "platform/world/spline.h"
 #include "platform/world/terrain_builder.h"
 #include "platform/world/world_desc.h"
+#include "platform/world/world_fixture.h"
 
 namespace br {
 namespace {
@@ -16,12 +17,7 @@ namespace {
 // Flat ground 200 m across, a river 12 m wide along x, a road crossing it at a slant and a track crossing
 // it straight.
 WorldDesc crossingDesc() {
-    WorldDesc w;
-    w.name = "crossing";
-    w.terrain.size = 200.0f;
-    w.terrain.resolution = 101;
-    w.terrain.amplitude = 0.0f;
-    w.terrain.rimHeight = 0.0f;
+    WorldDesc w = test::flatWorldDesc("crossing", 200.0f, 101);
     RoadDesc road;
     road.name = "road";
     road.points = {{-60.0f, -80.0f}, {20.0f, 80.0f}};

@@ -13,6 +13,7 @@
 #include "platform/vehicles/vehicle_builder.h"
 #include "platform/vehicles/wheel_controller.h"
 #include "platform/world/world.h"
+#include "platform/world/world_fixture.h"
 #include "support/world.h"
 
 namespace br {
@@ -20,12 +21,7 @@ namespace {
 
 // Flat ground with a lake 40 m across whose surface is at 0 and bed `depth` metres down.
 WorldDesc pondDesc(float depth = 5.0f) {
-    WorldDesc w;
-    w.name = "pond";
-    w.terrain.size = 120.0f;
-    w.terrain.resolution = 61;
-    w.terrain.amplitude = 0.0f;
-    w.terrain.rimHeight = 0.0f;
+    WorldDesc w = test::flatWorldDesc("pond", 120.0f, 61);
     WaterDesc lake;
     lake.name = "pond";
     lake.center = {0.0f, 0.0f};

@@ -1,6 +1,6 @@
 #pragma once
 // A small world for the terrain, water and prop tests: rolling hills 200 m across with a straight road, a
-// bent track, a pad, a mud patch, a lake and markers, built in a scene of a fresh runtime.
+// bent track, a pad, a mud patch, a lake and markers, built in a scene of a fresh runtime; and flat ground.
 
 #include "platform/world/world.h"
 #include "platform/world/world_desc.h"
@@ -43,6 +43,17 @@ inline WorldDesc smallWorldDesc(uint32_t seed = 42) {
     w.markers.push_back({"checkpoint 1", {-20.0f, 0.0f}, 0.0f, 90.0f, glm::vec3(10.0f, 4.0f, 2.0f)});
     w.markers.push_back({"checkpoint 2", {40.0f, 60.0f}, 1.5f, 0.0f, std::nullopt});
     w.markers.push_back({"checkpoint 4", {0.0f, 0.0f}, 0.0f, 0.0f, std::nullopt});
+    return w;
+}
+
+/// Flat ground at height 0 without a rim, `size` metres across with `resolution` samples an edge.
+inline WorldDesc flatWorldDesc(const char* name, float size, int resolution) {
+    WorldDesc w;
+    w.name = name;
+    w.terrain.size = size;
+    w.terrain.resolution = resolution;
+    w.terrain.amplitude = 0.0f;
+    w.terrain.rimHeight = 0.0f;
     return w;
 }
 
