@@ -48,6 +48,19 @@ SCREENS = [
     ("race-desert", LEVELS + ["--click", "playMode6", "--click", "1"], 165),
     ("race-snow", LEVELS + ["--click", "playMode7", "--click", "1"], 165),
 ]
+# The README's screenshots (docs/), full size, from the same screens with more frames where a vehicle
+# should have settled: `./tool refs --docs`.
+DOCS = [
+    ("splash", "screenshot-splash.png", 60),
+    ("main-menu", "screenshot-main-menu.png", 30),
+    ("vehicle-selection", "screenshot-vehicle-selection.png", 60),
+    ("mode-selection", "screenshot-level-selection.png", 10),
+    ("levels-snow", "screenshot-level-panel.png", 10),
+    ("drive-snow", "screenshot-gameplay.png", 45),
+    ("drive-desert", "screenshot-drive-desert.png", 45),
+    ("race-snow", "screenshot-race-snow.png", 200),
+]
+
 
 def read_png(path):
     """(width, height, flat list of (r, g, b)) of an 8-bit RGB or RGBA PNG without interlacing."""
@@ -177,13 +190,13 @@ class Shooter:
         self.pictures = None
         self.seconds = {}
 
-    def shoot(self, name, args, frames):
+    def shoot(self, name, args, frames, shrink=SHRINK):
         save = os.path.join(self.tmp, "save-" + name)
         if self.pictures:
             shutil.copytree(self.pictures, os.path.join(save, "pictures"))
         png = os.path.join(self.tmp, name + ".png")
         cmd = ["xvfb-run", "-a", "-s", f"-screen 0 {WIDTH}x{HEIGHT}x24", self.binary, "--data-dir", save,
-               "--fps", "30", *args, "--frames", str(frames), "--shrink", str(SHRINK), "--screenshot", png]
+               "--fps", "30", *args, "--frames", str(frames), "--shrink", str(shrink), "--screenshot", png]
         start = time.monotonic()
         result = subprocess.run(cmd, capture_output=True, text=True, timeout=240, env=self.env)
         self.seconds[name] = time.monotonic() - start
@@ -195,11 +208,11 @@ class Shooter:
 
 
 def main(argv):
-    """screen_pictures.py BINARY [--update] [NAME...]: compare (or with --update, make again) the
-    reference pictures of the named screens, or of all."""
+    """screen_pictures.py BINARY [--update | --docs] [NAME...]: compare (or with --update, make again)
+    the reference pictures of the named screens, or of all; --docs writes the README's screenshots."""
     binary, rest = argv[1], argv[2:]
-    update = "--update" in rest
-    names = [a for a in rest if a != "--update"]
+    update, docs = "--update" in rest, "--docs" in rest
+    names = [a for a in rest if a not in ("--update", "--docs")]
     unknown = [n for n in names if n not in {s[0] for s in SCREENS}]
     if unknown:
         raise SystemExit(f"no screen named {', '.join(unknown)}; screens: {', '.join(s[0] for s in SCREENS)}")
@@ -218,6 +231,14 @@ def main(argv):
             f.write("leak:libdbus-1.so\n")
         env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS", ""), f"suppressions={supp}"]))
         shooter = Shooter(binary, source, tmp, env)
+        if docs:
+            screens = {s[0]: s[1] for s in SCREENS}
+            for name, file, frames in DOCS:
+                if not names or name in names:
+                    shutil.copyfile(shooter.shoot(name, screens[name], frames, shrink=1),
+                                    os.path.join(source, "docs", file))
+                    print(f"docs/{file}: written ({shooter.seconds[name]:.1f} s)")
+            return
         for name, args, frames in SCREENS:
             if names and name not in names:
                 continue
