@@ -16,7 +16,11 @@ namespace br {
 #ifdef __EMSCRIPTEN__
 // Debian's Recast and Detour source package is not among the sources the web version is built from, so
 // the page builds no mesh and shows no route line; everything else plays the same.
-NavMesh::~NavMesh() = default;
+NavMesh::~NavMesh() {
+    // Never made here; named so that the page's compiler sees them used.
+    (void)mesh_;
+    (void)query_;
+}
 
 std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry&, const NavSettings&, std::string* error) {
     if (error) *error = "navigation mesh: not built in the web version";
