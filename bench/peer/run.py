@@ -33,6 +33,22 @@ def ours(bench, name, counter, scale):
     return runs[0][counter] * scale
 
 
+# Our own goals, measured in the same rounds: benchmark, what it is, the goal in milliseconds.
+OWN = [
+    ("BM_scale_load_25000_colliders", "load a scene of 25,000 colliders", 50.0),
+    ("BM_scale_unload_25000_colliders", "unload it", 30.0),
+    ("BM_scale_race_frame", "race-sized frame (6 vehicles x 4 rays, 2,500 props, 200 crates)", 1.0),
+]
+
+
+def own(bench, name):
+    out = subprocess.run([bench, "--benchmark_filter=^" + name + "$", "--benchmark_format=json"], check=True,
+                         capture_output=True, text=True).stdout
+    run = [b for b in json.loads(out)["benchmarks"] if b["name"] == name][0]
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[run["time_unit"]]
+    return run["real_time"] * scale
+
+
 def peer(godot, case, count):
     env = dict(os.environ, PEER_CASE=case, PEER_COUNT=str(count))
     proc = subprocess.run([godot, "--path", os.path.join(HERE, "godot"), "--fixed-fps", "60", "-s", "bench.gd"],
@@ -50,6 +66,7 @@ def main():
     bench, godot = sys.argv[1], sys.argv[2]
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
     results = {c: ([], []) for c in CASES}
+    own_results = {}
     for r in range(rounds):
         for c in CASES:
             case, count, name, counter, scale = c[:5]
@@ -64,6 +81,9 @@ def main():
             results[c][1].append(b)
             print("round %d %-8s %6d  ours %10.3f  peer %10.3f  %s" % (r + 1, case, count, a, b, c[5]),
                   file=sys.stderr, flush=True)
+        for name, _, _ in OWN:
+            own_results.setdefault(name, []).append(own(bench, name))
+            print("round %d %s %.3f ms" % (r + 1, name, own_results[name][-1]), file=sys.stderr, flush=True)
     print("| scene | count | figure | ours (median) | peer (median) | ratio ours/peer (range) | goal |")
     print("|---|---:|---|---:|---:|---|---|")
     for c in CASES:
@@ -73,6 +93,16 @@ def main():
         goal = "<= %g" % c[6] if c[6] is not None else ""
         print("| %s | %d | %s | %.3f | %.3f | %.3f (%.3f-%.3f) | %s |" %
               (c[0], c[1], c[5], med(a), med(b), med(ratios), ratios[0], ratios[-1], goal))
+    small, large = results[CASES[0]][0], results[CASES[2]][0]
+    growth = sorted(x / y for x, y in zip(large, small))
+    print()
+    print("| our own figure | median (range) | goal |")
+    print("|---|---|---|")
+    print("| per-node cost at 100,000 / at 1,000 | %.2f (%.2f-%.2f) | <= 1.5 |" %
+          (growth[len(growth) // 2], growth[0], growth[-1]))
+    for name, what, goal in OWN:
+        v = sorted(own_results[name])
+        print("| %s, ms | %.3f (%.3f-%.3f) | <= %g |" % (what, v[len(v) // 2], v[0], v[-1], goal))
 
 
 if __name__ == "__main__":
