@@ -184,13 +184,14 @@ void buildHud(FreeDriveLevel& level, FreeDriveScene scene, CarInput* input) {
     auto* hint = ui::fullWidget("Hint", hintPanel)->addComponent<Text>();
     hint->setText("W/S drive, A/D steer, Space handbrake, R reset, Esc pause");
     hint->fontSize = 16.0f;
-    ui::bind(ui::button("PauseBtn", hud, at({1.0f, 1.0f}, {-100.0f, -40.0f}, {160.0f, 56.0f}), "Menu"),
-             &level, &FreeDriveLevel::PauseBtn);
+    ui::bind(
+        ui::iconButton("PauseBtn", hud, at({1.0f, 1.0f}, {-100.0f, -40.0f}, {160.0f, 56.0f}), "Menu", "home"),
+        &level, &FreeDriveLevel::PauseBtn);
     if (CarController* c = level.car.get())
         if (auto* reset = c->getComponent<CarReset>())
-            ui::bind(
-                ui::button("ResetBtn", hud, at({1.0f, 1.0f}, {-270.0f, -40.0f}, {160.0f, 56.0f}), "Reset"),
-                reset, &CarReset::ResetBtn);
+            ui::bind(ui::iconButton("ResetBtn", hud, at({1.0f, 1.0f}, {-270.0f, -40.0f}, {160.0f, 56.0f}),
+                                    "Reset", "restart"),
+                     reset, &CarReset::ResetBtn);
 
     GameObject* speedPanel =
         ui::panel("SpeedPanel", hud, at({0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 80.0f}), kShade);

@@ -1,5 +1,7 @@
 #include "scenes/racing_scene_hud.h"
 
+#include <algorithm>
+
 #include "ads/ad_placements.h"
 #include "frontend/scenes.h"
 #include "platform/core/game_object.h"
@@ -25,11 +27,24 @@ Text* readout(const char* panelName, const char* name, GameObject* parent, const
     return t;
 }
 
+// Puts an icon at the left of a readout's panel and its text beside it.
+Text* withIcon(Text* t, const char* icon) {
+    GameObject* panel = t->gameObject()->parent();
+    const glm::vec2 size = panel->getComponent<RectLayout>()->size;
+    const float side = std::min(size.y * 0.7f, 40.0f), pad = 8.0f;
+    ui::icon("Icon", panel, centred({-size.x * 0.5f + pad + side * 0.5f, 0.0f}, {side, side}), icon);
+    auto* l = t->gameObject()->getComponent<RectLayout>();
+    l->stretch = false;
+    l->offset = {(pad + side) * 0.5f, 0.0f};
+    l->size = {size.x - pad * 2.0f - side, size.y};
+    return t;
+}
+
 /// A result panel: a dimmed screen with the medium banner and a box holding a title, a line under it and two
 /// buttons.
 GameObject* resultPanel(const char* name, GameObject* hud, gameManagerRace& manager, const std::string& title,
-                        const std::string& line, const char* nextCaption, Color titleColor,
-                        Text** lineText = nullptr) {
+                        const std::string& line, const char* nextCaption, const char* nextIcon,
+                        Color titleColor, Text** lineText = nullptr) {
     // The medium banner stands at the bottom left while a result is up; the box keeps right of it.
     GameObject* box = ui::dialogueBesideBanner(name, hud, {560.0f, 330.0f});
     box->parent()->addComponent<ShowbigbannerGamePlay>();
@@ -37,12 +52,12 @@ GameObject* resultPanel(const char* name, GameObject* hud, gameManagerRace& mana
     t->color = titleColor;
     Text* l = ui::label("Line", box, centred({0.0f, 20.0f}, {500.0f, 50.0f}), line, 28.0f);
     if (lineText) *lineText = l;
-    ui::bind(ui::button("NextBtn", box, at({0.5f, 0.0f}, {-130.0f, 70.0f}, {220.0f, 70.0f}), nextCaption, {},
-                        ui::colors::chosen),
+    ui::bind(ui::iconButton("NextBtn", box, at({0.5f, 0.0f}, {-130.0f, 70.0f}, {220.0f, 70.0f}), nextCaption,
+                            nextIcon, {}, ui::colors::chosen),
              &manager, &gameManagerRace::NextBtn);
-    ui::bind(
-        ui::button("BackLevelSelection", box, at({0.5f, 0.0f}, {130.0f, 70.0f}, {220.0f, 70.0f}), "Levels"),
-        &manager, &gameManagerRace::BackLevelSelection);
+    ui::bind(ui::iconButton("BackLevelSelection", box, at({0.5f, 0.0f}, {130.0f, 70.0f}, {220.0f, 70.0f}),
+                            "Levels", "home"),
+             &manager, &gameManagerRace::BackLevelSelection);
     GameObject* panel = box->parent();
     panel->setActive(false);
     return panel;
@@ -53,8 +68,9 @@ GameObject* resultPanel(const char* name, GameObject* hud, gameManagerRace& mana
 GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudDesc& desc) {
     GameObject* root = ui::fullWidget("HUD", nullptr);
 
-    hud.positionText = readout("PositionPanel", "PositionText", root,
-                               at({0.0f, 1.0f}, {110.0f, -55.0f}, {180.0f, 90.0f}), "1/1", 56.0f);
+    hud.positionText = withIcon(readout("PositionPanel", "PositionText", root,
+                                        at({0.0f, 1.0f}, {110.0f, -55.0f}, {180.0f, 90.0f}), "1/1", 56.0f),
+                                "trophy");
     hud.lapText = readout("LapPanel", "LapText", root, at({0.0f, 1.0f}, {110.0f, -130.0f}, {180.0f, 44.0f}),
                           "Lap 1/1", 24.0f);
     hud.checkpointText =
@@ -62,10 +78,12 @@ GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudDe
                 at({0.0f, 1.0f}, {110.0f, -180.0f}, {180.0f, 44.0f}), "Checkpoint 0/0", 20.0f);
     readout("TitlePanel", "LevelText", root, at({0.5f, 1.0f}, {0.0f, -35.0f}, {460.0f, 46.0f}),
             desc.title.c_str(), 24.0f);
-    hud.timeText = readout("TimePanel", "TimeText", root,
-                           at({1.0f, 1.0f}, {-300.0f, -35.0f}, {160.0f, 46.0f}), "0:00.0", 28.0f);
-    ui::bind(ui::button("MenuBtn", root, at({1.0f, 1.0f}, {-110.0f, -35.0f}, {180.0f, 50.0f}), "Menu"),
-             &manager, &gameManagerRace::BackLevelSelection);
+    hud.timeText = withIcon(readout("TimePanel", "TimeText", root,
+                                    at({1.0f, 1.0f}, {-300.0f, -35.0f}, {160.0f, 46.0f}), "0:00.0", 26.0f),
+                            "timer");
+    ui::bind(
+        ui::iconButton("MenuBtn", root, at({1.0f, 1.0f}, {-110.0f, -35.0f}, {180.0f, 50.0f}), "Menu", "home"),
+        &manager, &gameManagerRace::BackLevelSelection);
 
     // The kit's volume control: stored as the master volume, applied at once.
     GameObject* volume =
@@ -91,10 +109,10 @@ GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudDe
     manager.CompleteText = banner;
     manager.CompletePanal =
         resultPanel("CompletePanal", root, manager, "RACE WON",
-                    "Reward: " + std::to_string(desc.reward) + " coins", "Next", ui::colors::bar);
+                    "Reward: " + std::to_string(desc.reward) + " coins", "Next", "arrow", ui::colors::bar);
     Text* placeLine = nullptr;
     manager.FailedPanal = resultPanel("FailedPanal", root, manager, "RACE LOST", "Finish first to move on",
-                                      "Retry", {0.95f, 0.35f, 0.3f, 1.0f}, &placeLine);
+                                      "Retry", "restart", {0.95f, 0.35f, 0.3f, 1.0f}, &placeLine);
     hud.failedText = placeLine;
     // The level's interstitial: loaded as the scene starts, shown as the player leaves a result.
     auto* interstitial = root->addComponent<ShowIntersialad>();
