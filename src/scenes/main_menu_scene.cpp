@@ -9,6 +9,7 @@
 #include "frontend/scenes.h"
 #include "frontend/shop_panel.h"
 #include "platform/core/scene.h"
+#include "platform/render/world_pictures.h"
 #include "platform/ui/touch_settings.h"
 #include "platform/ui/widgets.h"
 #include "progress/cash_update.h"
@@ -17,6 +18,7 @@
 #include "scenes/garage_panels.h"
 #include "scenes/promo_tiles.h"
 #include "scenes/ui_helpers.h"
+#include "scenes/world_content.h"
 
 namespace br {
 namespace {
@@ -236,6 +238,12 @@ void buildMainMenuScene(Scene& /*scene*/) {
     createSoundObject();
 
     GameObject* root = ui::fullPanel("MainMenu", nullptr, ui::colors::background);
+    // The countryside behind the menu, dimmed so the buttons stand out: the player sees where they drive.
+    GameObject* backdrop = ui::fullWidget("Backdrop", root);
+    backdrop->addComponent<RawImage>()->color = {0.55f, 0.58f, 0.62f, 1.0f};
+    auto* picture = backdrop->addComponent<WorldPicture>();
+    picture->world = "countryside";
+    if (auto desc = worldNamed(picture->world)) picture->environment = desc->environment;
     auto* menu = root->addComponent<MainMenu>();
     menu->NextScene = Scenes::PlayerSelection;
     menu->rateUsPrefix = content.links.rateUsPrefix;
