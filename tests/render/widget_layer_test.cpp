@@ -196,5 +196,34 @@ TEST_F(WidgetHits, ASliderFollowsThePointerThatWentDownOnItUntilItGoesUp) {
     EXPECT_FLOAT_EQ(s->value(), 1.0f);
 }
 
+TEST_F(WidgetHits, IconsByNameAndMotionReachTheDrawnItemsOnly) {
+    Button* play = makeButton("PlayBtn");
+    GameObject* panel = play->gameObject();
+    auto* layout = panel->getComponent<RectLayout>();
+    auto* icon = GameObject::create("Icon", panel);
+    icon->addComponent<RectLayout>()->size = {40, 40};
+    icon->addComponent<Image>()->sprite = "coin";
+    auto* unknown = GameObject::create("Unknown", panel);
+    unknown->addComponent<RectLayout>()->offset = {0, 100};
+    unknown->addComponent<Image>()->sprite = "no such icon";
+
+    layout->visualScale = 0.5f;  // the button and its children shrink about its centre, as drawn
+    layout->alpha = 0.5f;
+    layer.collect(screen);
+    ASSERT_EQ(layer.items().size(), 3u);
+    const WidgetItem& back = layer.items()[0];
+    EXPECT_EQ(back.icon, nullptr);
+    EXPECT_FLOAT_EQ(back.rect.extent().x, 100.0f);
+    EXPECT_FLOAT_EQ(back.rect.center().x, 640.0f);
+    EXPECT_FLOAT_EQ(back.color.a, Color::gray().a * 0.5f);
+    EXPECT_EQ(layer.items()[1].icon, iconByName("coin"));
+    EXPECT_FLOAT_EQ(layer.items()[1].rect.extent().x, 20.0f);
+    // An unknown name draws the plain rect, moved toward the scaled parent's centre.
+    EXPECT_EQ(layer.items()[2].icon, nullptr);
+    EXPECT_FLOAT_EQ(layer.items()[2].rect.center().y, 360.0f + 50.0f);
+    // The laid-out rect is left alone for layout checks and the automation driver.
+    EXPECT_FLOAT_EQ(layout->screenRect(screen).extent().x, 200.0f);
+}
+
 }  // namespace
 }  // namespace br
