@@ -206,7 +206,8 @@ void buildLevelSelectionScene(Scene& /*scene*/) {
         if (id == 3) screen->mode3Locked = modeLock(screen, b->gameObject(), "mode3Locked", 3);
         if (id == 4) screen->mode4locked = modeLock(screen, b->gameObject(), "mode4locked", 4);
     }
-    ui::bind(ui::button("BackBtn", modes, ui::at({0.0f, 0.0f}, {120.0f, 50.0f}, {200.0f, 60.0f}), "Back"),
+    ui::bind(ui::iconButton("BackBtn", modes, ui::at({0.0f, 0.0f}, {120.0f, 50.0f}, {200.0f, 60.0f}), "Back",
+                            "arrow_left"),
              screen, &LevelSelection::BackBtn);
 
     // The level panels stay active until the screen has cached their buttons at start.
