@@ -17,7 +17,8 @@
 #   ./tool soak [MINUTES [SEED]]  drive the AddressSanitizer game with random input (default 2 minutes)
 #   ./tool ads-soak MINUTES play menus and levels headless on the simulated ad networks, print the ads funnel
 #   ./tool ads-report FILE...  print the ads funnel of analytics logs (analytics.jsonl of the data directory)
-#   ./tool refs [SCREEN...]  take the screenshots again and make them the reference pictures (tests/refs)
+#   ./tool refs [--docs] [SCREEN...]  take the screenshots again as the reference pictures (tests/refs),
+#                           or with --docs as the README's screenshots (docs/)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -173,7 +174,7 @@ case "$cmd" in
     fi
     ;;
   *)
-    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'
     [[ "$cmd" == help ]] || exit 2
     ;;
 esac
