@@ -78,7 +78,7 @@ void WidgetLayer::visit(GameObject* g, Motion motion) {
         }
         if (auto* b = g->getComponent<Button>(); b && b->enabled())
             targets_.push_back({rect, Handle<Button>(b), {}});
-        if (auto* sl = g->getComponent<Slider>(); sl && sl->enabled()) addSlider(*sl, rect);
+        if (auto* sl = g->getComponent<Slider>(); sl && sl->enabled()) addSlider(*sl, rect, motion);
         if (auto* w = g->getComponent<SpinWheel>(); w && w->enabled()) {
             WidgetItem it;
             it.kind = WidgetItem::Kind::Wheel;
@@ -116,7 +116,7 @@ float alongTrack(const RectLayout::Rect& rect, glm::vec2 point) {
 
 }  // namespace
 
-void WidgetLayer::addSlider(Slider& s, const RectLayout::Rect& rect) {
+void WidgetLayer::addSlider(Slider& s, const RectLayout::Rect& rect, const Motion& motion) {
     float h = rect.extent().y;
     float knob = h;
     float from = rect.min.x + knob * 0.5f, to = std::max(from, rect.max.x - knob * 0.5f);
@@ -126,7 +126,8 @@ void WidgetLayer::addSlider(Slider& s, const RectLayout::Rect& rect) {
     RectLayout::Rect handle{{x - knob * 0.5f, rect.min.y}, {x + knob * 0.5f, rect.max.y}};
     // Faded while it cannot be moved, as a disabled button is.
     auto shown = [&](Color c) {
-        return s.interactable ? c : Color{c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a * 0.5f};
+        Color faded = s.interactable ? c : Color{c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a * 0.5f};
+        return moved(faded, motion.alpha, motion.highlight);
     };
     WidgetItem it;
     it.rounded = true;

@@ -103,7 +103,7 @@ class WidgetLayer {
         float highlight = 0.0f;
     };
     void visit(GameObject* g, Motion motion);
-    void addSlider(Slider& s, const RectLayout::Rect& rect);
+    void addSlider(Slider& s, const RectLayout::Rect& rect, const Motion& motion);
 
     glm::vec2 screen_{RectLayout::kReference};
     std::vector<WidgetItem> items_;
