@@ -6,8 +6,12 @@
 #include "frontend/scenes.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/widgets.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/car_input.h"
 #include "race/game_manager_race.h"
 #include "race/race_hud.h"
+#include "scenes/drive_hud.h"
+#include "scenes/touch_controls.h"
 #include "scenes/ui_helpers.h"
 
 namespace br {
@@ -96,6 +100,11 @@ GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudDe
 
     hud.speedText = readout("SpeedPanel", "SpeedText", root, at({0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 80.0f}),
                             "0 km/h", 40.0f);
+    // Gear and engine speed beside the speed, and the pedals and steering for a touch screen, as in the
+    // other driving scenes.
+    CarController* car = hud.playerCar.get();
+    buildDriveHud(root, car);
+    buildTouchControls(ui::fullWidget("MobileControls", root), car ? car->getComponent<CarInput>() : nullptr);
     hud.countdownText =
         ui::label("CountdownText", root, centred({0.0f, 80.0f}, {400.0f, 200.0f}), "", 160.0f);
     hud.countdownText->color = ui::colors::bar;

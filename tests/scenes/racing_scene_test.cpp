@@ -2,13 +2,17 @@
 // and on to the next level.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/audio/audio_listener.h"
 #include "platform/racing/race_manager.h"
 #include "platform/racing/race_player_control.h"
 #include "platform/racing/race_statistics.h"
 #include "platform/ui/input.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/mobile_controller_setting.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "race/game_manager_race.h"
@@ -180,6 +184,43 @@ TEST_F(RacingScene, LosingShowsThePlaceAndRetryPlaysTheLevelAgain) {
     ASSERT_TRUE(clickPath("HUD/FailedPanal/Box/NextBtn"));
     EXPECT_EQ(SaveData::Instance().CurrentLevelDesert, 1);
     EXPECT_EQ(SaveData::Instance().LevelDesert(), 1);
+}
+
+/// A finger held on the middle of the named on-screen control (none: every finger lifted).
+void hold(std::initializer_list<const char*> controls) {
+    std::vector<Touch> touches;
+    for (const char* name : controls) {
+        Touch t;
+        t.fingerId = static_cast<int>(touches.size());
+        t.position =
+            findAnyByName(name)->getComponent<RectLayout>()->screenRect(Input::screenSize()).center();
+        t.phase = TouchPhase::Stationary;
+        touches.push_back(t);
+    }
+    Input::setTouches(touches);
+}
+
+TEST_F(RacingScene, TouchPedalsAndSteeringDriveThePlayersCar) {
+    MobileControllerSetting::set(MobileController::TouchScreen);
+    race(modes::kRace, 0);
+    for (const char* control : {"gasButton", "brakeButton", "handbrakeButton", "leftButton", "rightButton"})
+        EXPECT_TRUE(isActive(control)) << control;
+    EXPECT_FALSE(isActive("steeringWheel"));
+    for (const std::string& problem : ui::layoutProblems(find("HUD"))) ADD_FAILURE() << problem;
+    auto* car = player()->getComponent<CarController>();
+    hold({"gasButton"});
+    seconds(2.0);
+    EXPECT_LT(car->forwardSpeed(), 0.5f) << "held on the grid by the countdown";
+    seconds(3.0);
+    EXPECT_GT(car->forwardSpeed() * 3.6f, 10.0f) << "the gas pedal drives it after GO";
+    hold({"gasButton", "leftButton"});
+    frames(10);
+    EXPECT_LT(car->steerInput, -0.5f) << "the left button steers left";
+    hold({"brakeButton"});
+    frames(5);
+    EXPECT_GT(car->brakeInput, 0.5f);
+    EXPECT_EQ(textOf("GearText").empty(), false) << "the gear readout is on the HUD";
+    hold({});
 }
 
 TEST_F(RacingScene, TheVolumeSliderStoresAndAppliesTheMasterVolume) {
