@@ -10,6 +10,7 @@
 #include <string>
 
 #include "audio/sound_objects.h"
+#include "missions/mission_triggers.h"
 #include "platform/core/find.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -59,6 +60,8 @@ struct ModeLook {
     SurfaceKind surface;
     /// Every racer's tyres grip this many times as well as road tyres (winter tyres on snow).
     float tyreGrip;
+    /// The level ends 6 s after the second opponent through the finish (the opponent counter).
+    bool opponentCounter;
 };
 
 constexpr std::array<ModeLook, 4> kLooks{{
@@ -70,7 +73,8 @@ constexpr std::array<ModeLook, 4> kLooks{{
      {0.36f, 0.26f, 0.16f, 1},
      {0.55f, 0.70f, 0.62f, 1},
      SurfaceKind::Mud,
-     1.0f},
+     1.0f,
+     true},
     {modes::kRace,
      "RaceLevelObject",
      "Race",
@@ -79,7 +83,8 @@ constexpr std::array<ModeLook, 4> kLooks{{
      {0.20f, 0.20f, 0.22f, 1},
      {0.50f, 0.68f, 0.88f, 1},
      SurfaceKind::Asphalt,
-     1.0f},
+     1.0f,
+     false},
     {modes::kDesert,
      "DesertLevel",
      "Desert",
@@ -88,7 +93,8 @@ constexpr std::array<ModeLook, 4> kLooks{{
      {0.62f, 0.50f, 0.32f, 1},
      {0.80f, 0.74f, 0.60f, 1},
      SurfaceKind::Sand,
-     1.0f},
+     1.0f,
+     true},
     {modes::kSnow,
      "SnowLevel",
      "Snow",
@@ -97,7 +103,8 @@ constexpr std::array<ModeLook, 4> kLooks{{
      {0.66f, 0.70f, 0.76f, 1},
      {0.72f, 0.78f, 0.86f, 1},
      SurfaceKind::Snow,
-     1.7f},
+     1.7f,
+     true},
 }};
 
 const ModeLook& lookOf(int32_t mode) {
@@ -294,6 +301,51 @@ AiDriver* addDriver(GameObject* car, const std::vector<glm::vec3>& line, bool lo
     return ai;
 }
 
+/// Beside the opponent counter, after it: what it counted loses the tag, so that it counts each once.
+class CountOnce : public Component {
+  public:
+    void onTriggerEnter(Collider& other) override {
+        if (other.gameObject()->compareTag(tags::kOpponent)) other.gameObject()->setTag("Untagged");
+    }
+};
+
+/// Opponents through the finish pull over at the edge of the road a little further on and stop there, each
+/// past the one before, and from then on carry the tag the opponent counter counts.
+void afterTheFinish(RaceManager& race) {
+    race.racerFinished.add(&race, [r = Handle<RaceManager>(&race)](int number) {
+        RaceManager* live = r.get();
+        RaceStatistics* s = live ? live->racer(number) : nullptr;
+        if (!s || s->isPlayer) return;
+        for (const auto& child : s->gameObject()->children())
+            if (child->name() == "COLL") child->setTag(tags::kOpponent);
+        if (auto* ai = s->getComponent<AiDriver>()) ai->pullOver(30.0f + 12.0f * live->finishedCount());
+    });
+}
+
+/// The opponent counter: a volume across the road just past the finish line, which only opponents that
+/// have finished pass (they carry its tag from the finish on and stop further on). The second of them
+/// sends the jeep out and, 6 s later, ends the race for a player still on the road (ranked where it is).
+void buildOpponentCounter(GameObject* level, RaceManager& race, const RaceRoute& route, float halfWidth,
+                          GameObject* jeep) {
+    if (route.gates.empty()) return;
+    const RaceCheckpoint& finish = route.gates.back();
+    const glm::vec3 dir = glm::normalize(glm::vec3(finish.direction.x, 0.0f, finish.direction.z));
+    GameObject* g = GameObject::create("ManagePlayerMDS", level);
+    // From 6 m to 22 m past the line: a racer is through the finish before any part of it is inside.
+    // Tall, for a road that climbs or drops past the line.
+    g->transform().setPosition(finish.position + dir * 14.0f);
+    g->transform().setEulerAngles({0.0f, yawOf(dir), 0.0f});
+    auto* volume = g->addComponent<BoxCollider>();
+    volume->setSize({2.0f * halfWidth + 6.0f, 24.0f, 16.0f});
+    volume->setTrigger(true);
+    auto* counter = g->addComponent<ManagePlayerMDS>();
+    g->addComponent<CountOnce>();
+    counter->JeepAi = jeep;
+    counter->raceLevelComplete = [r = Handle<RaceManager>(&race)] {
+        if (RaceManager* live = r.get()) live->endRace();
+    };
+}
+
 constexpr std::array<const char*, 8> kRacerNames{"Rosa", "Kai",   "Mila", "Bo",
                                                  "Ines", "Tariq", "Wren", "Juno"};
 constexpr std::array<Color, 8> kOpponentPaint{{{0.15f, 0.35f, 0.80f, 1},
@@ -465,9 +517,6 @@ void buildRacingScene(Scene& /*scene*/) {
             const glm::vec3 at = slot(static_cast<int>(k), yaw);
             GameObject* car =
                 buildRacer(rival.name, rival, at, yaw, kRacerNames[k % kRacerNames.size()], *race);
-            // The opponent counter of a level counts bodies whose collider carries this tag.
-            for (const auto& child : car->children())
-                if (child->name() == "COLL") child->setTag("Opponent");
             applyVehicleStats(*car->getComponent<CarController>(), vehicles.vehicles.front());
             fitTyres(*car->getComponent<CarController>(), look);
             addDriver(car, route.line, route.loop, played->opponents[k], (k % 2 == 0 ? -1.0f : 1.0f),
@@ -510,6 +559,9 @@ void buildRacingScene(Scene& /*scene*/) {
         addDriver(jeepCar, route.line, route.loop, 0.8f, 0.0f, played->halfWidth)->inWater = inWater;
         jeepCar->setActive(false);
         opponents->JeepAi = jeepCar;
+        afterTheFinish(*race);
+        if (look.opponentCounter)
+            buildOpponentCounter(playedObject, *race, route, played->halfWidth, jeepCar);
 
         auto* follow = cam->addComponent<CarCamera>();
         follow->target = player;

@@ -2,11 +2,15 @@
 // and on to the next level.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "missions/mission_triggers.h"
 #include "platform/audio/audio_listener.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/racing/ai_driver.h"
 #include "platform/racing/race_manager.h"
 #include "platform/racing/race_player_control.h"
 #include "platform/racing/race_statistics.h"
@@ -221,6 +225,91 @@ TEST_F(RacingScene, TouchPedalsAndSteeringDriveThePlayersCar) {
     EXPECT_GT(car->brakeInput, 0.5f);
     EXPECT_EQ(textOf("GearText").empty(), false) << "the gear readout is on the HUD";
     hold({});
+}
+
+class OpponentCounter : public RacingScene, public ::testing::WithParamInterface<ModeCase> {
+  protected:
+    /// Takes opponent k through every gate of the race, as fast as the kit can see.
+    void teleportOpponent(int k) {
+        RaceManager& m = manager();
+        RaceStatistics* s = nullptr;
+        for (int n = 0, seen = 0; n < static_cast<int>(m.racers.size()); ++n)
+            if (RaceStatistics* r = m.racer(n); r && !r->isPlayer && seen++ == k) s = r;
+        ASSERT_NE(s, nullptr);
+        // Driving through each gate along the road at 8 m/s.
+        for (int lap = 0; lap < m.laps; ++lap)
+            for (const RaceCheckpoint& gate : m.checkpoints)
+                for (float along : {-4.0f, 4.0f}) {
+                    const glm::vec3 dir = glm::normalize(gate.direction);
+                    s->transform().setPosition(gate.position + dir * along + glm::vec3(0, 0.5f, 0));
+                    s->transform().setEulerAngles({0.0f, glm::degrees(std::atan2(dir.x, dir.z)), 0.0f});
+                    s->getComponent<Rigidbody>()->setVelocity(dir * 8.0f);
+                    s->getComponent<Rigidbody>()->setAngularVelocity(glm::vec3(0.0f));
+                    frames(2, 50);
+                }
+        ASSERT_TRUE(s->finished);
+    }
+    int counted() { return find("ManagePlayerMDS")->getComponent<ManagePlayerMDS>()->index; }
+};
+
+TEST_P(OpponentCounter, TheSecondOpponentHomeEndsTheRaceForThePlayerSixSecondsLater) {
+    const ModeCase& c = GetParam();
+    race(c.mode, c.index);
+    ASSERT_NE(find("ManagePlayerMDS"), nullptr);
+    const Handle<GameObject> you(player());
+    seconds(3.1);
+    seconds(20.0);  // the field goes round: racing opponents pass the counter without being counted
+    EXPECT_EQ(counted(), 0);
+    teleportOpponent(0);
+    seconds(3.0);  // it pulls over past the finish, through the counter
+    EXPECT_EQ(counted(), 1);
+    EXPECT_FALSE(isActive("JeepAi"));
+    EXPECT_TRUE(you->activeSelf()) << "the first one home only counts";
+    teleportOpponent(1);
+    seconds(3.0);
+    EXPECT_EQ(counted(), 2);
+    EXPECT_TRUE(isActive("JeepAi")) << "the second sends the jeep out";
+    EXPECT_TRUE(you->activeSelf());
+    seconds(3.5);  // six seconds after the second came through
+    EXPECT_FALSE(you->activeSelf()) << "the race is over for the player";
+    EXPECT_TRUE(isActive("FailedPanal"));
+    EXPECT_FALSE(isActive("CompletePanal"));
+    EXPECT_EQ(prefs().getInt("coins", 0), 0) << "a race lost to the counter pays nothing";
+    EXPECT_TRUE(log.contains(LogLevel::Info, "index  1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, OpponentCounter,
+                         ::testing::Values(ModeCase{"Desert", modes::kDesert, 2, "", "", ""},
+                                           ModeCase{"Snow", modes::kSnow, 1, "", "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RacingScene, OnTheRaceTrackTheRaceEndsOnlyAtThePlayersFinish) {
+    race(modes::kRace, 1);
+    EXPECT_EQ(find("ManagePlayerMDS"), nullptr);
+}
+
+TEST_F(RacingScene, OpponentsThroughTheFinishPullOverAndStop) {
+    race(modes::kRace, 0);
+    seconds(3.1);
+    RaceManager& m = manager();
+    RaceStatistics* s = m.racer(0);
+    ASSERT_FALSE(s->isPlayer);
+    for (const RaceCheckpoint& gate : m.checkpoints)
+        for (float along : {-4.0f, 4.0f}) {
+            s->transform().setPosition(gate.position + glm::normalize(gate.direction) * along +
+                                       glm::vec3(0, 0.5f, 0));
+            frames(2, 50);
+        }
+    ASSERT_TRUE(s->finished);
+    EXPECT_TRUE(s->getComponent<AiDriver>()->pullingOver());
+    seconds(12.0);
+    EXPECT_FALSE(s->getComponent<AiDriver>()->pullingOver());
+    EXPECT_LT(std::abs(s->getComponent<CarController>()->forwardSpeed()), 0.5f) << "stopped";
+    const glm::vec3 finish = m.checkpoints.back().position;
+    const float past =
+        glm::dot(s->transform().position() - finish, glm::normalize(m.checkpoints.back().direction));
+    EXPECT_GT(past, 20.0f) << "beyond the finish line";
+    EXPECT_LT(past, 80.0f);
 }
 
 TEST_F(RacingScene, TheVolumeSliderStoresAndAppliesTheMasterVolume) {

@@ -21,8 +21,10 @@ constexpr float kSlow = 2.0f;         // m/s forward: below this, trouble time r
 constexpr float kMovingAgain = 3.0f;  // m/s forward: above this, it is out of trouble
 constexpr float kBackOffSeconds = 1.0f;
 constexpr float kWaterSeconds = 0.5f;
-constexpr float kRecoverAhead = 8.0f;  // metres
-constexpr float kClearance = 6.0f;     // metres from any other racer it is put back
+constexpr float kRecoverAhead = 8.0f;   // metres
+constexpr float kClearance = 6.0f;      // metres from any other racer it is put back
+constexpr float kPullOverSpeed = 8.0f;  // m/s
+constexpr float kRelocate = 30.0f;      // metres off the part of the line it was on
 constexpr float kOffLineSeconds = 3.0f;
 constexpr float kNoProgressSeconds = 10.0f;
 // Metres between the samples of the line's heading that bends are read from.
@@ -212,7 +214,9 @@ void AiDriver::fixedUpdate() {
     }
     if (groundGrip_.size() != route_.size()) readGround();
     const glm::vec3 pos = transform().position();
-    const Projection p = needLocate_ ? project(pos, 0, count - 1) : project(pos, segment_ - 1, segment_ + 3);
+    Projection p = needLocate_ ? project(pos, 0, count - 1) : project(pos, segment_ - 1, segment_ + 3);
+    // Far from where it was on the line (put somewhere else by the game): find its place again.
+    if (!needLocate_ && p.distance > kRelocate) p = project(pos, 0, count - 1);
     needLocate_ = false;
     segment_ = p.segment;
     t_ = p.t;
@@ -267,8 +271,14 @@ void AiDriver::fixedUpdate() {
     glm::vec3 lineDir;
     glm::vec3 target = along(segment_, t_, lookAhead + 0.5f * std::max(0.0f, v), &lineDir);
     float lane = laneOffset + dodge_;
-    if (roadHalfWidth > 0.0f) {
-        const float room = std::max(0.0f, roadHalfWidth - 1.3f);
+    const float room = roadHalfWidth > 0.0f ? std::max(0.0f, roadHalfWidth - 1.3f) : 3.0f;
+    if (pullingOver()) {
+        lane = 0.5f * room;
+        if ((pullOverLeft_ -= std::max(0.0f, v) * dt) <= 0.0f) {
+            pullOverLeft_ = 0.0f;
+            drive = false;
+        }
+    } else if (roadHalfWidth > 0.0f) {
         lane = std::clamp(lane, -room, room);
     }
     target += glm::vec3(lineDir.z, 0.0f, -lineDir.x) * lane;
@@ -286,7 +296,8 @@ void AiDriver::fixedUpdate() {
     float tyres = 0.0f;
     for (const WheelController* w : car->wheels()) tyres += std::max(0.0f, w->grip);
     tyres = car->wheels().empty() ? 1.0f : tyres / static_cast<float>(car->wheels().size());
-    const float limit = std::min(top, cornerLimit(segment_, t_, heading, tyres)) * (1.0f - offLine);
+    float limit = std::min(top, cornerLimit(segment_, t_, heading, tyres)) * (1.0f - offLine);
+    if (pullingOver()) limit = std::min(limit, kPullOverSpeed);
     targetKmh_ = limit * 3.6f;
 
     float throttle = 0.0f, brake = 0.0f;
@@ -327,6 +338,11 @@ void AiDriver::fixedUpdate() {
 }
 
 void AiDriver::recover() { recoverFrom(Trouble::None); }
+
+void AiDriver::pullOver(float metres) {
+    pullOverLeft_ = std::isfinite(metres) ? std::max(0.0f, metres) : 0.0f;
+    if (pullOverLeft_ == 0.0f) drive = false;
+}
 
 void AiDriver::recoverFrom(Trouble trouble) {
     lastTrouble_ = trouble;

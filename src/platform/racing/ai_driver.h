@@ -100,6 +100,11 @@ class AiDriver : public Component {
     /// the ground, upright, facing along the line, at rest.
     void recover();
 
+    /// Done racing: drives on at an easy pace for `metres` along its line, on the right-hand half of the
+    /// road, then stops (drive becomes false).
+    void pullOver(float metres);
+    bool pullingOver() const { return pullOverLeft_ > 0.0f; }
+
     void fixedUpdate() override;
     void onDisable() override;
 
@@ -143,6 +148,7 @@ class AiDriver : public Component {
     glm::vec3 progressAnchor_{0.0f};
     double lastRecovery_ = -1e9;
     Trouble lastTrouble_ = Trouble::None;
+    float pullOverLeft_ = 0.0f;  // metres
     glm::vec3 lastTroubleAt_{0.0f};
     void recoverFrom(Trouble trouble);
 };

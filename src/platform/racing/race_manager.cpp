@@ -68,6 +68,15 @@ void RaceManager::startNow() {
     raceStarted.raise();
 }
 
+void RaceManager::endRace() {
+    if (ended_ || (state_ != State::Racing && state_ != State::Finished)) return;
+    ended_ = true;
+    state_ = State::Finished;
+    Log::info("race: ended with " + std::to_string(finishedCount_) + " of " + std::to_string(racers.size()) +
+              " racers through the finish");
+    raceEnded.raise();
+}
+
 void RaceManager::update() {
     if (state_ != State::Countdown) return;
     countdownLeft_ -= Time::deltaTime();

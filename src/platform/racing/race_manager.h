@@ -83,6 +83,9 @@ class RaceManager : public Component {
     void beginCountdown();
     /// Ends the countdown at once and releases the racers (also from Waiting).
     void startNow();
+    /// Ends the race for the scene now, with the player ranked where it stands: raises raceEnded unless
+    /// it was raised already or the race has not started. Racers still going are still timed and ranked.
+    void endRace();
 
     void start() override;
     void update() override;

@@ -1,6 +1,7 @@
 // The racing kit's race manager: countdown, checkpoints in order, laps, ranking and its events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,29 @@ TEST_F(RaceManagerTest, GatesCountOnlyInOrderForwardAndWithinTheirWidth) {
     drive(0, 55.0f, 65.0f);
     EXPECT_EQ(racer(0).checkpointsPassed, 1);
     EXPECT_EQ(events, (std::vector<std::string>{"racer 0 checkpoint 0"}));
+}
+
+TEST_F(RaceManagerTest, EndingTheRaceEarlyRanksThePlayerWhereItIsOnceAndOnlyOnceStarted) {
+    build(3, 1);
+    events.clear();
+    manager().endRace();
+    EXPECT_TRUE(events.empty()) << "not during the countdown";
+    seconds(3.1);
+    drive(1, 0.0f, 70.0f);  // an opponent through the finish
+    drive(0, 0.0f, 35.0f);  // the player past the first gate only
+    events.clear();
+    manager().endRace();
+    manager().endRace();
+    EXPECT_EQ(events, std::vector<std::string>{"end"});
+    EXPECT_EQ(manager().state(), RaceManager::State::Finished);
+    EXPECT_FALSE(racer(0).finished);
+    EXPECT_EQ(racer(0).rank, 2);
+    // The last racer still gets its time; the race does not end again.
+    events.clear();
+    drive(2, 0.0f, 70.0f);
+    EXPECT_TRUE(racer(2).finished);
+    EXPECT_EQ(racer(2).rank, 2) << "behind the opponent that finished first, ahead of the player";
+    EXPECT_EQ(std::count(events.begin(), events.end(), "end"), 0);
 }
 
 TEST_F(RaceManagerTest, LapsEndTheRaceForThePlayerOnce) {
