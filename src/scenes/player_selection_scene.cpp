@@ -172,7 +172,12 @@ void buildVehiclePanel(PlayerSelection& sel, GameObject* screen) {
     ui.priceObject = price;
     ui.ownedTag = ui::label("ownedTag", panel, at({0.5f, 0.0f}, {0.0f, 150.0f}, {280.0f, 56.0f}), "",
                             theme().fontHeading - 8.0f);
-    ui.ownedTag->color = theme().chosen;
+    // A dark badge under the word, as the price has, so it reads over the vehicle.
+    ui.ownedTag->color = {0.60f, 0.96f, 0.60f, 1.0f};
+    auto* tagBack = ui.ownedTag->gameObject()->addComponent<Image>();
+    tagBack->color = {0.0f, 0.0f, 0.0f, 0.55f};
+    tagBack->outline = 2.0f;
+    tagBack->outlineColor = ui.ownedTag->color;
     ui.ownedTag->gameObject()->setActive(false);
 
     // The buy buttons share the play button's place: the shown vehicle offers at most one of them.
