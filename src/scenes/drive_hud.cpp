@@ -35,15 +35,15 @@ DriveHud* buildDriveHud(GameObject* hud, CarController* car) {
     auto* readout = hud->addComponent<DriveHud>();
     readout->car = car;
 
-    GameObject* gearPanel =
-        ui::panel("GearPanel", hud, at({0.5f, 0.0f}, {175.0f, 50.0f}, {100.0f, 76.0f}), kShade);
+    GameObject* gearPanel = ui::panel(
+        "GearPanel", hud, at({0.5f, 0.0f}, {175.0f, 50.0f + kBannerClearance}, {100.0f, 76.0f}), kShade);
     auto* gear = ui::fullWidget("GearText", gearPanel)->addComponent<Text>();
     gear->setText("N");
     gear->fontSize = 48.0f;
     readout->gearText = gear;
 
-    GameObject* rpmPanel =
-        ui::panel("RpmPanel", hud, at({0.5f, 0.0f}, {-200.0f, 50.0f}, {150.0f, 76.0f}), kShade);
+    GameObject* rpmPanel = ui::panel(
+        "RpmPanel", hud, at({0.5f, 0.0f}, {-200.0f, 50.0f + kBannerClearance}, {150.0f, 76.0f}), kShade);
     readout->rpmText =
         ui::label("RpmText", rpmPanel, at({0.5f, 1.0f}, {0.0f, -24.0f}, {140.0f, 38.0f}), "0 rpm", 24.0f);
     GameObject* track =
@@ -53,8 +53,9 @@ DriveHud* buildDriveHud(GameObject* hud, CarController* car) {
     bar->setFillAmount(0.0f);
     readout->rpmBar = bar;
 
-    GameObject* reverse = ui::panel("ReverseMarker", hud, at({0.5f, 0.0f}, {0.0f, 122.0f}, {160.0f, 34.0f}),
-                                    {0.85f, 0.15f, 0.12f, 0.85f});
+    GameObject* reverse =
+        ui::panel("ReverseMarker", hud, at({0.5f, 0.0f}, {0.0f, 122.0f + kBannerClearance}, {160.0f, 34.0f}),
+                  {0.85f, 0.15f, 0.12f, 0.85f});
     auto* caption = ui::fullWidget("ReverseText", reverse)->addComponent<Text>();
     caption->setText("REVERSE");
     caption->fontSize = 22.0f;

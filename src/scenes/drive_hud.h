@@ -27,6 +27,10 @@ class DriveHud : public Component {
     void update() override;
 };
 
+/// Reference pixels kept clear at the top and bottom of the screen's centre, where the small banners
+/// show while driving (320 x 50 on a phone held upright: 640 x 100 on the 1280 x 720 canvas, plus a gap).
+inline constexpr float kBannerClearance = 110.0f;
+
 /// Builds the readouts under `hud` (gear beside the speed readout, engine speed on its other side, the
 /// reverse marker above it) and a DriveHud on `hud` that keeps them up to date for `car`.
 DriveHud* buildDriveHud(GameObject* hud, CarController* car);

@@ -18,6 +18,7 @@
 #include "platform/world/water.h"
 #include "platform/world/world.h"
 #include "progress/save_data.h"
+#include "scenes/drive_hud.h"
 #include "scenes/gameplay_scene_parts.h"
 #include "scenes/ui_helpers.h"
 
@@ -41,9 +42,9 @@ GameObject* mark(const std::string& name, Primitive p, glm::vec3 local, glm::vec
 }
 
 void buildConversation(GameObject* levelObject, const MissionLevel& level) {
-    GameObject* box =
-        ui::panel("ConversationPanel", levelObject, at({0.5f, 0.0f}, {0.0f, 205.0f}, {760.0f, 150.0f}),
-                  {0.05f, 0.07f, 0.10f, 0.88f});
+    GameObject* box = ui::panel("ConversationPanel", levelObject,
+                                at({0.5f, 0.0f}, {0.0f, 205.0f + kBannerClearance}, {760.0f, 150.0f}),
+                                {0.05f, 0.07f, 0.10f, 0.88f});
     Text* caller = ui::label("CallerName", box, at({0.0f, 1.0f}, {120.0f, -24.0f}, {220.0f, 36.0f}),
                              "On the phone", 22.0f);
     caller->color = ui::colors::accent;

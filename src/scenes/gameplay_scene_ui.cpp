@@ -108,29 +108,30 @@ void buildScreens(Build& b) {
     levelManager& lm = *b.manager;
     GameObject* hud = ui::fullWidget("HUD", nullptr);
 
-    // Objective (top left) and timer (top centre).
+    // Objective (top left) and timer (top right, beside the pause button): the top centre is the small
+    // banner's.
     GameObject* objective =
-        ui::panel("ObjectivePanel", hud, at({0.0f, 1.0f}, {250.0f, -60.0f}, {460.0f, 90.0f}), kShade);
-    ui::label("ObjectiveTitle", objective, at({0.5f, 1.0f}, {0.0f, -16.0f}, {440.0f, 26.0f}), "OBJECTIVE",
+        ui::panel("ObjectivePanel", hud, at({0.0f, 1.0f}, {165.0f, -72.0f}, {290.0f, 116.0f}), kShade);
+    ui::label("ObjectiveTitle", objective, at({0.5f, 1.0f}, {0.0f, -16.0f}, {270.0f, 26.0f}), "OBJECTIVE",
               18.0f)
         ->color = ui::colors::accent;
     Text* objText =
-        ui::label("Mode2AllLevelsObjective", objective, at({0.5f, 0.5f}, {0.0f, -10.0f}, {440.0f, 56.0f}),
-                  b.level ? b.level->objective : "", 20.0f);
+        ui::label("Mode2AllLevelsObjective", objective, at({0.5f, 0.5f}, {0.0f, -12.0f}, {274.0f, 84.0f}),
+                  b.level ? b.level->objective : "", 17.0f);
     objective->setActive(false);
     gc.ObjectivePanel = objective;
     gc.Mode2AllLevelsObjective = objText;
     GameObject* timerPanel =
-        ui::panel("TimerPanel", hud, at({0.5f, 1.0f}, {0.0f, -40.0f}, {190.0f, 56.0f}), kShade);
+        ui::panel("TimerPanel", hud, at({1.0f, 1.0f}, {-235.0f, -40.0f}, {160.0f, 56.0f}), kShade);
     gc.Game_Elements.Timer =
-        ui::icon("Timer", timerPanel, at({0.0f, 0.5f}, {26.0f, 0.0f}, {32.0f, 32.0f}), "timer")->gameObject();
+        ui::icon("Timer", timerPanel, at({0.0f, 0.5f}, {22.0f, 0.0f}, {28.0f, 28.0f}), "timer")->gameObject();
     gc.Game_Elements.Timer_txt =
-        ui::label("Timer_txt", timerPanel, at({0.5f, 0.5f}, {14.0f, 0.0f}, {140.0f, 50.0f}), "", 36.0f);
+        ui::label("Timer_txt", timerPanel, at({0.5f, 0.5f}, {16.0f, 0.0f}, {116.0f, 50.0f}), "", 32.0f);
     Button* pause =
         ui::iconButton("gamePause", hud, at({1.0f, 1.0f}, {-80.0f, -40.0f}, {120.0f, 56.0f}), "", "pause");
     ui::bind(pause, &gc, &GameController::gamePause);
-    GameObject* speedPanel =
-        ui::panel("SpeedPanel", hud, at({0.5f, 0.0f}, {0.0f, 40.0f}, {200.0f, 56.0f}), kShade);
+    GameObject* speedPanel = ui::panel(
+        "SpeedPanel", hud, at({0.5f, 0.0f}, {0.0f, 40.0f + kBannerClearance}, {200.0f, 56.0f}), kShade);
     auto* hudLogic = hud->addComponent<MissionHud>();
     hudLogic->speedText =
         ui::label("SpeedText", speedPanel, at({0.5f, 0.5f}, {0.0f, 0.0f}, {190.0f, 50.0f}), "0 km/h", 32.0f);
@@ -174,7 +175,7 @@ void buildScreens(Build& b) {
     gc.enterTruckBtn = enter->gameObject();
     entry->enterButton = enter->gameObject();
     GameObject* hint =
-        ui::panel("goToTheTruck", hud, at({0.5f, 1.0f}, {0.0f, -110.0f}, {520.0f, 50.0f}), kShade);
+        ui::panel("goToTheTruck", hud, at({0.5f, 1.0f}, {0.0f, -140.0f}, {520.0f, 50.0f}), kShade);
     ui::label("HintText", hint, at({0.5f, 0.5f}, {0.0f, 0.0f}, {500.0f, 44.0f}),
               "Walk to the truck and get in", 26.0f);
     hint->setActive(false);

@@ -80,10 +80,12 @@ GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudDe
     hud.checkpointText =
         readout("CheckpointPanel", "CheckpointText", root,
                 at({0.0f, 1.0f}, {110.0f, -180.0f}, {180.0f, 44.0f}), "Checkpoint 0/0", 20.0f);
-    readout("TitlePanel", "LevelText", root, at({0.5f, 1.0f}, {0.0f, -35.0f}, {460.0f, 46.0f}),
-            desc.title.c_str(), 24.0f);
+    // The top and bottom of the centre are the small banners': the title stands below the top one, the
+    // time in the right-hand column.
+    readout("TitlePanel", "LevelText", root,
+            at({0.5f, 1.0f}, {0.0f, -35.0f - kBannerClearance}, {460.0f, 46.0f}), desc.title.c_str(), 24.0f);
     hud.timeText = withIcon(readout("TimePanel", "TimeText", root,
-                                    at({1.0f, 1.0f}, {-300.0f, -35.0f}, {160.0f, 46.0f}), "0:00.0", 26.0f),
+                                    at({1.0f, 1.0f}, {-110.0f, -150.0f}, {180.0f, 46.0f}), "0:00.0", 26.0f),
                             "timer");
     ui::bind(
         ui::iconButton("MenuBtn", root, at({1.0f, 1.0f}, {-110.0f, -35.0f}, {180.0f, 50.0f}), "Menu", "home"),
@@ -98,8 +100,9 @@ GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudDe
     slider->setValueWithoutNotify(desc.volume);
     slider->onValueChanged.add(&hud, &RaceHud::VolumeChanged);
 
-    hud.speedText = readout("SpeedPanel", "SpeedText", root, at({0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 80.0f}),
-                            "0 km/h", 40.0f);
+    hud.speedText =
+        readout("SpeedPanel", "SpeedText", root,
+                at({0.5f, 0.0f}, {0.0f, 60.0f + kBannerClearance}, {220.0f, 80.0f}), "0 km/h", 40.0f);
     // Gear and engine speed beside the speed, and the pedals and steering for a touch screen, as in the
     // other driving scenes.
     CarController* car = hud.playerCar.get();
@@ -111,7 +114,7 @@ GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudDe
     hud.countdownText->gameObject()->setActive(false);
 
     // The completion banner comes a second before the panel.
-    GameObject* banner = ui::panel("CompleteText", root, at({0.5f, 1.0f}, {0.0f, -140.0f}, {620.0f, 90.0f}),
+    GameObject* banner = ui::panel("CompleteText", root, at({0.5f, 1.0f}, {0.0f, -160.0f}, {620.0f, 90.0f}),
                                    {0.10f, 0.45f, 0.15f, 0.85f});
     ui::label("Caption", banner, centred({0.0f, 0.0f}, {600.0f, 80.0f}), "FIRST PLACE!", 52.0f);
     banner->setActive(false);
