@@ -24,15 +24,14 @@
 #include "scenes/build_list.h"
 #include "scenes/mission_content.h"
 #include "scenes/vehicle_addons.h"
+#include "support/back_buffer.h"
 #include "support/world.h"
 #include "vehicle/camera_addons.h"
 
 namespace br {
 namespace {
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
+using test::Rgb;
 
 class RouteDraws : public test::World {
   protected:
@@ -40,14 +39,7 @@ class RouteDraws : public test::World {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         registerScenes(rt().scenes());
     }
-    Rgb pixel(glm::vec3 screen) const {
-        unsigned char p[3] = {};
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(static_cast<int>(screen.x), static_cast<int>(screen.y), 1, 1, GL_RGB, GL_UNSIGNED_BYTE,
-                     p);
-        return {p[0], p[1], p[2]};
-    }
+    Rgb pixel(glm::vec3 screen) const { return test::backBufferPixel(screen); }
     GameWindow window{{1280, 720, false, false}};
 };
 

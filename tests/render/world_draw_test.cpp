@@ -11,27 +11,18 @@
 #include "render/game_window.h"
 #include "render/gl.h"
 #include "render/presenter.h"
+#include "support/back_buffer.h"
 #include "support/world.h"
 
 namespace br {
 namespace {
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-    int sum() const { return r + g + b; }
-};
+using test::Rgb;
 
 class WorldDraws : public test::World {
   protected:
     WorldDraws() { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
-    Rgb pixel(glm::vec3 screen) const {
-        unsigned char p[3] = {};
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(static_cast<int>(screen.x), static_cast<int>(screen.y), 1, 1, GL_RGB, GL_UNSIGNED_BYTE,
-                     p);
-        return {p[0], p[1], p[2]};
-    }
+    Rgb pixel(glm::vec3 screen) const { return test::backBufferPixel(screen); }
     GameWindow window{{640, 360, false, false}};
 };
 
