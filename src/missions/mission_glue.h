@@ -14,7 +14,9 @@
 namespace br {
 
 class AiDriver;
+class CarController;
 class GameObject;
+class JointConnector;
 
 /// The enter-truck button's first half (the second is levelManager.startLevel).
 class TruckEntry : public Component {
@@ -77,7 +79,10 @@ class HornControl : public Component {
     bool sounding_ = false;
 };
 
-/// Drives the player's vehicle along the level's way with the racing kit's AI driver.
+/// Drives the player's vehicle along the level's way with the racing kit's AI driver. In a trailer level
+/// it first couples the trailer: round the trailer to a stop ahead of it and in line with it, then backs
+/// the hitch straight onto the coupling point, steering to hold the line; once coupled it tows the
+/// trailer along the rest of the way at an easy pace.
 class MissionAutopilot : public Component {
   public:
     /// The way, in world metres: spawn, the way to the pick-up, the pick-up, the way on, the destination.
@@ -86,6 +91,23 @@ class MissionAutopilot : public Component {
     /// Used to get in when the autopilot is asked for on foot.
     Handle<TruckEntry> entry;
 
+    /// Trailer levels: the trailer's connector (it removes itself once coupled; empty: no trailer, the
+    /// way is driven straight through). Where the hitch couples and which way the truck then faces are
+    /// read from it as it stands (a knocked trailer moves).
+    Handle<JointConnector> connector;
+    /// The hitch in the truck's frame (metres), the pick-up's index in `route`, and the side the way
+    /// round the trailer takes (+1 its right, -1 its left).
+    glm::vec3 hitch{0.0f};
+    size_t pickupIndex = 0;
+    float passSide = 1.0f;
+
+    /// What it is doing: the way straight through (no trailer), round the trailer, lining up ahead of
+    /// it, backing onto it, towing it.
+    enum class Phase { Road, ToTrailer, LiningUp, Backing, Towing };
+    Phase phase() const { return phase_; }
+    /// Times it has backed towards the trailer (a miss lines up and backs again).
+    int attempts() const { return attempts_; }
+
     /// Button: turns the autopilot on (resuming a paused game), or off again. Asked for before the player
     /// is in the truck, it waits for the call to end, gets in and then drives.
     void autoDrive();
@@ -93,12 +115,30 @@ class MissionAutopilot : public Component {
     bool waiting() const { return waiting_; }
 
     void update() override;
+    void fixedUpdate() override;
 
   private:
     void engage();
+    void startPhase(Phase p);
+    /// The truck's own steering and pedals along the coupling line: forward (lining up) or backward.
+    void holdLine(CarController& car, bool backward);
+    /// The coupling point and the way the coupled truck faces, from the connector where it stands.
+    bool coupling(glm::vec3& point, glm::vec3& facing) const;
     Handle<AiDriver> driver_;
     bool waiting_ = false;
+    bool on_ = false;
+    Phase phase_ = Phase::Road;
+    int attempts_ = 0;
+    float slowTime_ = 0.0f;
 };
+
+/// The way round a trailer standing on `route` at its pick-up: the route up to some way short of the
+/// trailer, then past it on `side` (+1 its right, -1 its left), to a line ahead of the coupling point
+/// (`point`, the trailer's nose facing `facing`) that the truck can back down. World metres.
+std::vector<glm::vec3> wayRoundTrailer(const std::vector<glm::vec3>& route, size_t pickupIndex,
+                                       glm::vec3 point, glm::vec3 facing, float side);
+/// The points beside the trailer that wayRoundTrailer passes (without the road before them).
+std::vector<glm::vec3> passingPoints(glm::vec3 point, glm::vec3 facing, float side);
 
 /// Raises dust behind the vehicle as it goes: the emitter's rate follows the speed.
 class DustTrail : public Component {

@@ -1,11 +1,17 @@
 #include "missions/trailer_coupling.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "missions/mission_scripts.h"
 #include "platform/core/find.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
+#include "platform/core/time.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/ui/widgets.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/center_of_mass.h"
 
@@ -84,6 +90,43 @@ void MissionNavigation::update() {
     GameObject* p = pointer.get();
     GameObject* t = target_.get();
     if (p && t) p->transform().lookAt(t->transform().position());
+}
+
+std::string couplingAdvice(glm::vec3 pin, glm::vec3 truckForward, glm::vec3 point, glm::vec3 facing) {
+    const glm::vec3 toPoint{point.x - pin.x, 0.0f, point.z - pin.z};
+    const float distance = glm::length(toPoint);
+    if (distance > 25.0f) return "Hitch up the trailer: follow the line to it";
+    glm::vec3 on{facing.x, 0.0f, facing.z}, fwd{truckForward.x, 0.0f, truckForward.z};
+    if (glm::length(on) < 1e-4f || glm::length(fwd) < 1e-4f) return "Back onto the yellow ring";
+    on = glm::normalize(on);
+    fwd = glm::normalize(fwd);
+    const float ahead = -glm::dot(toPoint, on);
+    if (glm::dot(fwd, on) < 0.8f || ahead < 0.5f)
+        return "Drive past the trailer and stop in the lane ahead of it";
+    // Which side of the truck the ring is on: the side to steer to while backing.
+    const glm::vec3 right{fwd.z, 0.0f, -fwd.x};
+    const float side = std::atan2(glm::dot(toPoint, right), -glm::dot(toPoint, fwd));
+    const char* steer = side > 0.06f ? ", steer right" : side < -0.06f ? ", steer left" : "";
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "Back onto the ring: %.1f m%s", static_cast<double>(distance),
+                  steer);
+    return buffer;
+}
+
+void CouplingGuide::update() {
+    GameObject* panel = hint.get();
+    if (!panel) return;
+    const JointConnector* c = connector.get();
+    const levelTask* task = levelTask::instance();
+    GameObject* truck = GameObject::findWithTag("Player1");
+    Transform* pin = truck ? truck->transform().find("HitchPin") : nullptr;
+    const bool show =
+        c && pin && task && task->isActiveAndEnabled() && task->taskNumber < 1 && Time::timeScale() > 0.0f;
+    if (panel->activeSelf() != show) panel->setActive(show);
+    if (!show) return;
+    if (Text* t = text.get())
+        t->setText(couplingAdvice(pin->position(), truck->transform().forward(), c->transform().position(),
+                                  c->transform().forward()));
 }
 
 void targetCamera::start() {

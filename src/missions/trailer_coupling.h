@@ -5,6 +5,10 @@
 // stays coupled. Coupling starts the trailer's mission: `Dorse::_Mission_OnStart` carries its finish
 // target to `MissionNavigation`, whose pointer then aims at it.
 
+#include <string>
+
+#include <glm/glm.hpp>
+
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/core/object.h"
@@ -12,6 +16,7 @@
 namespace br {
 
 class HingeJoint;
+class Text;
 
 namespace tags {
 inline constexpr const char* kJointConnector = "JointConnector";
@@ -72,6 +77,23 @@ class MissionNavigation : public Copyable<MissionNavigation> {
   private:
     Handle<GameObject> target_;
     bool enMission_ = false;
+};
+
+/// What a player is told while the trailer waits for the truck: the words for a hitch pin at `pin` on a
+/// truck facing `truckForward`, and a coupling point at `point` whose trailer faces `facing` (world
+/// metres). Far off: find the trailer; not yet ahead of it facing its way: stop in the lane ahead of it;
+/// then the metres left to back, and which way to steer (backing, the tail goes the way the wheel turns).
+std::string couplingAdvice(glm::vec3 pin, glm::vec3 truckForward, glm::vec3 point, glm::vec3 facing);
+
+/// Shows `hint` with couplingAdvice() while the level's task runs (the player is in the truck) and the
+/// trailer is not yet coupled, hidden while the game is paused. The pin is the active player truck's
+/// "HitchPin".
+class CouplingGuide : public Copyable<CouplingGuide> {
+  public:
+    Handle<GameObject> hint;
+    Handle<Text> text;
+    Handle<JointConnector> connector;
+    void update() override;
 };
 
 /// Finds the player's vehicle (the object with the centre-of-mass marker) 1 s after the scene starts.

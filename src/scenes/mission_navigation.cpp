@@ -6,6 +6,7 @@
 
 #include "missions/game_controller.h"
 #include "missions/map_line.h"
+#include "missions/mission_glue.h"
 #include "missions/mission_route.h"
 #include "missions/mission_scripts.h"
 #include "missions/trailer_coupling.h"
@@ -21,14 +22,23 @@
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/vehicle_builder.h"
 #include "platform/vehicles/wheel_controller.h"
+#include "platform/world/water.h"
 #include "platform/world/world.h"
 #include "progress/save_data.h"
+#include "scenes/gameplay_scene_parts.h"
+#include "scenes/ui_helpers.h"
 #include "scenes/vehicle_addons.h"
 
 namespace br {
 namespace {
 
 using MaterialPtr = std::shared_ptr<Material>;
+
+// Metres across the ring on the ground that shows where the pin couples, and across the connector.
+constexpr float kCoupleWidth = 2.2f;
+// The lane ahead of a trailer that a truck backs down: half its width and its length, metres.
+constexpr float kLaneHalfWidth = 1.6f;
+constexpr float kLaneLength = 12.0f;
 
 MaterialPtr paint(const char* name, Color c) { return std::make_shared<Material>(name, c); }
 
@@ -63,6 +73,66 @@ void fitNavigation(GameObject* truck) {
           {90.0f, 0.0f, 0.0f});
     drawn("PointerTail", pointer, Primitive::Box, {0.0f, 0.0f, -0.35f}, {0.22f, 0.22f, 0.7f}, arrow);
     nav->addComponent<MissionNavigation>()->pointer = pointer;
+}
+
+// The side of the trailer the autopilot goes round: the one whose ground lies nearer the road's height
+// and out of water (a bank or a lake beside the road would stop it).
+float passSide(const gameplay::Build& b, glm::vec3 point, glm::vec3 facing) {
+    const float road = b.heightAt({point.x, point.z});
+    float best = 1.0f, bestCost = 1e9f;
+    for (float side : {1.0f, -1.0f}) {
+        float cost = 0.0f;
+        for (glm::vec3 q : passingPoints(point, facing, side)) {
+            const glm::vec2 at{q.x, q.z};
+            cost += std::abs(b.heightAt(at) - road);
+            if (b.terrain)
+                for (const WaterVolume* w : b.terrain->water())
+                    if (w->covers(at)) cost += 100.0f;
+        }
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = side;
+        }
+    }
+    return best;
+}
+
+// Stripes on the ground along both sides of the lane ahead of the trailer, and chevrons pointing back
+// at the ring, following the ground's height: where to stop and back from.
+void paintLane(const gameplay::Build& b, GameObject* mark, glm::vec3 on) {
+    const glm::vec3 base = mark->transform().position();
+    auto paintOf = paint("CoupleLane", {1.0f, 0.85f, 0.15f, 0.75f});
+    const glm::vec3 right{on.z, 0.0f, -on.x};
+    auto local = [&](float along, float beside) {
+        const glm::vec3 w = base + on * along + right * beside;
+        // The mark turns with the trailer, whose nose is its +Z.
+        return glm::vec3(beside, b.heightAt({w.x, w.z}) - base.y + 0.04f, along);
+    };
+    constexpr float kPiece = 1.5f;
+    for (float beside : {-kLaneHalfWidth, kLaneHalfWidth})
+        for (float along = 1.4f; along + kPiece <= kLaneLength + 1e-3f; along += kPiece + 0.5f)
+            drawn("LaneStripe", mark, Primitive::Box, local(along + 0.5f * kPiece, beside),
+                  {0.16f, 0.03f, kPiece}, paintOf);
+    for (float along : {4.0f, 7.0f, 10.0f})
+        for (float s : {-1.0f, 1.0f})
+            drawn("LaneChevron", mark, Primitive::Box, local(along + 0.3f, s * 0.45f), {0.14f, 0.03f, 1.1f},
+                  paintOf, {0.0f, s * 55.0f, 0.0f});
+}
+
+// The words above the road while the trailer waits for the hitch.
+void guide(JointConnector* joint) {
+    GameObject* hud = findAnyByName("HUD");
+    if (!hud) return;
+    GameObject* hint =
+        ui::panel("coupleTheTrailer", hud, ui::at({0.5f, 1.0f}, {0.0f, -140.0f}, {640.0f, 50.0f}),
+                  {0.0f, 0.0f, 0.0f, 0.55f});
+    Text* text =
+        ui::label("CoupleHintText", hint, ui::at({0.5f, 0.5f}, {0.0f, 0.0f}, {620.0f, 44.0f}), "", 26.0f);
+    hint->setActive(false);
+    auto* g = GameObject::create("CouplingGuide")->addComponent<CouplingGuide>();
+    g->hint = hint;
+    g->text = text;
+    g->connector = joint;
 }
 
 }  // namespace
@@ -121,6 +191,8 @@ GameObject* buildTrailer(const SimpleVehicleDesc& model, glm::vec3 hitch, float 
     trailer->addComponent<CarController>()->setEnabled(false);
     auto* hinge = trailer->addComponent<HingeJoint>();
     hinge->setAxis({0.0f, 1.0f, 0.0f});
+    // Short of a jackknife: the two would otherwise turn through each other (joined bodies do not collide).
+    hinge->setLimits(-75.0f, 75.0f);
     hinge->setEnabled(false);
 
     // The stand holds the nose up until the trailer hangs on a hitch.
@@ -143,16 +215,19 @@ GameObject* buildTrailer(const SimpleVehicleDesc& model, glm::vec3 hitch, float 
     connector->setTag(tags::kJointConnector);
     auto* volume = connector->addComponent<BoxCollider>();
     volume->setTrigger(true);
-    volume->setSize({0.9f, 1.0f, 0.9f});
+    // As wide as the ring on the ground shows: a pin anywhere over the ring couples.
+    volume->setSize({kCoupleWidth, 1.2f, 1.4f});
     auto* joint = connector->addComponent<JointConnector>();
     joint->kasaJoint = hinge;
     joint->dorse = trailer;
 
-    // Where the pin goes, on the ground in front of the coupling point.
-    GameObject* mark = GameObject::create("CouplePoint");
-    mark->transform().setPosition({hitch.x, hitch.y + ground + 0.03f, hitch.z});
+    // Where the pin goes, on the ground under the coupling point; it goes with the trailer if that is
+    // knocked.
+    GameObject* mark = GameObject::create("CouplePoint", trailer);
+    mark->transform().setLocalPosition({0.0f, ground + 0.03f, 0.0f});
     auto glow = paint("CouplePointGlow", {1.0f, 0.85f, 0.15f, 0.6f});
-    drawn("CoupleRing", mark, Primitive::Cylinder, glm::vec3(0.0f), {2.4f, 0.04f, 2.4f}, glow);
+    drawn("CoupleRing", mark, Primitive::Cylinder, glm::vec3(0.0f), {kCoupleWidth, 0.04f, kCoupleWidth},
+          glow);
     drawn("CoupleArrow", mark, Primitive::Cone, {0.0f, 2.6f, 0.0f}, {0.6f, 0.8f, 0.6f}, glow,
           {180.0f, 0.0f, 0.0f});
     joint->pointFlag = mark;
@@ -222,8 +297,20 @@ void buildNavigation(Build& b) {
     const float yaw = glm::degrees(std::atan2(on.x, on.y));
     const float y = restingHeight(model, b.heightAt(hitch)) + hitchPoint(model).y;
     GameObject* trailer = buildTrailer(model, {hitch.x, y, hitch.y}, yaw, task->point2.get(), current + 1);
+    JointConnector* joint = nullptr;
     if (auto* c = trailer->transform().find("JointConnector"))
-        if (auto* joint = c->gameObject()->getComponent<JointConnector>()) route->trailer = joint->pointFlag;
+        joint = c->gameObject()->getComponent<JointConnector>();
+    if (joint) {
+        route->trailer = joint->pointFlag;
+        if (GameObject* mark = joint->pointFlag.get()) paintLane(b, mark, {on.x, 0.0f, on.y});
+        guide(joint);
+    }
+    if (MissionAutopilot* pilot = b.autopilot; pilot && joint) {
+        pilot->connector = joint;
+        pilot->passSide = passSide(b, trailer->transform().position(), {on.x, 0.0f, on.y});
+        pilot->hitch = hitchPoint(model);
+        pilot->pickupIndex = std::min(b.places.pickupIndex, b.route.empty() ? 0 : b.route.size() - 1);
+    }
     if (GameObject* pick = task->point1.get()) {
         pick->transform().setPosition({hitch.x, pick->transform().position().y, hitch.y});
         pick->setActive(false);

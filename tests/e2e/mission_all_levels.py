@@ -32,6 +32,9 @@ def play(level):
             while waited < 240 and ended is None:
                 game.wait(2)
                 waited += 2
+                # A chest brakes the truck until its panel's OK is pressed, as a player would.
+                if game.find(name="OkbtnChast").get("activeInHierarchy"):
+                    game.click("OkbtnChast")
                 events = game.events()
                 if "LevelComplete" in events:
                     ended = "complete"

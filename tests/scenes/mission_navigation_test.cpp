@@ -1,9 +1,10 @@
 // Way-finding in the mission scene: a trailer level's trailer couples to the truck's hitch, which opens
-// its pick-up and turns the route line and the pointer towards the destination; the camera views cycle
-// from the button; the engine note follows the truck.
+// its pick-up and turns the route line and the pointer towards the destination; the autopilot couples
+// it by itself; the camera views cycle from the button; the engine note follows the truck.
 #include <gtest/gtest.h>
 
 #include "missions/map_line.h"
+#include "missions/mission_glue.h"
 #include "missions/mission_route.h"
 #include "missions/mission_scripts.h"
 #include "missions/trailer_coupling.h"
@@ -12,6 +13,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
 #include "platform/ui/input.h"
+#include "platform/ui/widgets.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/vehicle_builder.h"
@@ -101,6 +103,105 @@ TEST_F(MissionWays, TheTrailerCouplesOnceAndThenTheWayLeadsToTheDestination) {
     const glm::vec3 toGoal =
         levelTask::instance()->point2->transform().position() - find("pointer")->transform().position();
     EXPECT_GT(glm::dot(glm::normalize(toGoal), find("pointer")->transform().forward()), 0.99f);
+}
+
+// Where a truck stands with its pin `side` metres beside the coupling point, in line with the trailer.
+void backedOnto(GameObject* truck, GameObject* trailer, float side) {
+    const SimpleVehicleDesc model;
+    truck->transform().setRotation(trailer->transform().rotation());
+    truck->transform().setPosition(trailer->transform().position() + trailer->transform().right() * side -
+                                   trailer->transform().rotation() * hitchPoint(model) +
+                                   glm::vec3(0, 0.05f, 0));
+    truck->getComponent<Rigidbody>()->setVelocity(glm::vec3(0.0f));
+}
+
+TEST_F(MissionWays, APinAnywhereOverTheRingCouplesAndOneBesideItDoesNot) {
+    const int level = trailerLevel();
+    ASSERT_GE(level, 0);
+    GameObject* truck = drive(level);
+    GameObject* trailer = find("Trailer");
+    ASSERT_NE(trailer, nullptr);
+    ASSERT_NE(find("CoupleHintText"), nullptr);
+    EXPECT_TRUE(find("CoupleHintText")->activeInHierarchy()) << "no hint while the trailer waits";
+    // Beside the ring: nothing; near its edge (the old connector took 0.8 m): coupled.
+    const float edge = 0.5f * find("CoupleRing")->transform().localScale().x - 0.15f;
+    const struct {
+        float side;
+        bool couples;
+    } cases[] = {{-(edge + 1.3f), false}, {edge + 1.3f, false}, {-edge, true}};
+    for (const auto& c : cases) {
+        backedOnto(truck, trailer, c.side);
+        frames(3);
+        EXPECT_EQ(find("JointConnector") == nullptr, c.couples) << "pin " << c.side << " m beside the point";
+        EXPECT_EQ(trailer->getComponent<HingeJoint>()->connectedBody() == truck->getComponent<Rigidbody>(),
+                  c.couples);
+    }
+    EXPECT_GT(edge, 0.8f) << "the ring is no wider than the old connector";
+    EXPECT_FALSE(find("coupleTheTrailer")->activeInHierarchy()) << "the hint outlives the coupling";
+}
+
+TEST_F(MissionWays, TheAutopilotGoesRoundTheTrailerBacksOntoTheHitchAndTowsIt) {
+    const int level = trailerLevel();
+    ASSERT_GE(level, 0);
+    GameObject* truck = drive(level);
+    GameObject* trailer = find("Trailer");
+    ASSERT_NE(trailer, nullptr);
+    int started = 0;
+    Dorse::_Mission_OnStart().add(this, [&](int, GameObject*) { ++started; });
+    auto* pilot = find("Autopilot")->getComponent<MissionAutopilot>();
+    ASSERT_NE(pilot, nullptr);
+    ASSERT_NE(pilot->connector.get(), nullptr) << "the trailer level gave the autopilot no trailer";
+    pilot->autoDrive();
+    EXPECT_EQ(pilot->phase(), MissionAutopilot::Phase::ToTrailer);
+    // It must come to the trailer from ahead of it, backing: every phase in turn, each once at least.
+    std::vector<MissionAutopilot::Phase> seen{pilot->phase()};
+    float closest = 1e9f;
+    for (int i = 0; i < 60 * 60 && pilot->phase() != MissionAutopilot::Phase::Towing; ++i) {
+        frames(1);
+        if (pilot->phase() != seen.back()) seen.push_back(pilot->phase());
+        // Its body keeps clear of the trailer's on the way round.
+        if (seen.back() == MissionAutopilot::Phase::ToTrailer)
+            closest = std::min(closest, glm::distance(truck->transform().position(),
+                                                      trailer->transform().position() -
+                                                          trailer->transform().forward() * 3.4f));
+    }
+    Dorse::_Mission_OnStart().remove(this);
+    ASSERT_EQ(pilot->phase(), MissionAutopilot::Phase::Towing) << "not coupled within a minute";
+    EXPECT_EQ(started, 1) << "the coupling event fired " << started << " times";
+    ASSERT_GE(seen.size(), 4u);
+    EXPECT_EQ(seen[1], MissionAutopilot::Phase::LiningUp);
+    EXPECT_EQ(seen[2], MissionAutopilot::Phase::Backing);
+    EXPECT_GT(closest, 3.0f) << "it ran into the trailer on the way round";
+    auto* hinge = trailer->getComponent<HingeJoint>();
+    EXPECT_EQ(hinge->connectedBody(), truck->getComponent<Rigidbody>());
+    EXPECT_TRUE(hinge->holding());
+    EXPECT_GT(glm::dot(truck->transform().forward(), trailer->transform().forward()), 0.95f)
+        << "it backed on at an angle";
+    // Towing: the trailer follows on the hitch, and the pick-up counted.
+    const glm::vec3 from = trailer->transform().position();
+    seconds(4.0);
+    EXPECT_GT(glm::distance(trailer->transform().position(), from), 5.0f) << "the trailer was left standing";
+    const glm::vec3 pin = truck->transform().find("HitchPin")->position();
+    EXPECT_LT(glm::distance(pin, trailer->transform().position()), 0.5f) << "the hitch let the trailer go";
+    EXPECT_EQ(levelTask::instance()->taskNumber, 1);
+}
+
+TEST(CouplingAdvice, SaysWhatToDoFromWhereTheTruckIs) {
+    // The trailer's nose at the origin facing +Z; the lane to back down runs along +Z.
+    const glm::vec3 point{0.0f}, facing{0.0f, 0.0f, 1.0f}, north{0.0f, 0.0f, 1.0f};
+    const struct {
+        glm::vec3 pin, forward;
+        const char* says;
+    } cases[] = {
+        {{0.0f, 0.0f, -60.0f}, north, "Hitch up the trailer: follow the line to it"},
+        {{3.0f, 0.0f, -10.0f}, north, "Drive past the trailer and stop in the lane ahead of it"},
+        {{0.0f, 0.0f, 8.0f}, {0.0f, 0.0f, -1.0f}, "Drive past the trailer and stop in the lane ahead of it"},
+        {{0.0f, 0.0f, 6.0f}, north, "Back onto the ring: 6.0 m"},
+        // The ring is to the truck's right (+X is right of +Z): backing, the wheel turns that way.
+        {{-1.0f, 0.0f, 4.0f}, north, "Back onto the ring: 4.1 m, steer right"},
+        {{1.0f, 0.0f, 4.0f}, north, "Back onto the ring: 4.1 m, steer left"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(couplingAdvice(c.pin, c.forward, point, facing), c.says);
 }
 
 TEST_F(MissionWays, TheViewButtonCyclesTheCamerasAndTheEngineNoteFollowsTheTruck) {
