@@ -22,6 +22,7 @@
 #include "platform/services/application.h"
 #include "platform/ui/input.h"
 #include "platform/ui/widgets.h"
+#include "render/widget_layer.h"
 
 namespace br {
 namespace {
@@ -87,7 +88,8 @@ const AutomationDriver::Command AutomationDriver::kCommands[] = {
     {"key", &AutomationDriver::key},       {"touch", &AutomationDriver::touch},
     {"mouse", &AutomationDriver::mouse},   {"axis", &AutomationDriver::axis},
     {"move", &AutomationDriver::move},     {"timescale", &AutomationDriver::timescale},
-    {"slide", &AutomationDriver::slide},   {"quit", &AutomationDriver::quit},
+    {"slide", &AutomationDriver::slide},   {"tap", &AutomationDriver::tap},
+    {"quit", &AutomationDriver::quit},
 };
 
 AutomationDriver::AutomationDriver(Runtime& runtime, AutomationOptions options,
@@ -486,6 +488,22 @@ ojson AutomationDriver::touch(const Request& r) {
     }
     Input::setTouches(std::move(touches));
     return success();
+}
+
+ojson AutomationDriver::tap(const Request& r) {
+    r.allowOnly({"x", "y"});
+    const glm::vec2 at{static_cast<float>(r.number("x", -kMaxCoordinate, kMaxCoordinate)),
+                       static_cast<float>(r.number("y", -kMaxCoordinate, kMaxCoordinate))};
+    // The window's way: the finger lands on the topmost target under it, and a button it goes down and
+    // up on is clicked; anything else (a panel, the pedals) is not the interface's and does nothing here.
+    WidgetLayer layer;
+    layer.collect(Input::screenSize());
+    Button* button = layer.buttonAt(at);
+    ojson answer = success();
+    answer["clicked"] = button ? ojson(button->gameObject()->path()) : ojson(nullptr);
+    constexpr int kTapPointer = 1000;
+    if (layer.pointerDown(kTapPointer, at)) layer.pointerUp(kTapPointer, at);
+    return answer;
 }
 
 ojson AutomationDriver::mouse(const Request& r) {

@@ -108,6 +108,7 @@ class AutomationDriver {
     Answer logs(const Request& r);
     Answer key(const Request& r);
     Answer touch(const Request& r);
+    Answer tap(const Request& r);
     Answer mouse(const Request& r);
     Answer axis(const Request& r);
     Answer move(const Request& r);

@@ -12,7 +12,10 @@
 
 #include "platform/core/find.h"
 #include "platform/core/game_object.h"
+#include "platform/render/line_renderer.h"
+#include "platform/ui/input.h"
 #include "platform/ui/widgets.h"
+#include "platform/vehicles/car_controller.h"
 
 namespace br {
 namespace {
@@ -81,6 +84,24 @@ json describeObject(const GameObject& object) {
     for (auto& c : object.components()) components.push_back(componentTypeName(*c));
     out["components"] = std::move(components);
     out["position"] = vec(object.transform().position());
+    out["euler"] = vec(object.transform().eulerAngles());
+    out["forward"] = vec(object.transform().forward());
+
+    // What a player sees of a widget: where it is on the screen, to aim a finger at.
+    if (auto* layout = object.getComponent<RectLayout>()) {
+        RectLayout::Rect r = layout->screenRect(Input::screenSize());
+        out["rect"] = json::array({tidy(r.min.x), tidy(r.min.y), tidy(r.max.x), tidy(r.max.y)});
+    }
+    // A line drawn in the world (the route line), and a vehicle's speedometer and gear.
+    if (auto* line = object.getComponent<LineRenderer>()) {
+        json points = json::array();
+        for (const glm::vec3& p : line->worldPositions()) points.push_back(vec(p));
+        out["points"] = std::move(points);
+    }
+    if (auto* car = object.getComponent<CarController>()) {
+        out["speed"] = tidy(car->forwardSpeed() * 3.6f);
+        out["gear"] = car->gear();
+    }
 
     auto* text = object.getComponent<Text>();
     auto* image = object.getComponent<Image>();

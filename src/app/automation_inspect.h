@@ -18,7 +18,9 @@ std::string componentTypeName(const Component& component);
 nlohmann::ordered_json tidy(float value);
 
 /// The fields of a "find" answer for an object: name, path, tag, active flags, components, world
-/// position, and text, color, fill and interactable where the object has the widgets.
+/// position, Euler angles (degrees) and forward direction, and where the object has them: text, color, fill
+/// and interactable (widgets), rect (its screen rect in pixels from the bottom left, [x0, y0, x1, y1]),
+/// points (a line's world points), speed (km/h forward, negative backing up) and gear (a car).
 nlohmann::ordered_json describeObject(const GameObject& object);
 
 /// Every loaded object in hierarchy order: path and active flags.

@@ -8,10 +8,12 @@
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/line_renderer.h"
 #include "platform/services/analytics.h"
 #include "platform/services/application.h"
 #include "platform/store/sqlite_pref_store.h"
 #include "platform/ui/input.h"
+#include "platform/vehicles/car_controller.h"
 #include "support/full_disk.h"
 #include "support/temp_dir.h"
 #include "support/world.h"
@@ -229,6 +231,8 @@ TEST_F(Automation, FindReportsObjectsAndWidgets) {
                            {"activeInHierarchy", true},
                            {"components", {"Text"}},
                            {"position", {0.0, 0.0, 0.0}},
+                           {"euler", {0.0, 0.0, 0.0}},
+                           {"forward", {0.0, 0.0, 1.0}},
                            {"text", "Backroad"},
                            {"color", {1.0, 0.5, 0.0, 1.0}}}));
 
@@ -298,6 +302,68 @@ TEST_F(Automation, SlideMovesASliderAsAPlayerCouldAndFindReportsIt) {
         EXPECT_NE(r.value("error", "").find(error), std::string::npos) << r;
     }
     EXPECT_FLOAT_EQ(heard, 2.5f);
+}
+
+// What a player sees: where a control is on the screen, which way a thing faces, the route line drawn
+// on the ground, a car's speedometer and gear.
+TEST_F(Automation, FindReportsScreenRectsHeadingsLinesAndSpeed) {
+    Input::setScreenSize({2560.0f, 1440.0f});
+    auto* pad = GameObject::create("Pad")->addComponent<RectLayout>();
+    pad->anchor = {0.0f, 0.0f};
+    pad->offset = {150.0f, 100.0f};
+    pad->size = {200.0f, 100.0f};
+    GameObject* truck = GameObject::create("Truck");
+    truck->transform().setEulerAngles({0.0f, 90.0f, 0.0f});
+    auto* body = truck->addComponent<Rigidbody>();
+    body->setUseGravity(false);
+    truck->addComponent<CarController>();
+    body->setVelocity({-5.0f, 0.0f, 0.0f});  // backing up at 18 km/h: it faces +X
+    auto* line = GameObject::create("Line", truck)->addComponent<LineRenderer>();
+    line->setPositions({{1.0f, 0.0f, 2.0f}, {3.0f, 0.5f, 4.0f}});
+
+    json p = ask(R"({"cmd":"find","name":"Pad"})");
+    EXPECT_EQ(p["rect"], (json{100.0, 100.0, 500.0, 300.0}));  // pixels scale with the screen's height
+    json t = ask(R"({"cmd":"find","name":"Truck"})");
+    EXPECT_NEAR(t["euler"][1].get<double>(), 90.0, 1e-3) << t;
+    EXPECT_NEAR(t["forward"][0].get<double>(), 1.0, 1e-5) << t;
+    EXPECT_NEAR(t["speed"].get<double>(), -18.0, 1e-3) << t;
+    EXPECT_EQ(t["gear"], 0);
+    EXPECT_FALSE(t.contains("rect"));
+    EXPECT_EQ(ask(R"({"cmd":"find","name":"Line"})")["points"], (json{{1.0, 0.0, 2.0}, {3.0, 0.5, 4.0}}));
+    Input::setScreenSize(RectLayout::kReference);
+}
+
+// A tap goes where the window sends a finger: a button under it is clicked, one covered by a panel is
+// not, and a tap on nothing clicks nothing.
+TEST_F(Automation, TapClicksTheTopmostButtonUnderTheFinger) {
+    auto place = [](GameObject* g, glm::vec2 centre, glm::vec2 size) {
+        auto* r = g->addComponent<RectLayout>();
+        r->anchor = {0.0f, 0.0f};
+        r->offset = centre;
+        r->size = size;
+    };
+    GameObject* go = GameObject::create("GoBtn");
+    place(go, {200.0f, 200.0f}, {100.0f, 60.0f});
+    go->addComponent<Image>();
+    int taps = 0;
+    go->addComponent<Button>()->addListener([&] { ++taps; });
+    GameObject* covered = GameObject::create("CoveredBtn");
+    place(covered, {600.0f, 200.0f}, {100.0f, 60.0f});
+    covered->addComponent<Image>();
+    covered->addComponent<Button>()->addListener([&] { taps += 100; });
+    GameObject* cover = GameObject::create("Cover");
+    place(cover, {600.0f, 200.0f}, {300.0f, 300.0f});
+    cover->addComponent<Image>();
+
+    EXPECT_EQ(ask(R"({"cmd":"tap","x":210,"y":190})"), (json{{"ok", true}, {"clicked", "GoBtn"}}));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(ask(R"({"cmd":"tap","x":600,"y":200})")["clicked"], nullptr);
+    EXPECT_EQ(ask(R"({"cmd":"tap","x":900,"y":600})")["clicked"], nullptr);
+    go->getComponent<Button>()->interactable = false;
+    ask(R"({"cmd":"tap","x":210,"y":190})");
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(ask(R"({"cmd":"tap","x":210})")["ok"], false);
+    EXPECT_EQ(Input::touchCount(), 0);  // a tap on the interface never reaches the game's touches
 }
 
 TEST_F(Automation, TreeListsEveryObjectInHierarchyOrder) {

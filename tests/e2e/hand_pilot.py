@@ -1,0 +1,318 @@
+"""A pilot that plays a main-mode level the way a person does: it looks at what the screen shows (the
+character, the truck's place, heading and speedometer, the route line, the panels) and presses only what
+a player presses, with the keyboard ("keys": W A S D, buttons clicked with the mouse) or with the
+on-screen controls ("touch": the walk pad, the pedals and the steering arrows, buttons tapped). It
+decides ten times a second, no faster than a quick thumb; between decisions the pressed controls stay
+held. No autopilot, no moving objects, no resets but the ones the game offers a player.
+
+    from hand_pilot import Pilot
+    pilot = Pilot(game, "touch")
+    pilot.open_level(3)             # from the level panel
+    result = pilot.play_level()     # the call, the walk, GET IN, the drive, to the end
+"""
+
+import math
+
+from automation_client import AutomationError
+
+# Decisions a second: the held keys or fingers change at most this often.
+DECIDE_FRAMES = 6
+FPS = 60.0
+STEER_SPEED = 3.0  # full locks a second: how fast the truck's wheels follow a held key
+WHEELBASE = 3.0  # metres, near enough for aiming
+MAX_STEER = math.radians(35.0)
+CRUISE = 48.0  # km/h on a straight
+SLOW = 18.0  # km/h through the tightest bends
+
+
+class Pilot:
+    def __init__(self, game, mode, scheme=None):
+        if mode not in ("keys", "touch"):
+            raise ValueError(f"mode {mode!r} is neither keys nor touch")
+        self.game = game
+        self.mode = mode
+        self.scheme = scheme
+        self._keys = set()
+        self._fingers = ()
+        self._steer = 0.0  # what the pilot feels of the wheels: its own model of the truck's steering
+        self.backups = 0  # times it was stuck and backed up
+        self.trace = False
+        self.log = []
+
+    # -- pressing ------------------------------------------------------------------------------------
+    def close_ads(self):
+        """An ad over the screen is closed with its own button once that shows, as a player must."""
+        if not self.game.find(name="AdOverlay").get("activeInHierarchy"):
+            return False
+        self.game.wait_for(name="closeAd", active=True, timeout=40)
+        self._press(path="AdOverlay/closeAd")
+        self.game.step(1)
+        return True
+
+    def press(self, name=None, path=None):
+        """Presses a button: clicked with the mouse (keys) or tapped where it shows (touch)."""
+        self.close_ads()
+        self._press(name, path)
+
+    def _press(self, name=None, path=None):
+        if self.mode == "keys":
+            self.game.click(name=name, path=path)
+            return
+        obj = self.game.find(name=name, path=path) if name else self.game.find(path=path)
+        if not obj.get("found") or not obj["activeInHierarchy"] or "rect" not in obj:
+            raise AutomationError(f"no button {name or path} on the screen to tap")
+        x0, y0, x1, y1 = obj["rect"]
+        answer = self.game.call("tap", x=(x0 + x1) / 2, y=(y0 + y1) / 2)
+        if answer["clicked"] != obj["path"]:
+            raise AutomationError(f"the tap on {obj['path']} landed on {answer['clicked']}")
+
+    def _hold_keys(self, keys):
+        keys = set(keys)
+        for k in self._keys - keys:
+            self.game.call("key", name=k, down=False)
+        for k in keys - self._keys:
+            self.game.call("key", name=k, down=True)
+        self._keys = keys
+
+    def _hold_fingers(self, points):
+        points = tuple((round(x, 1), round(y, 1)) for x, y in points)
+        if points == self._fingers:
+            return
+        phase = "stationary" if len(points) == len(self._fingers) else "began"
+        self.game.call("touch", touches=[{"x": x, "y": y, "phase": phase} for x, y in points])
+        self._fingers = points
+
+    def let_go(self):
+        if self.mode == "keys":
+            self._hold_keys(())
+        else:
+            self._hold_fingers(())
+
+    def _centre(self, name):
+        obj = self.game.find(name=name)
+        if not obj.get("found") or not obj["activeInHierarchy"]:
+            raise AutomationError(f"{name} is not on the screen")
+        x0, y0, x1, y1 = obj["rect"]
+        return ((x0 + x1) / 2, (y0 + y1) / 2), ((x1 - x0) / 2, (y1 - y0) / 2)
+
+    # -- starting ------------------------------------------------------------------------------------
+    def open_level(self, level):
+        """From the level panel of the main mode (the scene "LevelSelection" must be showing)."""
+        self.game.step(2)
+        self.press(name="playMode1")
+        self.game.step(2)
+        self.press(path=f"LevelSelection/LevelSelections/LevelsPanel/{level}")
+        self.game.wait_scene("Gameplay", timeout=20)
+
+    # -- a whole level -------------------------------------------------------------------------------
+    def play_level(self, time_limit=300.0, until=None):
+        """From the ringing phone to the end of the level (or, with `until`, to when that object shows,
+        e.g. "AdsPanal" for the cargo loaded at the pick-up); returns how it ended."""
+        game = self.game
+        game.events()
+        game.wait_for(name="phoneCallPanel", active=True, timeout=5)
+        self.press(name="acceptCall")
+        game.wait_for(name="goToTheTruck", active=True, timeout=15)
+        walked = self.walk_to_truck()
+        self.press(name="enterTruckBtn")
+        game.step(2)
+        if game.find(name="characterPlayer")["activeInHierarchy"]:
+            raise AutomationError("GET IN left the character on foot")
+        ended, respawns = self.drive(time_limit, until)
+        clock = game.find(name="Timer_txt")["text"]
+        return {"end": ended, "clock": clock, "walk s": round(walked, 1), "respawns": respawns,
+                "backed up": self.backups}
+
+    def walk_to_truck(self, timeout=30.0):
+        """Walks to the truck until GET IN shows; returns the seconds it took."""
+        game = self.game
+        truck = self.vehicle()
+        if self.mode == "touch":
+            centre, half = self._centre("moveStick")
+        frames = 0
+        while not game.find(name="enterTruckBtn")["activeInHierarchy"]:
+            if frames > timeout * FPS:
+                raise AutomationError(f"not at the truck after {timeout} s of walking")
+            me = game.find(name="characterPlayer")
+            view = game.find(name="CharacterCamera")["forward"]
+            there = game.find(path=truck)["position"]
+            to = (there[0] - me["position"][0], there[2] - me["position"][2])
+            # The walk is relative to the view: the angle from where the camera looks to the truck.
+            angle = _signed_angle((view[0], view[2]), to)
+            if self.mode == "keys":
+                # The key or pair of keys that points nearest the truck.
+                octant = round(angle / (math.pi / 4))
+                keys = {0: "W", 1: "WD", 2: "D", 3: "SD", 4: "S", -4: "S", -3: "SA", -2: "A", -1: "WA"}[octant]
+                self._hold_keys(keys)
+            else:
+                r = 0.85
+                self._hold_fingers([(centre[0] + math.sin(angle) * half[0] * r,
+                                     centre[1] + math.cos(angle) * half[1] * r)])
+            game.step(DECIDE_FRAMES)
+            frames += DECIDE_FRAMES
+        self.let_go()
+        return frames / FPS
+
+    def vehicle(self):
+        """The path of the truck the player drives: the one whose route line is showing."""
+        for o in self.game.tree():
+            if o["path"].endswith("/MapLine") and o["activeInHierarchy"] and o["path"].count("/") == 1:
+                return o["path"].split("/")[0]
+        raise AutomationError("no vehicle with a route line")
+
+    # -- driving -------------------------------------------------------------------------------------
+    def drive(self, time_limit, until=None):
+        """Follows the route line to the end of the level, or until the object `until` shows. Returns
+        (how it ended, soft failures)."""
+        game = self.game
+        truck = self.vehicle()
+        line = truck + "/MapLine"
+        if self.mode == "touch":
+            pads = {n: self._centre(n)[0] for n in ("gasButton", "brakeButton", "leftButton", "rightButton")}
+        frames, stuck, reversing, respawns = 0, 0.0, 0.0, 0
+        points = []
+        while frames < time_limit * FPS:
+            if until and frames % 12 == 0 and game.find(name=until)["activeInHierarchy"]:
+                self.let_go()
+                return until, respawns
+            if frames % 30 == 0:
+                events = game.events()
+                if "LevelComplete" in events:
+                    self.let_go()
+                    return "complete", respawns
+                if "LevelFailed" in events:
+                    self.let_go()
+                    return "failed", respawns
+                if game.find(name="FakeFailedPanel")["activeInHierarchy"]:
+                    # Off the road: the panel's own button puts the truck back at the last checkpoint.
+                    self.let_go()
+                    self.press(name="reSpwanPlayerBtn")
+                    respawns += 1
+                    game.step(DECIDE_FRAMES)
+                    frames += DECIDE_FRAMES
+                    continue
+            car = game.find(path=truck)
+            shown = game.find(path=line)["points"]
+            if len(shown) >= 2:
+                points = shown
+            pos, fwd, kmh = car["position"], car["forward"], car["speed"]
+            throttle, brake, steer_want = False, False, 0.0
+            if points:
+                aim, bend = _aim(points, pos, max(6.0, abs(kmh) * 0.22))
+                to = (aim[0] - pos[0], aim[2] - pos[2])
+                angle = _signed_angle((fwd[0], fwd[2]), to)
+                dist = math.hypot(*to)
+                # Pure pursuit: the curvature that meets the aim point, as a share of full lock.
+                curvature = 2.0 * math.sin(angle) / max(dist, 1.0)
+                steer_want = max(-1.0, min(1.0, math.atan(WHEELBASE * curvature) / MAX_STEER))
+                target = max(SLOW, CRUISE - bend * 0.7)
+                if abs(angle) > math.radians(70):
+                    target = 10.0
+                throttle = kmh < target - 1.0
+                brake = kmh > target + 6.0
+                if reversing > 0.0:
+                    reversing -= DECIDE_FRAMES / FPS
+                    throttle, brake = False, True
+                    steer_want = -math.copysign(1.0, steer_want) if abs(steer_want) > 0.1 else 0.0
+                elif abs(kmh) < 2.0:
+                    stuck += DECIDE_FRAMES / FPS
+                    if stuck > 3.0:
+                        reversing, stuck = 2.0, 0.0
+                        self.backups += 1
+                        self.log.append(("stuck", round(frames / FPS, 1), [round(v, 1) for v in pos], kmh,
+                                         len(points), round(math.degrees(angle))))
+                else:
+                    stuck = 0.0
+            steer = self._steer_key(steer_want)
+            if self.trace:
+                self.log.append((round(frames / FPS, 1), [round(v, 1) for v in pos], round(kmh, 1), car["gear"],
+                                 throttle, brake, steer))
+            self._set_drive(throttle, brake, steer, pads if self.mode == "touch" else None)
+            game.step(DECIDE_FRAMES)
+            frames += DECIDE_FRAMES
+        self.let_go()
+        return f"still driving after {time_limit} s", respawns
+
+    def _steer_key(self, want):
+        """Left (-1), none (0) or right (1): whichever brings the wheels nearest to `want` by the next
+        decision, as a player feels the wheel follow the key."""
+        step = STEER_SPEED * DECIDE_FRAMES / FPS
+        best, best_err = 0, None
+        for key in (-1, 0, 1):
+            after = self._steer + max(-step, min(step, key - self._steer))
+            err = abs(after - want) + (0.02 if key else 0.0)  # rather let go than press for nothing
+            if best_err is None or err < best_err:
+                best, best_err = key, err
+        self._steer += max(-step, min(step, best - self._steer))
+        return best
+
+    def _set_drive(self, throttle, brake, steer, pads):
+        if pads is None:
+            keys = set()
+            if throttle:
+                keys.add("W")
+            if brake:
+                keys.add("S")
+            if steer < 0:
+                keys.add("A")
+            elif steer > 0:
+                keys.add("D")
+            self._hold_keys(keys)
+            return
+        fingers = []
+        if throttle:
+            fingers.append(pads["gasButton"])
+        if brake:
+            fingers.append(pads["brakeButton"])
+        if steer < 0:
+            fingers.append(pads["leftButton"])
+        elif steer > 0:
+            fingers.append(pads["rightButton"])
+        self._hold_fingers(fingers)
+
+
+def _signed_angle(a, b):
+    """Radians from direction a to direction b on the ground (x, z): positive turns right (towards +x
+    when a is +z)."""
+    return math.atan2(a[1] * b[0] - a[0] * b[1], a[0] * b[0] + a[1] * b[1])
+
+
+def _aim(points, pos, ahead):
+    """The point `ahead` metres on along the line from where it passes nearest `pos`, and how much the
+    line bends (degrees) over the next stretch, to slow down for."""
+    best, best_d, best_t = 0, None, 0.0
+    for i in range(len(points) - 1):
+        a, b = points[i], points[i + 1]
+        dx, dz = b[0] - a[0], b[2] - a[2]
+        seg = dx * dx + dz * dz
+        t = 0.0 if seg < 1e-9 else max(0.0, min(1.0, ((pos[0] - a[0]) * dx + (pos[2] - a[2]) * dz) / seg))
+        d = math.hypot(a[0] + dx * t - pos[0], a[2] + dz * t - pos[2])
+        if best_d is None or d < best_d:
+            best, best_d, best_t = i, d, t
+    # Walk on from the nearest point.
+    walk = [(points[best][0] + (points[best + 1][0] - points[best][0]) * best_t, 0.0,
+             points[best][2] + (points[best + 1][2] - points[best][2]) * best_t)] if len(points) > 1 else [points[0]]
+    walk += points[best + 1:]
+    left, aim = ahead, walk[-1]
+    for i in range(len(walk) - 1):
+        a, b = walk[i], walk[i + 1]
+        seg = math.hypot(b[0] - a[0], b[2] - a[2])
+        if seg >= left:
+            t = left / seg
+            aim = (a[0] + (b[0] - a[0]) * t, 0.0, a[2] + (b[2] - a[2]) * t)
+            break
+        left -= seg
+    bend, span, heading = 0.0, 0.0, None
+    for i in range(len(walk) - 1):
+        a, b = walk[i], walk[i + 1]
+        seg = math.hypot(b[0] - a[0], b[2] - a[2])
+        if seg < 0.5:
+            continue
+        h = math.atan2(b[0] - a[0], b[2] - a[2])
+        if heading is not None:
+            bend = max(bend, abs(math.degrees(math.atan2(math.sin(h - heading), math.cos(h - heading)))))
+        heading = h
+        span += seg
+        if span > 35.0:
+            break
+    return aim, bend

@@ -1,0 +1,58 @@
+"""Plays main-mode levels to their end by hand, as a person would (hand_pilot.Pilot: the keyboard, or the
+on-screen controls), from the level panel through the call, the walk, GET IN and the drive, and prints
+per level how it ended, the clock left, the coins paid and whether Next opens the next level. Not part
+of the test suite (it simulates minutes of driving):
+
+    python3 tests/e2e/mission_by_hand.py build/debug/src/app/backroad [--mode keys|touch|both] [LEVEL ...]
+"""
+
+import argparse
+import json
+import tempfile
+import time
+
+from automation_client import AutomationError, Game
+from hand_pilot import Pilot
+
+
+def play(binary, level, mode):
+    started = time.monotonic()
+    with tempfile.TemporaryDirectory(prefix="backroad-hand-") as data:
+        with Game(binary, data_dir=data, extra_args=("--scene", "LevelSelection"), timeout=600) as game:
+            game.setpref("Level", int=level)  # this level is the newest open one
+            game.setpref("coins", int=0)
+            pilot = Pilot(game, mode)
+            out = {"level": level, "mode": mode}
+            try:
+                pilot.open_level(level)
+                out.update(pilot.play_level())
+            except AutomationError as e:
+                out["error"] = str(e).splitlines()[0]
+            out["coins"] = game.pref("coins")["value"]
+            out["Level"] = game.pref("Level")["value"]
+            if out.get("end") == "complete":
+                try:
+                    game.wait_for(name="LevelComplete", active=True, timeout=5)
+                    pilot.press(path="HUD/LevelComplete/Box/NextBtn")
+                    game.wait_for(name="phoneCallPanel", active=True, timeout=20)
+                    out["next"] = game.find(name="Mode2AllLevelsObjective")["text"][:40]
+                except AutomationError as e:
+                    out["next"] = "error: " + str(e).splitlines()[0]
+            out["real s"] = round(time.monotonic() - started, 1)
+            return out
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary")
+    parser.add_argument("levels", nargs="*", type=int)
+    parser.add_argument("--mode", default="both", choices=("keys", "touch", "both"))
+    args = parser.parse_intermixed_args()
+    modes = ("keys", "touch") if args.mode == "both" else (args.mode,)
+    for level in args.levels or range(1, 11):
+        for mode in modes:
+            print(json.dumps(play(args.binary, level, mode)), flush=True)
+
+
+if __name__ == "__main__":
+    main()
