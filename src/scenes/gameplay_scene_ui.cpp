@@ -35,16 +35,24 @@ constexpr Color kShade{0.0f, 0.0f, 0.0f, 0.45f};
 constexpr Color kGreen{0.20f, 0.65f, 0.30f, 0.95f};
 constexpr Color kRed{0.80f, 0.22f, 0.20f, 0.95f};
 
-/// Speed readout and engine sound of the driven vehicle; Escape pauses.
+/// Speed readout and engine sound of the driven vehicle; Escape pauses. The driving readouts show only
+/// once the player sits in the truck: on foot they would read a parked engine.
 class MissionHud : public Component {
   public:
     Handle<Text> speedText;
+    Handle<GameObject> driveReadouts;
+    Handle<TruckEntry> entry;
     float maxEngineRpm = 6000.0f;
 
     void update() override {
         if (Input::getKeyDown(KeyCode::Escape))
             if (GameController* gc = GameController::instance())
                 if (Time::timeScale() > 0.0f && !gc->levelEnded()) clickPause(*gc);
+        if (GameObject* readouts = driveReadouts.get()) {
+            const TruckEntry* e = entry.get();
+            const bool driving = e && e->inTruck();
+            if (readouts->activeSelf() != driving) readouts->setActive(driving);
+        }
         CarController* c = sceneCarController();
         if (!c) return;
         const float kmh = std::abs(c->forwardSpeed()) * 3.6f;
@@ -130,9 +138,13 @@ void buildScreens(Build& b) {
     Button* pause =
         ui::iconButton("gamePause", hud, at({1.0f, 1.0f}, {-80.0f, -40.0f}, {120.0f, 56.0f}), "", "pause");
     ui::bind(pause, &gc, &GameController::gamePause);
+    // The driving readouts: speed here, gear and engine speed beside it below.
+    GameObject* readouts = ui::fullWidget("DriveReadouts", hud);
+    readouts->setActive(false);
     GameObject* speedPanel = ui::panel(
-        "SpeedPanel", hud, at({0.5f, 0.0f}, {0.0f, 40.0f + kBannerClearance}, {200.0f, 56.0f}), kShade);
+        "SpeedPanel", readouts, at({0.5f, 0.0f}, {0.0f, 40.0f + kBannerClearance}, {200.0f, 56.0f}), kShade);
     auto* hudLogic = hud->addComponent<MissionHud>();
+    hudLogic->driveReadouts = readouts;
     hudLogic->speedText =
         ui::label("SpeedText", speedPanel, at({0.5f, 0.5f}, {0.0f, 0.0f}, {190.0f, 50.0f}), "0 km/h", 32.0f);
 
@@ -156,12 +168,13 @@ void buildScreens(Build& b) {
     GameObject* hornButton = nullptr;
     buildCarControls(driving, chosen ? chosen->getComponent<CarInput>() : nullptr, hornButton);
     // Gear, engine speed and the reverse marker beside the speed readout.
-    buildDriveHud(hud, chosen ? chosen->getComponent<CarController>() : nullptr);
+    buildDriveHud(readouts, chosen ? chosen->getComponent<CarController>() : nullptr);
     hud->addComponent<HornControl>()->button = hornButton;
 
     // Getting into the truck.
     auto* entry = GameObject::create("TruckEntry")->addComponent<TruckEntry>();
     b.entry = entry;
+    hudLogic->entry = entry;
     entry->character = b.character;
     entry->characterControls = walking;
     entry->characterCamera = b.characterCamera;

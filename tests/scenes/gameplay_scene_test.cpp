@@ -149,6 +149,8 @@ TEST_P(FreeDriving, StartsInTheTruckOfItsOwnWorldWithoutCallOrClock) {
     EXPECT_FALSE(isActive("phoneCallPanel"));
     EXPECT_FALSE(isActive("TimerPanel"));
     EXPECT_TRUE(isActive("freeModeStart"));
+    EXPECT_TRUE(isActive("SpeedPanel"));
+    EXPECT_TRUE(isActive("GearPanel"));
     EXPECT_FALSE(isActive("characterPlayer"));
     EXPECT_TRUE(GameObject::findWithTag("Player1")->getComponent<CarController>()->enabled());
     EXPECT_EQ(Camera::main()->gameObject()->name(), "Main Camera");
@@ -183,6 +185,9 @@ TEST_F(GameplayScene, TheStickWalksTheCharacterToTheTruckAndGettingInHandsOverTh
     seconds(12.1);
     ASSERT_TRUE(isActive("goToTheTruck"));
     EXPECT_EQ(Camera::main()->gameObject()->name(), "CharacterCamera");
+    // On foot the truck's speed, gear and engine readouts stay hidden.
+    for (const char* readout : {"SpeedPanel", "GearPanel", "RpmPanel"})
+        EXPECT_FALSE(isActive(readout)) << readout;
     // Hold the upper part of the stick: straight ahead, which faces the truck.
     const RectLayout::Rect r = find("moveStick")->getComponent<RectLayout>()->screenRect(Input::screenSize());
     Touch t;
@@ -197,6 +202,8 @@ TEST_F(GameplayScene, TheStickWalksTheCharacterToTheTruckAndGettingInHandsOverTh
     EXPECT_FALSE(isActive("characterPlayer"));
     EXPECT_FALSE(isActive("TruckEnterVolume"));
     EXPECT_TRUE(isActive("CarControls"));
+    for (const char* readout : {"SpeedPanel", "GearPanel", "RpmPanel"})
+        EXPECT_TRUE(isActive(readout)) << readout;
     EXPECT_TRUE(isActive("PickUp"));
     EXPECT_TRUE(GameObject::findWithTag("Player1")->getComponent<CarController>()->enabled());
     EXPECT_EQ(Camera::main()->gameObject()->name(), "Main Camera");
