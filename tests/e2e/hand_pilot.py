@@ -26,12 +26,11 @@ SLOW = 18.0  # km/h through the tightest bends
 
 
 class Pilot:
-    def __init__(self, game, mode, scheme=None):
+    def __init__(self, game, mode):
         if mode not in ("keys", "touch"):
             raise ValueError(f"mode {mode!r} is neither keys nor touch")
         self.game = game
         self.mode = mode
-        self.scheme = scheme
         self._keys = set()
         self._fingers = ()
         self._steer = 0.0  # what the pilot feels of the wheels: its own model of the truck's steering
