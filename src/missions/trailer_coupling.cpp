@@ -12,6 +12,7 @@
 #include "platform/physics/hinge_joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/widgets.h"
+#include "platform/vehicles/car_camera.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/center_of_mass.h"
 
@@ -113,6 +114,36 @@ std::string couplingAdvice(glm::vec3 pin, glm::vec3 truckForward, glm::vec3 poin
     return buffer;
 }
 
+bool inFrontOfTrailer(glm::vec3 pin, glm::vec3 truckForward, glm::vec3 point, glm::vec3 facing,
+                      float metres) {
+    glm::vec3 on{facing.x, 0.0f, facing.z}, fwd{truckForward.x, 0.0f, truckForward.z};
+    const glm::vec3 rel{pin.x - point.x, 0.0f, pin.z - point.z};
+    if (glm::length(on) < 1e-4f || glm::length(fwd) < 1e-4f || glm::length(rel) > metres) return false;
+    on = glm::normalize(on);
+    return glm::dot(glm::normalize(fwd), on) > 0.5f && glm::dot(rel, on) > -1.0f;
+}
+
+void CouplingGuide::lookBack(bool back, GameObject* truck) {
+    CarCamera* cam = camera.get();
+    GameObject* v = view.get();
+    if (!cam || !v || back == raised_) return;
+    raised_ = back;
+    if (back) {
+        followed_ = cam->target;
+        distance_ = cam->distance;
+        height_ = cam->height;
+        cam->target = v;
+        cam->distance = backingDistance;
+        cam->height = backingHeight;
+        // It eases from the truck to its place, so the view does not jump.
+        if (truck) v->transform().setPosition(truck->transform().position());
+    } else {
+        cam->target = followed_;
+        cam->distance = distance_;
+        cam->height = height_;
+    }
+}
+
 void CouplingGuide::update() {
     GameObject* panel = hint.get();
     if (!panel) return;
@@ -123,10 +154,23 @@ void CouplingGuide::update() {
     const bool show =
         c && pin && task && task->isActiveAndEnabled() && task->taskNumber < 1 && Time::timeScale() > 0.0f;
     if (panel->activeSelf() != show) panel->setActive(show);
-    if (!show) return;
-    if (Text* t = text.get())
-        t->setText(couplingAdvice(pin->position(), truck->transform().forward(), c->transform().position(),
-                                  c->transform().forward()));
+    if (!show) {
+        // Paused, the view stays as it is; coupled (or the level over), it follows the truck again.
+        if (Time::timeScale() > 0.0f) lookBack(false, truck);
+        return;
+    }
+    const glm::vec3 point = c->transform().position(), facing = c->transform().forward();
+    const glm::vec3 forward = truck->transform().forward();
+    // From behind and low, the truck hides what it backs onto.
+    lookBack(inFrontOfTrailer(pin->position(), forward, point, facing, 22.0f), truck);
+    if (GameObject* v = view.get(); v && raised_) {
+        // Nearer the ring than the truck: the ring shows above the driving controls.
+        const glm::vec3 wanted = pin->position() + 0.7f * (point - pin->position());
+        const float k = 1.0f - std::exp(-3.0f * Time::deltaTime());
+        v->transform().setPosition(v->transform().position() + (wanted - v->transform().position()) * k);
+        v->transform().setRotation(truck->transform().rotation());
+    }
+    if (Text* t = text.get()) t->setText(couplingAdvice(pin->position(), forward, point, facing));
 }
 
 void targetCamera::start() {

@@ -15,6 +15,7 @@
 
 namespace br {
 
+class CarCamera;
 class HingeJoint;
 class Text;
 
@@ -85,15 +86,34 @@ class MissionNavigation : public Copyable<MissionNavigation> {
 /// then the metres left to back, and which way to steer (backing, the tail goes the way the wheel turns).
 std::string couplingAdvice(glm::vec3 pin, glm::vec3 truckForward, glm::vec3 point, glm::vec3 facing);
 
+/// Whether a truck whose pin is at `pin`, facing `truckForward`, stands in front of the coupling point
+/// (`point`, the trailer facing `facing`) within `metres`, facing the trailer's way: where it backs from.
+bool inFrontOfTrailer(glm::vec3 pin, glm::vec3 truckForward, glm::vec3 point, glm::vec3 facing, float metres);
+
 /// Shows `hint` with couplingAdvice() while the level's task runs (the player is in the truck) and the
 /// trailer is not yet coupled, hidden while the game is paused. The pin is the active player truck's
-/// "HitchPin".
+/// "HitchPin". While the truck stands in front of the trailer the follow camera (`camera`) follows
+/// `view` instead, an object kept between the pin and the coupling point (nearer the point) and turned
+/// like the truck: from over the trailer it shows the truck's tail, the ring and the ground between.
+/// Coupled, or away from the trailer, it follows the truck again.
 class CouplingGuide : public Copyable<CouplingGuide> {
   public:
     Handle<GameObject> hint;
     Handle<Text> text;
     Handle<JointConnector> connector;
+    Handle<CarCamera> camera;
+    Handle<GameObject> view;
+    /// The follow camera's place while the truck backs: metres behind `view`, and above it.
+    float backingDistance = 10.0f;
+    float backingHeight = 8.0f;
     void update() override;
+    bool lookingBack() const { return raised_; }
+
+  private:
+    void lookBack(bool back, GameObject* truck);
+    bool raised_ = false;
+    Handle<GameObject> followed_;
+    float distance_ = 0.0f, height_ = 0.0f;
 };
 
 /// Finds the player's vehicle (the object with the centre-of-mass marker) 1 s after the scene starts.

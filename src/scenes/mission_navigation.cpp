@@ -19,6 +19,7 @@
 #include "platform/render/line_renderer.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/vehicles/car_camera.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/vehicle_builder.h"
 #include "platform/vehicles/wheel_controller.h"
@@ -133,6 +134,8 @@ void guide(JointConnector* joint) {
     g->hint = hint;
     g->text = text;
     g->connector = joint;
+    if (GameObject* follow = findAnyByName("Main Camera")) g->camera = follow->getComponent<CarCamera>();
+    g->view = GameObject::create("BackingView");
 }
 
 }  // namespace

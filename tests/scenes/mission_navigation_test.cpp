@@ -3,6 +3,10 @@
 // it by itself; the camera views cycle from the button; the engine note follows the truck.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
 #include "missions/map_line.h"
 #include "missions/mission_glue.h"
 #include "missions/mission_route.h"
@@ -14,6 +18,7 @@
 #include "platform/render/line_renderer.h"
 #include "platform/ui/input.h"
 #include "platform/ui/widgets.h"
+#include "platform/vehicles/car_camera.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/vehicle_builder.h"
@@ -138,6 +143,56 @@ TEST_F(MissionWays, APinAnywhereOverTheRingCouplesAndOneBesideItDoesNot) {
     }
     EXPECT_GT(edge, 0.8f) << "the ring is no wider than the old connector";
     EXPECT_FALSE(find("coupleTheTrailer")->activeInHierarchy()) << "the hint outlives the coupling";
+}
+
+TEST_F(MissionWays, BackingOntoTheTrailerTheCameraLooksDownOnTheRingAndAfterCouplingFollowsTheTruck) {
+    const int level = trailerLevel();
+    ASSERT_GE(level, 0);
+    GameObject* truck = drive(level);
+    GameObject* trailer = find("Trailer");
+    ASSERT_NE(trailer, nullptr);
+    auto* follow = find("Main Camera")->getComponent<CarCamera>();
+    ASSERT_NE(follow, nullptr);
+    const float distance = follow->distance, height = follow->height;
+    const glm::vec3 ring = find("CouplePoint")->transform().position();
+    const glm::vec3 on = trailer->transform().forward();
+    auto park = [&](float ahead, float turn) {
+        backedOnto(truck, trailer, 0.0f);
+        truck->transform().setPosition(truck->transform().position() + on * ahead);
+        truck->transform().setRotation(trailer->transform().rotation() *
+                                       glm::angleAxis(glm::radians(turn), glm::vec3(0, 1, 0)));
+    };
+    // Facing the trailer, or far up the road: the camera stays behind the truck.
+    const struct { float ahead, turn; } away[] = {{7.0f, 180.0f}, {40.0f, 0.0f}};
+    for (const auto& c : away) {
+        park(c.ahead, c.turn);
+        seconds(0.5);
+        EXPECT_EQ(follow->target.get(), truck) << c.ahead << " m ahead turned " << c.turn;
+    }
+    // In the lane, facing the trailer's way: from high over the trailer, looking down at the ring and the
+    // truck's tail.
+    park(7.0f, 0.0f);
+    seconds(2.5);
+    EXPECT_NE(follow->target.get(), truck);
+    const Transform& cam = find("Main Camera")->transform();
+    const glm::vec3 pin = truck->transform().find("HitchPin")->position();
+    EXPECT_GT(cam.position().y - ring.y, 5.0f) << "not raised";
+    EXPECT_LT(glm::dot(cam.position() - ring, on), 0.0f) << "not over the trailer's side of the ring";
+    for (glm::vec3 seen : {ring, pin})
+        EXPECT_GT(glm::dot(glm::normalize(seen - cam.position()), cam.forward()),
+                  std::cos(glm::radians(25.0f)))
+            << "out of the middle of the view";
+    // Paused, the view keeps still; coupled, the camera follows the truck again from its usual place.
+    ASSERT_TRUE(click("gamePause"));
+    frames(2);
+    EXPECT_NE(follow->target.get(), truck);
+    ASSERT_TRUE(click("resume"));
+    backedOnto(truck, trailer, 0.0f);
+    frames(3);
+    ASSERT_EQ(find("JointConnector"), nullptr) << "not coupled";
+    EXPECT_EQ(follow->target.get(), truck);
+    EXPECT_EQ(follow->distance, distance);
+    EXPECT_EQ(follow->height, height);
 }
 
 TEST_F(MissionWays, TheAutopilotGoesRoundTheTrailerBacksOntoTheHitchAndTowsIt) {
