@@ -23,6 +23,7 @@ WHEELBASE = 3.0  # metres, near enough for aiming
 MAX_STEER = math.radians(35.0)
 CRUISE = 48.0  # km/h on a straight
 SLOW = 18.0  # km/h through the tightest bends
+TOWING = 32.0  # km/h on a straight with a trailer behind
 
 
 class Pilot:
@@ -36,6 +37,8 @@ class Pilot:
         self._steer = 0.0  # what the pilot feels of the wheels: its own model of the truck's steering
         self.backups = 0  # times it was stuck and backed up
         self.trace = False
+        self.chests = 0
+        self.couplings = 0
         self.log = []
 
     # -- pressing ------------------------------------------------------------------------------------
@@ -120,7 +123,7 @@ class Pilot:
         ended, respawns = self.drive(time_limit, until)
         clock = game.find(name="Timer_txt")["text"]
         return {"end": ended, "clock": clock, "walk s": round(walked, 1), "respawns": respawns,
-                "backed up": self.backups}
+                "backed up": self.backups, "chests": self.chests, "couplings": self.couplings}
 
     def walk_to_truck(self, timeout=30.0):
         """Walks to the truck until GET IN shows; returns the seconds it took."""
@@ -169,6 +172,8 @@ class Pilot:
         if self.mode == "touch":
             pads = {n: self._centre(n)[0] for n in ("gasButton", "brakeButton", "leftButton", "rightButton")}
         frames, stuck, reversing, respawns = 0, 0.0, 0.0, 0
+        # None: no trailer; False: one waits to be coupled; True: towing it.
+        towing = False if game.find(path="Trailer/JointConnector")["found"] else None
         points = []
         while frames < time_limit * FPS:
             if until and frames % 12 == 0 and game.find(name=until)["activeInHierarchy"]:
@@ -182,6 +187,11 @@ class Pilot:
                 if "LevelFailed" in events:
                     self.let_go()
                     return "failed", respawns
+                if game.find(name="OkbtnChast").get("activeInHierarchy"):
+                    # A chest found on the way: its panel's OK, or the truck stays braked.
+                    self.let_go()
+                    self.press(name="OkbtnChast")
+                    self.chests += 1
                 if game.find(name="FakeFailedPanel")["activeInHierarchy"]:
                     # Off the road: the panel's own button puts the truck back at the last checkpoint.
                     self.let_go()
@@ -191,6 +201,16 @@ class Pilot:
                     frames += DECIDE_FRAMES
                     continue
             car = game.find(path=truck)
+            if towing is False and frames % 12 == 0:
+                # A trailer level: the trailer waits for the hitch at the pick-up.
+                ring = game.find(path="Trailer/CouplePoint")
+                if not game.find(path="Trailer/JointConnector")["found"]:
+                    towing = True
+                elif _flat_distance(ring["position"], car["position"]) < 26.0:
+                    self.let_go()
+                    frames += self.couple(truck, int(time_limit * FPS) - frames)
+                    towing = not game.find(path="Trailer/JointConnector")["found"]
+                    continue
             shown = game.find(path=line)["points"]
             if len(shown) >= 2:
                 points = shown
@@ -204,7 +224,8 @@ class Pilot:
                 # Pure pursuit: the curvature that meets the aim point, as a share of full lock.
                 curvature = 2.0 * math.sin(angle) / max(dist, 1.0)
                 steer_want = max(-1.0, min(1.0, math.atan(WHEELBASE * curvature) / MAX_STEER))
-                target = max(SLOW, CRUISE - bend * 0.7)
+                cruise = TOWING if towing else CRUISE
+                target = max(SLOW, cruise - bend * 0.7)
                 if abs(angle) > math.radians(70):
                     target = 10.0
                 throttle = kmh < target - 1.0
@@ -231,6 +252,95 @@ class Pilot:
             frames += DECIDE_FRAMES
         self.let_go()
         return f"still driving after {time_limit} s", respawns
+
+    def couple(self, truck, frames_left):
+        """Hitches the trailer as the ring and the striped lane show: round the trailer on the truck's
+        side, on into the lane ahead of its nose, stop facing its way, then back the hitch pin onto the
+        ring, steering the tail onto the lane's middle; a miss pulls forward and backs again. Returns
+        the frames it took (it ends coupled, or when the frames are used up)."""
+        game = self.game
+        pads = None
+        if self.mode == "touch":
+            pads = {n: self._centre(n)[0] for n in ("gasButton", "brakeButton", "leftButton", "rightButton")}
+        frames, phase, side, tries, stuck = 0, "round", None, 0, 0.0
+        while frames < frames_left:
+            if frames % 30 == 0 and game.find(name="OkbtnChast").get("activeInHierarchy"):
+                self.let_go()
+                self.press(name="OkbtnChast")
+                self.chests += 1
+            joint = game.find(path="Trailer/JointConnector")
+            if not joint["found"]:
+                self.couplings += 1
+                return frames
+            ring = game.find(path="Trailer/CouplePoint")["position"]
+            on = _unit((joint["forward"][0], joint["forward"][2]))
+            across = (on[1], -on[0])  # right of the trailer's nose
+            car = game.find(path=truck)
+            pos, fwd, kmh = car["position"], car["forward"], car["speed"]
+            rel = (pos[0] - ring[0], pos[2] - ring[2])
+            along, beside = _dot(rel, on), _dot(rel, across)
+            if side is None:
+                side = 1.0 if beside >= 0.0 else -1.0
+            facing_on = _dot(_unit((fwd[0], fwd[2])), on)
+            throttle = brake = False
+            steer_want = 0.0
+            if phase in ("round", "lane"):
+                # Forward along a way that passes the trailer and runs up the lane's middle.
+                def at(a, b):
+                    return (ring[0] + on[0] * a + across[0] * b, 0.0, ring[2] + on[1] * a + across[1] * b)
+
+                marks = [(-9.0, side * 4.5), (1.0, side * 4.5), (8.0, 0.0)] if phase == "round" else [(8.0, 0.0)]
+                # Only what lies ahead along the trailer's way; past the lane's start, its middle.
+                way = [(pos[0], 0.0, pos[2])] + [at(a, b) for a, b in marks if a > along + 2.0]
+                way += [at(max(along + 4.0, 8.0), 0.0), at(40.0, 0.0)]
+                aim, _ = _aim(way, pos, 5.0)
+                to = (aim[0] - pos[0], aim[2] - pos[2])
+                angle = _signed_angle((fwd[0], fwd[2]), to)
+                steer_want = max(-1.0, min(1.0, math.atan(WHEELBASE * 2.0 * math.sin(angle) / max(math.hypot(*to), 1.0)) / MAX_STEER))
+                throttle, brake = kmh < 11.0, kmh > 16.0
+                if along > 13.0 and facing_on > 0.97 and abs(beside) < 0.8:
+                    phase = "stop"
+                elif along > 24.0:
+                    phase = "lane"  # overshot or crooked: round again up the lane
+                    side = 1.0 if beside >= 0.0 else -1.0
+                if abs(kmh) < 1.5 and throttle:
+                    stuck += DECIDE_FRAMES / FPS
+                    if stuck > 3.0:
+                        phase, stuck = "back", 0.0  # blocked ahead: try backing from here
+                else:
+                    stuck = 0.0
+            if phase == "stop":
+                brake = kmh > 0.3
+                if abs(kmh) < 0.5:
+                    phase = "back"
+            elif phase == "back":
+                pin = game.find(path=truck + "/HitchPin")["position"]
+                prel = (pin[0] - ring[0], pin[2] - ring[2])
+                pin_along, pin_beside = _dot(prel, on), _dot(prel, across)
+                # The tail goes the way the wheel turns: aim it at the lane's middle a little nearer the
+                # ring.
+                aim = (ring[0] + on[0] * max(0.0, pin_along - 3.0), ring[2] + on[1] * max(0.0, pin_along - 3.0))
+                to = (aim[0] - pin[0], aim[1] - pin[2])
+                f = _unit((fwd[0], fwd[2]))
+                right = (f[1], -f[0])
+                angle = math.atan2(_dot(to, right), -_dot(to, f))
+                steer_want = max(-1.0, min(1.0, angle * 2.5))
+                want = -2.5 if math.hypot(*prel) < 2.5 else -4.5
+                brake = kmh > want + 1.0  # the brake pedal backs up from a standstill
+                throttle = kmh < want - 2.5  # and the gas slows the backing truck
+                if pin_along < -1.2 or (pin_along < 2.0 and abs(pin_beside) > 1.6):
+                    tries += 1
+                    phase = "lane"
+                    self.log.append(("missed the hitch", tries, round(pin_along, 1), round(pin_beside, 1)))
+            steer = self._steer_key(steer_want)
+            if self.trace:
+                self.log.append((phase, round(frames / FPS, 1), round(along, 1), round(beside, 1), round(kmh, 1),
+                                 round(facing_on, 2), throttle, brake, steer))
+            self._set_drive(throttle, brake, steer, pads)
+            game.step(DECIDE_FRAMES)
+            frames += DECIDE_FRAMES
+        self.let_go()
+        return frames
 
     def _steer_key(self, want):
         """Left (-1), none (0) or right (1): whichever brings the wheels nearest to `want` by the next
@@ -268,6 +378,19 @@ class Pilot:
         elif steer > 0:
             fingers.append(pads["rightButton"])
         self._hold_fingers(fingers)
+
+
+def _dot(a, b):
+    return a[0] * b[0] + a[1] * b[1]
+
+
+def _unit(v):
+    n = math.hypot(v[0], v[1])
+    return (v[0] / n, v[1] / n) if n > 1e-9 else (0.0, 1.0)
+
+
+def _flat_distance(a, b):
+    return math.hypot(a[0] - b[0], a[2] - b[2])
 
 
 def _signed_angle(a, b):

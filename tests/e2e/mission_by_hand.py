@@ -3,13 +3,16 @@ on-screen controls), from the level panel through the call, the walk, GET IN and
 per level how it ended, the clock left, the coins paid and whether Next opens the next level. Not part
 of the test suite (it simulates minutes of driving):
 
-    python3 tests/e2e/mission_by_hand.py build/debug/src/app/backroad [--mode keys|touch|both] [LEVEL ...]
+    python3 tests/e2e/mission_by_hand.py build/debug/src/app/backroad [--mode keys|touch|both] [--jobs N] [LEVEL ...]
+
+Each level and mode runs in a game of its own; --jobs plays that many at once (lines still come in order).
 """
 
 import argparse
 import json
 import tempfile
 import time
+from concurrent.futures import ThreadPoolExecutor
 
 from automation_client import AutomationError, Game
 from hand_pilot import Pilot
@@ -47,11 +50,13 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("levels", nargs="*", type=int)
     parser.add_argument("--mode", default="both", choices=("keys", "touch", "both"))
+    parser.add_argument("--jobs", type=int, default=1)
     args = parser.parse_intermixed_args()
     modes = ("keys", "touch") if args.mode == "both" else (args.mode,)
-    for level in args.levels or range(1, 11):
-        for mode in modes:
-            print(json.dumps(play(args.binary, level, mode)), flush=True)
+    runs = [(level, mode) for level in args.levels or range(1, 11) for mode in modes]
+    with ThreadPoolExecutor(max(1, args.jobs)) as pool:
+        for out in pool.map(lambda run: play(args.binary, *run), runs):
+            print(json.dumps(out), flush=True)
 
 
 if __name__ == "__main__":
