@@ -46,8 +46,10 @@ struct RuntimeOptions {
 };
 
 /// FixedStep runs in every fixed step; AfterFixedSteps once a frame after the last of them (even when
-/// there was none), before the updates.
-enum class Phase { FixedStep, AfterFixedSteps, Render, EndOfFrame };
+/// there was none), before the updates. SceneTeardownBegins and SceneTeardownEnds run around the
+/// destruction of a whole scene's objects (a load, or the runtime's end), so that a system can let them
+/// go in bulk.
+enum class Phase { FixedStep, AfterFixedSteps, Render, EndOfFrame, SceneTeardownBegins, SceneTeardownEnds };
 
 class Runtime {
   public:
@@ -88,6 +90,8 @@ class Runtime {
     /// Registers a hook for a phase of the frame; returns an id for removeHook.
     int addHook(Phase phase, std::function<void()> fn);
     void removeHook(int id);
+    /// Internal: the scene manager runs the teardown phases.
+    void runPhase(Phase phase) { runHooks(phase); }
 
     // Internal: component bookkeeping used by GameObject and Component.
     void componentWentLive(Component* c);

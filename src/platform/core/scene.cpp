@@ -5,6 +5,17 @@
 #include "platform/core/runtime.h"
 
 namespace br {
+namespace {
+
+// Tells the runtime's systems that a whole scene's objects are going, so that they can let them go in bulk.
+struct TeardownScope {
+    TeardownScope() { Runtime::current().runPhase(Phase::SceneTeardownBegins); }
+    ~TeardownScope() { Runtime::current().runPhase(Phase::SceneTeardownEnds); }
+    TeardownScope(const TeardownScope&) = delete;
+    TeardownScope& operator=(const TeardownScope&) = delete;
+};
+
+}  // namespace
 
 Scene::Scene(int buildIndex, std::string name) : buildIndex_(buildIndex), name_(std::move(name)) {}
 Scene::~Scene() = default;
@@ -65,8 +76,11 @@ void SceneManager::performPendingLoad() {
     if (pending_ < 0) return;
     int index = pending_;
     pending_ = -1;
-    // Roots are destroyed one at a time because hooks may destroy or create others.
-    while (!active_->roots_.empty()) active_->roots_.back()->destroyNow();
+    {
+        // Roots are destroyed one at a time because hooks may destroy or create others.
+        TeardownScope teardown;
+        while (!active_->roots_.empty()) active_->roots_.back()->destroyNow();
+    }
     active_ = std::make_unique<Scene>(index, build_[static_cast<size_t>(index)].name);
     Log::info("scene loaded: " + active_->name() + " (" + std::to_string(index) + ")");
     building_ = active_.get();
@@ -86,6 +100,7 @@ void SceneManager::performPendingLoad() {
 
 void SceneManager::destroyAll() {
     pending_ = -1;
+    TeardownScope teardown;
     while (!active_->roots_.empty()) active_->roots_.back()->destroyNow();
     while (!persistent_->roots_.empty()) persistent_->roots_.back()->destroyNow();
 }

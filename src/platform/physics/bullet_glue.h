@@ -55,7 +55,7 @@ constexpr int maskOf(int group) {
 }  // namespace category
 
 // What a Bullet object stands for: its user index says which, its user pointer points at it.
-enum : int { kUserBody = 1, kUserCollider = 2 };
+enum : int { kUserBody = 1, kUserCollider = 2, kUserRetired = 3 };
 
 inline Rigidbody* bodyOf(const btCollisionObject* o) {
     return o && o->getUserIndex() == kUserBody ? static_cast<Rigidbody*>(o->getUserPointer()) : nullptr;
@@ -78,6 +78,7 @@ struct FilteredRayCallback : btCollisionWorld::ClosestRayResultCallback {
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserIndex() == kUserRetired) return false;
         if (skipTriggers && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
             return false;
         return ignoreOwner == 0 || o->getUserIndex2() != ignoreOwner;

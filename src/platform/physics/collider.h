@@ -71,6 +71,7 @@ class Collider : public Component {
     Collider* nextInWorld_ = nullptr;
     uint64_t order_ = 0;         // when it entered the world: the order of parts in a compound
     uint64_t pairedAt_ = ~0ull;  // the last step that found it in a pair
+    uint64_t insertedAt_ = 0;    // when its own Bullet object went into Bullet's world
     bool queuedForPlacing_ = false;
     Handle<Rigidbody> attached_;
     bool placed_ = false;      // assigned to a body's compound or given its own object

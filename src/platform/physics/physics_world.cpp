@@ -54,6 +54,25 @@ void poseInBody(const Collider* c, const Rigidbody* b, glm::vec3& p, glm::quat& 
     q = inv * c->transform().rotation();
 }
 
+// Bullet's world, less one cost: before each step it damps and predicts the next pose of every body,
+// sleeping ones too, which is most of a step once a level's crates have come to rest. A sleeping body
+// whose velocities are zero is left as it is: damping zero leaves it zero, and its predicted pose is
+// read only by a body that is awake (Bullet predicts it again first) or by an explicit bounds update,
+// before which the pose is set anew.
+struct SteppedWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void predictUnconstraintMotion(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* b = m_nonStaticRigidBodies[i];
+            if (b->isStaticOrKinematicObject()) continue;
+            if (!b->isActive() && b->getLinearVelocity().isZero() && b->getAngularVelocity().isZero())
+                continue;
+            b->applyDamping(dt);
+            b->predictIntegratedTransform(dt, b->getInterpolationWorldTransform());
+        }
+    }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -61,10 +80,37 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
+    // Bullet objects of colliders gone during a teardown, waiting to leave Bullet's world together. Only
+    // a step finds pairs, and a step lets them go first; a query marks them (the first `marked` are) so
+    // that it passes through them. Retiring touches none of Bullet's memory.
+    struct Retired {
+        std::unique_ptr<btCollisionObject> object;
+        std::unique_ptr<btCollisionShape> shape;
+        uint64_t insertedAt = 0;
+    };
+    std::vector<Retired> retired;
+    size_t marked = 0;
+    std::vector<Retired*> order;  // scratch of releaseRetired
+
+    void markRetired() {
+        for (; marked < retired.size(); ++marked) {
+            retired[marked].object->setUserIndex(kUserRetired);
+            retired[marked].object->setUserPointer(nullptr);
+        }
+    }
     bool bulletStepping = false;
     bool warnedPose = false;
+
+    // Static objects are kept asleep and kinematic ones never sleep, so this is whether any body or
+    // joint could change in a step.
+    bool allAsleep() const {
+        const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i)
+            if (objects[i]->isActive()) return false;
+        return true;
+    }
 
     Impl() {
         world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -98,6 +144,8 @@ Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedR
 
 PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
     hook_ = Runtime::current().addHook(Phase::FixedStep, [this] { step(Time::fixedDeltaTime()); });
+    teardownHooks_[0] = Runtime::current().addHook(Phase::SceneTeardownBegins, [this] { beginTeardown(); });
+    teardownHooks_[1] = Runtime::current().addHook(Phase::SceneTeardownEnds, [this] { endTeardown(); });
     showHook_ = Runtime::current().addHook(Phase::AfterFixedSteps, [this] {
         const TimeState& t = Time::state();
         showBetweenSteps(static_cast<float>(t.accumulator / t.fixedDeltaTime));
@@ -108,7 +156,10 @@ PhysicsWorld::~PhysicsWorld() {
     if (Runtime* rt = Runtime::currentOrNull()) {
         rt->removeHook(hook_);
         rt->removeHook(showHook_);
+        for (int h : teardownHooks_) rt->removeHook(h);
     }
+    teardowns_ = 0;
+    releaseRetired();
     // Scene objects are gone before the runtime's locals; this only guards against a component that
     // outlived its scene.
     assert(bodies_.size() == deadBodies_ && !firstCollider_ && "physics components outlived their world");
@@ -251,7 +302,9 @@ void PhysicsWorld::removeCollider(Collider* c) {
     dropPairsOf(c, true);
     dropCollisionsOf(c->serial(), c->pairedAt_);
     if (c->world_ != this) return;  // a handler took it out meanwhile
-    if (c->object_) {
+    if (c->object_ && teardowns_ > 0) {
+        impl_->retired.push_back({std::move(c->object_), std::move(c->shapeObject_), c->insertedAt_});
+    } else if (c->object_) {
         impl_->world.removeCollisionObject(c->object_.get());
         c->object_.reset();
         c->shapeObject_.reset();
@@ -276,6 +329,43 @@ void PhysicsWorld::removeCollider(Collider* c) {
     }
     c->world_ = nullptr;
     dirty_ = true;
+}
+
+void PhysicsWorld::beginTeardown() { ++teardowns_; }
+
+void PhysicsWorld::endTeardown() {
+    if (teardowns_ == 0 || --teardowns_ > 0) return;
+    releaseRetired();
+}
+
+void PhysicsWorld::releaseRetired() {
+    auto& retired = impl_->retired;
+    if (retired.empty()) return;
+    // Last in, first out: each leaves Bullet's tree (and the heap) shaped as it was when it came. The
+    // insertion stamps are distinct and, for a scene, close together: a table indexed by them orders
+    // them without a sort.
+    uint64_t lo = retired.front().insertedAt, hi = lo;
+    for (const Impl::Retired& r : retired) lo = std::min(lo, r.insertedAt), hi = std::max(hi, r.insertedAt);
+    auto& order = impl_->order;
+    order.clear();
+    if (hi - lo < 4 * retired.size()) {
+        order.resize(static_cast<size_t>(hi - lo) + 1, nullptr);
+        for (Impl::Retired& r : retired) order[static_cast<size_t>(hi - r.insertedAt)] = &r;
+    } else {
+        for (Impl::Retired& r : retired) order.push_back(&r);
+        std::sort(order.begin(), order.end(), [](const Impl::Retired* x, const Impl::Retired* y) {
+            return x->insertedAt > y->insertedAt;
+        });
+    }
+    for (Impl::Retired* r : order) {
+        if (!r) continue;
+        impl_->world.removeCollisionObject(r->object.get());
+        r->object.reset();
+        r->shape.reset();
+    }
+    order.clear();
+    retired.clear();
+    impl_->marked = 0;
 }
 
 void PhysicsWorld::addDependent(PhysicsDependent* d) {
@@ -411,12 +501,19 @@ void PhysicsWorld::rebuildCompound(Rigidbody* b) {
         shapes.push_back(std::move(shape));
         children.emplace_back(c);
     }
+    // A sole convex part on the body's own object, centred where the body is, is the body's shape by
+    // itself: a compound around it would hold it at the body's pose anyway, and costs a level in every
+    // pair test and bounds update.
+    const Collider* sole = children.size() == 1 ? children.front().get() : nullptr;
+    const bool bare = sole && sole->gameObject() == b->gameObject() && sole->center() == glm::vec3(0.0f) &&
+                      b->centerOfMass_ == glm::vec3(0.0f) && shapes.front()->isConvex();
     btRigidBody* rb = b->body_.get();
     // The body keeps its place at the transform (the centre of mass may have moved) and its velocity.
     btTransform pose = bodyPose(b);
     rb->setWorldTransform(pose);
     rb->setInterpolationWorldTransform(pose);
-    rb->setCollisionShape(compound.get());
+    // The compound is kept either way: the body's inertia is the compound's, bare or not.
+    rb->setCollisionShape(bare ? shapes.front().get() : compound.get());
     b->compound_ = std::move(compound);  // the old compound and shapes go only after Bullet let go
     b->childShapes_ = std::move(shapes);
     b->children_ = std::move(children);
@@ -457,6 +554,7 @@ void PhysicsWorld::rebuildStandalone(Collider* c) {
     o->setCollisionFlags(flags);
     o->setFriction(0.6f);
     impl_->world.addCollisionObject(o, group, category::maskOf(group));
+    c->insertedAt_ = ++insertions_;
     c->syncedPosition_ = c->transform().position();
     c->syncedRotation_ = c->transform().rotation();
 }
@@ -620,16 +718,21 @@ void PhysicsWorld::step(float dt) {
     }
     if (!(dt > 0.0f) || !std::isfinite(dt)) return;
     stepping_ = true;
+    releaseRetired();  // a step inside a teardown must not meet what left
     followHierarchy();
     flush();
     syncFromTransforms();
     applyDrag(dt);
     for (size_t i = 0; i < dependents_.size(); ++i) dependents_[i]->beforeStep(dt);
     flush();  // a dependent may have asked for changes (a vehicle building its chassis)
-    impl_->bulletStepping = true;
-    // Zero sub-steps: exactly one Bullet step of dt, with no interpolation.
-    impl_->world.stepSimulation(dt, 0, dt);
-    impl_->bulletStepping = false;
+    // A world where everything sleeps would step to where it is: no body to move, no pair to test, no
+    // island to wake. Whatever wakes one (a force, a teleport, a new body) makes it active first.
+    if (!impl_->allAsleep()) {
+        impl_->bulletStepping = true;
+        // Zero sub-steps: exactly one Bullet step of dt, with no interpolation.
+        impl_->world.stepSimulation(dt, 0, dt);
+        impl_->bulletStepping = false;
+    }
     ++steps_;
     writeBack();
     for (size_t i = 0; i < dependents_.size(); ++i) dependents_[i]->afterStep(dt);
@@ -646,6 +749,7 @@ bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, 
         maxDistance <= 0.0f)
         return false;
     if (impl_->bulletStepping) return false;
+    impl_->markRetired();
     // A query sees what game code changed since the last step.
     followHierarchy();
     flush();
@@ -659,6 +763,7 @@ bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, 
 
 bool PhysicsWorld::castRayNow(const glm::vec3& from, const glm::vec3& to, int ignoreOwner, RaycastHit& hit) {
     hit = {};
+    impl_->markRetired();
     FilteredRayCallback cb(toBt(from), toBt(to), true, ignoreOwner);
     impl_->world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
     return rayResult(cb, glm::distance(from, to), hit);

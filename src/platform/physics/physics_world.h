@@ -111,6 +111,13 @@ class PhysicsWorld {
     void markShapeDirty(Rigidbody* body);
     /// Carries out pending structural changes now (never during a Bullet step).
     void flush();
+    /// A whole scene is being destroyed (the scene manager's teardown phases call these): the Bullet
+    /// objects of colliders that leave from now on stay in Bullet's world, passed through by queries,
+    /// until endTeardown() (or a step) takes them all out at once, in the reverse of the order they went
+    /// in, which walks Bullet's tree and the heap in order. Nested calls count; the outermost end does
+    /// the work.
+    void beginTeardown();
+    void endTeardown();
     /// Copies a body's transform to Bullet now (teleport), so that a joint built this step sees it.
     void syncBodyNow(Rigidbody* body);
     /// A ray from `from` to `to` against the world as Bullet holds it now (no sync of moved transforms
@@ -161,6 +168,7 @@ class PhysicsWorld {
     void syncBody(Rigidbody* b);
     void syncCollider(Collider* c);
     void compactBodies();
+    void releaseRetired();
     PhysicsNode* nodeFor(GameObject* g);
     void releaseIfEmpty(PhysicsNode* n);
     void reattachBelow(GameObject* g);
@@ -189,6 +197,8 @@ class PhysicsWorld {
     // Every collider in the world, linked through the colliders (for the world's own teardown).
     Collider* firstCollider_ = nullptr;
     uint64_t colliderOrder_ = 0;
+    uint64_t insertions_ = 0;                  // Bullet objects of colliders put into Bullet's world so far
+    int teardowns_ = 0;                        // beginTeardown() calls not yet ended
     std::vector<Handle<Collider>> placing_;    // colliders to place again
     std::vector<Handle<Rigidbody>> building_;  // bodies to create, or whose compound to rebuild
     std::vector<PhysicsNode*> moved_;          // records whose transform changed since the last look
@@ -207,6 +217,7 @@ class PhysicsWorld {
     uint64_t steps_ = 0;
     int hook_ = 0;
     int showHook_ = 0;
+    int teardownHooks_[2] = {0, 0};
 
     friend class Collider;
     friend struct PhysicsNode;

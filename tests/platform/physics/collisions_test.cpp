@@ -1,7 +1,10 @@
 // Collisions: one enter per contact that begins, with the approach speed and the colliders on each side.
 #include <gtest/gtest.h>
 
+#include <glm/gtx/string_cast.hpp>
+
 #include "physics_helpers.h"
+#include "platform/core/find.h"
 #include "platform/physics/physics_world.h"
 #include "support/world.h"
 
@@ -89,6 +92,59 @@ TEST_F(Collisions, APairThatSleptIsStillInTouchWhenItWakesButALiftedBodyHitsAgai
     seconds(1.5);
     EXPECT_EQ(log->hits.size(), 2u);
 }
+
+// Once everything sleeps the world stands still; whatever a game does to it next still moves it.
+struct WakeCase {
+    const char* name;
+    void (*act)(GameObject* crate);
+    bool (*moved)(GameObject* crate, glm::vec3 rested);  // after half a second
+};
+
+class AWorldAsleep : public Collisions, public ::testing::WithParamInterface<WakeCase> {};
+
+TEST_P(AWorldAsleep, MovesAgainForWhatAGameDoesToIt) {
+    test::staticBox("ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* crate = test::body("crate", {0, 1, 0}, test::Shape::Box, true);
+    auto* rb = crate->getComponent<Rigidbody>();
+    seconds(4.0);
+    ASSERT_TRUE(rb->isSleeping());
+    const glm::vec3 rested = crate->transform().position();
+    seconds(1.0);
+    EXPECT_EQ(crate->transform().position(), rested);
+    GetParam().act(crate);
+    seconds(0.5);
+    EXPECT_TRUE(GetParam().moved(crate, rested)) << glm::to_string(crate->transform().position());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wakes, AWorldAsleep,
+    ::testing::Values(
+        WakeCase{"Force",
+                 [](GameObject* c) {
+                     c->getComponent<Rigidbody>()->addForce({0, 0, 400});
+                 },
+                 [](GameObject* c, glm::vec3 r) { return c->transform().position().z > r.z + 0.5f; }},
+        WakeCase{"Velocity",
+                 [](GameObject* c) {
+                     c->getComponent<Rigidbody>()->setVelocity({3, 0, 0});
+                 },
+                 [](GameObject* c, glm::vec3 r) { return c->transform().position().x > r.x + 0.5f; }},
+        WakeCase{"Teleport",
+                 [](GameObject* c) {
+                     c->transform().setPosition({0, 4, 0});
+                 },
+                 [](GameObject* c, glm::vec3) { return c->transform().position().y < 3.5f; }},
+        // A ball dropped onto the sleeping crate lands on it rather than falling through.
+        WakeCase{"BodyDroppedOnIt",
+                 [](GameObject* c) {
+                     test::body("ball", c->transform().position() + glm::vec3(0, 2, 0), test::Shape::Sphere,
+                                true);
+                 },
+                 [](GameObject* c, glm::vec3) {
+                     const float y = findAnyByName("ball")->transform().position().y;
+                     return y < c->transform().position().y + 1.9f && y > c->transform().position().y + 0.7f;
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Collisions, KinematicBodyAgainstStaticReportsNothing) {
     auto* wallLog = test::staticBox("wall", {0, 0, 0}, {1, 4, 4})->addComponent<test::EventLog>();
