@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "physics_helpers.h"
 #include <btBulletDynamicsCommon.h>
+#include "physics_helpers.h"
 
 #include "platform/core/runtime.h"
 #include "platform/physics/physics_world.h"
