@@ -8,8 +8,12 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace br {
 
@@ -193,114 +197,158 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavSe
                     std::max({a.z, b.z, c.z})};
     }
 
-    BuildContext ctx;
-    std::vector<int> tileTris;
-    std::vector<unsigned char> tileAreas;
-    uint64_t hash = 14695981039346656037ull;
-    for (int tz = 0; tz < tilesZ; ++tz) {
-        for (int tx = 0; tx < tilesX; ++tx) {
-            float bmin[3] = {lo.x + static_cast<float>(tx) * tileWorld, lo.y,
-                             lo.z + static_cast<float>(tz) * tileWorld};
-            float bmax[3] = {bmin[0] + tileWorld, hi.y, bmin[2] + tileWorld};
-            const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
-            bmin[0] -= border;
-            bmin[2] -= border;
-            bmax[0] += border;
-            bmax[2] += border;
-            tileTris.clear();
-            tileAreas.clear();
+    // Tiles are built apart, on as many threads as asked for, and go into the mesh in order, so the
+    // mesh is the same whatever the number of threads.
+    struct TileOut {
+        unsigned char* data = nullptr;
+        int size = 0;
+        int polygons = 0;
+        std::string error;
+    };
+    const int tileTotal = tilesX * tilesZ;
+    std::vector<TileOut> outs(static_cast<size_t>(tileTotal));
+    auto buildTile = [&](int index, BuildContext& ctx, std::vector<int>& tileTris,
+                         std::vector<unsigned char>& tileAreas) {
+        const int tx = index % tilesX, tz = index / tilesX;
+        TileOut& out = outs[static_cast<size_t>(index)];
+        auto failTile = [&](std::string message) { out.error = std::move(message); };
+        float bmin[3] = {lo.x + static_cast<float>(tx) * tileWorld, lo.y,
+                         lo.z + static_cast<float>(tz) * tileWorld};
+        float bmax[3] = {bmin[0] + tileWorld, hi.y, bmin[2] + tileWorld};
+        const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
+        bmin[0] -= border;
+        bmin[2] -= border;
+        bmax[0] += border;
+        bmax[2] += border;
+        tileTris.clear();
+        tileAreas.clear();
+        for (size_t t = 0; t < triangles; ++t) {
+            const glm::vec4& r = reach[t];
+            if (r.x > bmax[0] || r.z < bmin[0] || r.y > bmax[2] || r.w < bmin[2]) continue;
+            tileTris.insert(tileTris.end(), geometry.indices.begin() + static_cast<long>(3 * t),
+                            geometry.indices.begin() + static_cast<long>(3 * t + 3));
+            tileAreas.push_back(0);
+        }
+        if (tileAreas.empty()) return;
+        const int nt = static_cast<int>(tileAreas.size());
+        rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, vertCount, tileTris.data(), nt,
+                                tileAreas.data());
+        // Water and the like block what lies below but are never stood on.
+        {
+            size_t k = 0;
             for (size_t t = 0; t < triangles; ++t) {
                 const glm::vec4& r = reach[t];
                 if (r.x > bmax[0] || r.z < bmin[0] || r.y > bmax[2] || r.w < bmin[2]) continue;
-                tileTris.insert(tileTris.end(), geometry.indices.begin() + static_cast<long>(3 * t),
-                                geometry.indices.begin() + static_cast<long>(3 * t + 3));
-                tileAreas.push_back(0);
+                if (!geometry.walkable[t]) tileAreas[k] = RC_NULL_AREA;
+                ++k;
             }
-            if (tileAreas.empty()) continue;
-            const int nt = static_cast<int>(tileAreas.size());
-            rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, vertCount, tileTris.data(), nt,
-                                    tileAreas.data());
-            // Water and the like block what lies below but are never stood on.
-            {
-                size_t k = 0;
-                for (size_t t = 0; t < triangles; ++t) {
-                    const glm::vec4& r = reach[t];
-                    if (r.x > bmax[0] || r.z < bmin[0] || r.y > bmax[2] || r.w < bmin[2]) continue;
-                    if (!geometry.walkable[t]) tileAreas[k] = RC_NULL_AREA;
-                    ++k;
-                }
-            }
-
-            TileBuild tb;
-            if (!tb.allocated()) return fail(error, "out of memory"), nullptr;
-            rcConfig tc = cfg;
-            rcVcopy(tc.bmin, bmin);
-            rcVcopy(tc.bmax, bmax);
-            const std::string where = " (tile " + std::to_string(tx) + ", " + std::to_string(tz) + ")";
-            if (!rcCreateHeightfield(&ctx, *tb.solid, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch))
-                return fail(error, "Recast could not make a heightfield" + where), nullptr;
-            if (!rcRasterizeTriangles(&ctx, verts, vertCount, tileTris.data(), tileAreas.data(), nt,
-                                      *tb.solid, tc.walkableClimb))
-                return fail(error, "Recast could not rasterize the ground" + where + ": " + ctx.last),
-                       nullptr;
-            rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *tb.solid);
-            rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *tb.solid);
-            rcFilterWalkableLowHeightSpans(&ctx, tc.walkableHeight, *tb.solid);
-            if (!rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *tb.solid,
-                                           *tb.compact) ||
-                !rcErodeWalkableArea(&ctx, tc.walkableRadius, *tb.compact) ||
-                !rcBuildDistanceField(&ctx, *tb.compact) ||
-                !rcBuildRegions(&ctx, *tb.compact, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea) ||
-                !rcBuildContours(&ctx, *tb.compact, tc.maxSimplificationError, tc.maxEdgeLen, *tb.contours))
-                return fail(error, "Recast could not find the ground's outlines" + where + ": " + ctx.last),
-                       nullptr;
-            if (tb.contours->nconts == 0) continue;
-            if (!rcBuildPolyMesh(&ctx, *tb.contours, tc.maxVertsPerPoly, *tb.polys) ||
-                !rcBuildPolyMeshDetail(&ctx, *tb.polys, *tb.compact, tc.detailSampleDist,
-                                       tc.detailSampleMaxError, *tb.detail))
-                return fail(error, "Recast could not build the polygons" + where + ": " + ctx.last), nullptr;
-            if (tb.polys->npolys == 0) continue;
-            for (int i = 0; i < tb.polys->npolys; ++i)
-                tb.polys->flags[i] = tb.polys->areas[i] == RC_WALKABLE_AREA ? kGroundFlag : 0;
-
-            dtNavMeshCreateParams p{};
-            p.verts = tb.polys->verts;
-            p.vertCount = tb.polys->nverts;
-            p.polys = tb.polys->polys;
-            p.polyAreas = tb.polys->areas;
-            p.polyFlags = tb.polys->flags;
-            p.polyCount = tb.polys->npolys;
-            p.nvp = tb.polys->nvp;
-            p.detailMeshes = tb.detail->meshes;
-            p.detailVerts = tb.detail->verts;
-            p.detailVertsCount = tb.detail->nverts;
-            p.detailTris = tb.detail->tris;
-            p.detailTriCount = tb.detail->ntris;
-            p.walkableHeight = s.agentHeight;
-            p.walkableRadius = s.agentRadius;
-            p.walkableClimb = s.agentMaxClimb;
-            p.tileX = tx;
-            p.tileY = tz;
-            p.tileLayer = 0;
-            rcVcopy(p.bmin, tb.polys->bmin);
-            rcVcopy(p.bmax, tb.polys->bmax);
-            p.cs = tc.cs;
-            p.ch = tc.ch;
-            p.buildBvTree = true;
-            unsigned char* data = nullptr;
-            int size = 0;
-            if (!dtCreateNavMeshData(&p, &data, &size))
-                return fail(error, "Detour could not pack the polygons" + where), nullptr;
-            hash = fnv(hash, &tx, sizeof tx);
-            hash = fnv(hash, &tz, sizeof tz);
-            hash = fnv(hash, data, static_cast<size_t>(size));
-            if (dtStatusFailed(nav->mesh_->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr))) {
-                dtFree(data);
-                return fail(error, "Detour could not add a tile" + where), nullptr;
-            }
-            ++nav->tiles_;
-            nav->polygons_ += tb.polys->npolys;
         }
+
+        TileBuild tb;
+        if (!tb.allocated()) return failTile("out of memory");
+        rcConfig tc = cfg;
+        rcVcopy(tc.bmin, bmin);
+        rcVcopy(tc.bmax, bmax);
+        const std::string where = " (tile " + std::to_string(tx) + ", " + std::to_string(tz) + ")";
+        if (!rcCreateHeightfield(&ctx, *tb.solid, tc.width, tc.height, tc.bmin, tc.bmax, tc.cs, tc.ch))
+            return failTile("Recast could not make a heightfield" + where);
+        if (!rcRasterizeTriangles(&ctx, verts, vertCount, tileTris.data(), tileAreas.data(), nt, *tb.solid,
+                                  tc.walkableClimb))
+            return failTile("Recast could not rasterize the ground" + where + ": " + ctx.last);
+        rcFilterLowHangingWalkableObstacles(&ctx, tc.walkableClimb, *tb.solid);
+        rcFilterLedgeSpans(&ctx, tc.walkableHeight, tc.walkableClimb, *tb.solid);
+        rcFilterWalkableLowHeightSpans(&ctx, tc.walkableHeight, *tb.solid);
+        if (!rcBuildCompactHeightfield(&ctx, tc.walkableHeight, tc.walkableClimb, *tb.solid, *tb.compact) ||
+            !rcErodeWalkableArea(&ctx, tc.walkableRadius, *tb.compact) ||
+            !rcBuildDistanceField(&ctx, *tb.compact) ||
+            !rcBuildRegions(&ctx, *tb.compact, tc.borderSize, tc.minRegionArea, tc.mergeRegionArea) ||
+            !rcBuildContours(&ctx, *tb.compact, tc.maxSimplificationError, tc.maxEdgeLen, *tb.contours))
+            return failTile("Recast could not find the ground's outlines" + where + ": " + ctx.last);
+        if (tb.contours->nconts == 0) return;
+        if (!rcBuildPolyMesh(&ctx, *tb.contours, tc.maxVertsPerPoly, *tb.polys) ||
+            !rcBuildPolyMeshDetail(&ctx, *tb.polys, *tb.compact, tc.detailSampleDist, tc.detailSampleMaxError,
+                                   *tb.detail))
+            return failTile("Recast could not build the polygons" + where + ": " + ctx.last);
+        if (tb.polys->npolys == 0) return;
+        for (int i = 0; i < tb.polys->npolys; ++i)
+            tb.polys->flags[i] = tb.polys->areas[i] == RC_WALKABLE_AREA ? kGroundFlag : 0;
+
+        dtNavMeshCreateParams p{};
+        p.verts = tb.polys->verts;
+        p.vertCount = tb.polys->nverts;
+        p.polys = tb.polys->polys;
+        p.polyAreas = tb.polys->areas;
+        p.polyFlags = tb.polys->flags;
+        p.polyCount = tb.polys->npolys;
+        p.nvp = tb.polys->nvp;
+        p.detailMeshes = tb.detail->meshes;
+        p.detailVerts = tb.detail->verts;
+        p.detailVertsCount = tb.detail->nverts;
+        p.detailTris = tb.detail->tris;
+        p.detailTriCount = tb.detail->ntris;
+        p.walkableHeight = s.agentHeight;
+        p.walkableRadius = s.agentRadius;
+        p.walkableClimb = s.agentMaxClimb;
+        p.tileX = tx;
+        p.tileY = tz;
+        p.tileLayer = 0;
+        rcVcopy(p.bmin, tb.polys->bmin);
+        rcVcopy(p.bmax, tb.polys->bmax);
+        p.cs = tc.cs;
+        p.ch = tc.ch;
+        p.buildBvTree = true;
+        unsigned char* data = nullptr;
+        int size = 0;
+        if (!dtCreateNavMeshData(&p, &data, &size))
+            return failTile("Detour could not pack the polygons" + where);
+        out.data = data;
+        out.size = size;
+        out.polygons = tb.polys->npolys;
+    };
+    auto work = [&](std::atomic<int>* next) {
+        BuildContext ctx;
+        std::vector<int> tileTris;
+        std::vector<unsigned char> tileAreas;
+        for (int i = (*next)++; i < tileTotal; i = (*next)++) buildTile(i, ctx, tileTris, tileAreas);
+    };
+    unsigned threads = s.threads > 0 ? static_cast<unsigned>(s.threads) : std::thread::hardware_concurrency();
+    threads = std::clamp(threads, 1u, std::min(8u, static_cast<unsigned>(tileTotal)));
+    std::atomic<int> next{0};
+    {
+        std::vector<std::thread> pool;
+        try {
+            for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work, &next);
+        } catch (const std::system_error&) {
+            // No more threads to be had: those started and this one do the rest.
+        }
+        work(&next);
+        for (std::thread& t : pool) t.join();
+    }
+    // The first failure in tile order is the one told; whatever was built is freed.
+    auto freeFrom = [&](size_t i) {
+        for (; i < outs.size(); ++i) dtFree(outs[i].data);
+    };
+    uint64_t hash = 14695981039346656037ull;
+    for (int index = 0; index < tileTotal; ++index) {
+        TileOut& out = outs[static_cast<size_t>(index)];
+        if (!out.error.empty()) {
+            freeFrom(static_cast<size_t>(index));
+            return fail(error, out.error), nullptr;
+        }
+        if (!out.data) continue;
+        const int tx = index % tilesX, tz = index / tilesX;
+        hash = fnv(hash, &tx, sizeof tx);
+        hash = fnv(hash, &tz, sizeof tz);
+        hash = fnv(hash, out.data, static_cast<size_t>(out.size));
+        if (dtStatusFailed(nav->mesh_->addTile(out.data, out.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            freeFrom(static_cast<size_t>(index));
+            return fail(error, "Detour could not add a tile (tile " + std::to_string(tx) + ", " +
+                                   std::to_string(tz) + ")"),
+                   nullptr;
+        }
+        out.data = nullptr;
+        ++nav->tiles_;
+        nav->polygons_ += out.polygons;
     }
     if (nav->tiles_ == 0)
         return fail(error, "no walkable ground (too steep, too low or under water)"), nullptr;

@@ -35,6 +35,8 @@ struct NavSettings {
     float agentMaxSlope = 32.0f;
     /// Cells along a tile's edge.
     int tileCells = 96;
+    /// Threads that build tiles at once; 0: one a core, up to 8. The mesh is the same either way.
+    int threads = 0;
     /// When areaMax lies beyond areaMin on both axes, only ground inside this (x, z) box is built: a
     /// level on a vast plain needs only its own part of it.
     glm::vec2 areaMin{0.0f};

@@ -269,6 +269,14 @@ void PhysicsWorld::removeBody(Rigidbody* body) {
     dirty_ = true;
 }
 
+std::vector<Rigidbody*> PhysicsWorld::bodies() const {
+    std::vector<Rigidbody*> out;
+    out.reserve(bodies_.size() - deadBodies_);
+    for (Rigidbody* b : bodies_)
+        if (b) out.push_back(b);
+    return out;
+}
+
 void PhysicsWorld::compactBodies() {
     if (deadBodies_ == 0 || deadBodies_ * 2 < bodies_.size()) return;
     size_t w = 0;

@@ -72,6 +72,10 @@ class PhysicsWorld {
     /// The current runtime's world (created on first use, destroyed with the runtime).
     static PhysicsWorld& get();
 
+    /// Every body in the world (those enabled on active objects), in the order they came in: what a
+    /// system that acts on all bodies walks instead of the scene.
+    std::vector<Rigidbody*> bodies() const;
+
     /// Gravity in m/s^2; (0, -9.81, 0) by default.
     glm::vec3 gravity() const;
     void setGravity(const glm::vec3& g);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/find.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
@@ -98,7 +97,7 @@ void WaterVolume::fixedUpdate() {
     const float g = glm::length(gravity);
     const glm::vec3 up = g > 0.0f ? -gravity / g : glm::vec3(0.0f, 1.0f, 0.0f);
     std::vector<Inside> now;
-    for (Rigidbody* body : findObjectsOfType<Rigidbody>()) {
+    for (Rigidbody* body : PhysicsWorld::get().bodies()) {
         if (!body->isActiveAndEnabled() || body->isKinematic()) continue;
         const glm::vec3 p = body->transform().position();
         // Far from the water on the map or above the surface by more than a big vehicle: skip the cells.

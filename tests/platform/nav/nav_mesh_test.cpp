@@ -148,6 +148,20 @@ TEST(NavMesh, TheSameInputBuildsTheSameMeshAndADifferentOneAnother) {
     EXPECT_NEAR(lengthOf(pt.corners), lengthOf(pa.corners), 2.0f);
 }
 
+// Tiles are built on several threads at once; the mesh is the one a single thread builds.
+TEST(NavMeshThreads, ManyThreadsBuildTheMeshOneThreadBuilds) {
+    NavSettings one, many;
+    one.tileCells = many.tileCells = 24;
+    one.threads = 1;
+    many.threads = 6;
+    auto a = built(walledField(), one);
+    auto b = built(walledField(), many);
+    ASSERT_TRUE(a && b);
+    EXPECT_GT(a->tileCount(), 12);
+    EXPECT_EQ(a->fingerprint(), b->fingerprint());
+    EXPECT_EQ(a->polygonCount(), b->polygonCount());
+}
+
 TEST(NavMesh, BadInputIsRefusedWithAReason) {
     NavGeometry good = walledField();
     NavGeometry nan = good;
