@@ -254,23 +254,32 @@ void keepRoad(const Heightfield& f, const RoadDesc& r, const std::vector<glm::ve
     for (size_t k : stamp.touched) keep[k] = 1;
 }
 
+// What `locked` holds for a pad's flat (a road's flat holds 1).
+constexpr uint8_t kPadFlat = 2;
+// A road meets a pad on a ramp about this many metres long per metre it climbs (at most kRoadRampReach).
+constexpr float kRoadRamp = 7.0f;
+constexpr float kRoadRampReach = 40.0f;
+
 void stampPad(Heightfield& f, const PadDesc& p, std::vector<uint8_t>& locked) {
     const float height = p.height ? *p.height : f.heightAt(p.center.x, p.center.y);
     const float flat = p.radius + f.cell();
-    const float reach = flat + std::max(6.0f, 0.6f * p.radius);
-    forDisc(f, p.center, reach, [&](int i, int j, float d) {
+    const float skirt = std::max(6.0f, 0.6f * p.radius);
+    forDisc(f, p.center, flat + std::max(skirt, kRoadRampReach), [&](int i, int j, float d) {
         const size_t k = indexOf(f, i, j);
         if (d <= flat) {
             f.setSample(i, j, height);
-            locked[k] = 1;
+            locked[k] = kPadFlat;
             if (d <= p.radius) {
                 f.paint(i, j, p.surface);
                 f.setUse(i, j, GroundUse::Pad);
             }
-        } else if (!locked[k]) {
-            const float w = 1.0f - smoothStep(flat, reach, d);
-            f.setSample(i, j, f.sample(i, j) + (height - f.sample(i, j)) * w);
+            return;
         }
+        if (locked[k] == kPadFlat) return;
+        // A road runs down (or up) to the pad on a ramp instead of meeting it in a step.
+        const float gap = height - f.sample(i, j);
+        const float reach = locked[k] ? std::clamp(kRoadRamp * std::abs(gap), skirt, kRoadRampReach) : skirt;
+        f.setSample(i, j, f.sample(i, j) + gap * (1.0f - smoothStep(flat, flat + reach, d)));
     });
 }
 

@@ -89,6 +89,33 @@ TEST_F(Terrain, StampsShapeAndPaintTheGround) {
     EXPECT_TRUE(open == SurfaceKind::Grass || open == SurfaceKind::Gravel);
 }
 
+TEST_F(Terrain, ARoadRunsUpToARaisedPadOnARampAndNotAStep) {
+    // Flat ground, a pad 4 m up in the middle and a road or a track running through it.
+    for (bool track : {false, true}) {
+        SCOPED_TRACE(track ? "track" : "road");
+        WorldDesc d = test::flatWorldDesc("pad on a rise", 200.0f, 101);
+        RoadDesc road;
+        road.name = "through";
+        road.points = {{0.0f, -90.0f}, {0.0f, 90.0f}};
+        road.track = track;
+        d.roads.push_back(road);
+        d.pads.push_back({"yard", {0.0f, 0.0f}, 10.0f, SurfaceKind::Gravel, 4.0f});
+        const TerrainBuild t = buildTerrain(d);
+        EXPECT_NEAR(t.field->heightAt(0.0f, 9.0f), 4.0f, 0.02f) << "the pad is not at its height";
+        EXPECT_NEAR(t.field->heightAt(0.0f, -80.0f), 0.0f, 0.02f) << "the ramp reaches the ends";
+        float steepest = 0.0f, at = 0.0f;
+        for (float z = -80.0f; z < 80.0f; z += 1.0f) {
+            const float grade = std::abs(t.field->heightAt(0.0f, z + 1.0f) - t.field->heightAt(0.0f, z));
+            if (grade > steepest) {
+                steepest = grade;
+                at = z;
+            }
+        }
+        // A truck drives up 1 in 4; the step it met before was the whole 4 m in one cell.
+        EXPECT_LT(steepest, 0.25f) << "at z = " << at;
+    }
+}
+
 TEST_F(Terrain, TheColliderAnswersWithThePaintUnderAPoint) {
     br::World* w = build();
     ASSERT_NE(w, nullptr);
