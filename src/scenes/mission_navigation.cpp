@@ -246,6 +246,9 @@ void buildNavigation(Build& b) {
     // Built when the route line first asks (once the player is in the truck), on cells a truck needs.
     nav->bakeOnStart = false;
     nav->settings.cellSize = 0.8f;
+    // Off the roads and tracks the line keeps to gentle ground: on loose sand a truck, and more so one
+    // towing a trailer, bogs down on slopes it would climb on a track.
+    nav->freeGroundMaxSlope = 10.0f;
     if (!b.terrain) {
         glm::vec2 lo = b.spawn, hi = b.spawn;
         for (const glm::vec3& p : b.route) {

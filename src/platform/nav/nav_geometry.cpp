@@ -57,7 +57,7 @@ void NavGeometry::addPrism(const glm::vec3& center, float radius, float bottom, 
     }
 }
 
-void NavGeometry::addHeightfield(const Heightfield& field, int step) {
+void NavGeometry::addHeightfield(const Heightfield& field, int step, float freeMaxSlope) {
     step = std::max(step, 1);
     const int n = field.resolution();
     // Sample indices along an edge, always ending on the last sample.
@@ -74,17 +74,33 @@ void NavGeometry::addHeightfield(const Heightfield& field, int step) {
                 if (field.useSample(i, j) == GroundUse::Water) return true;
         return false;
     };
+    auto free = [&](int i0, int i1, int j0, int j1) {
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i)
+                if (field.useSample(i, j) != GroundUse::Free) return false;
+        return true;
+    };
+    const float minUp = std::cos(glm::radians(std::clamp(freeMaxSlope, 0.0f, 90.0f)));
+    auto gentle = [&](int a, int b, int c) {
+        const glm::vec3 n = glm::cross(vertices[static_cast<size_t>(b)] - vertices[static_cast<size_t>(a)],
+                                       vertices[static_cast<size_t>(c)] - vertices[static_cast<size_t>(a)]);
+        const float len = glm::length(n);
+        return len > 0.0f && std::abs(n.y) / len >= minUp;
+    };
     for (int b = 0; b + 1 < m; ++b) {
         for (int a = 0; a + 1 < m; ++a) {
             const int v00 = base + b * m + a, v10 = v00 + 1, v01 = v00 + m, v11 = v01 + 1;
-            const bool dry = !wet(at[static_cast<size_t>(a)], at[static_cast<size_t>(a + 1)],
-                                  at[static_cast<size_t>(b)], at[static_cast<size_t>(b + 1)]);
+            const int i0 = at[static_cast<size_t>(a)], i1 = at[static_cast<size_t>(a + 1)];
+            const int j0 = at[static_cast<size_t>(b)], j1 = at[static_cast<size_t>(b + 1)];
+            const bool dry = !wet(i0, i1, j0, j1);
+            // Roads, tracks and pads keep the agent's own slope; loose ground may be held to less.
+            const bool loose = freeMaxSlope < 90.0f && free(i0, i1, j0, j1);
             // Split along the (x0, z1)-(x1, z0) diagonal as the collision shape does; z grows with j,
             // so these windings face up.
             indices.insert(indices.end(), {v00, v01, v10});
             indices.insert(indices.end(), {v10, v01, v11});
-            walkable.push_back(dry);
-            walkable.push_back(dry);
+            walkable.push_back(dry && (!loose || gentle(v00, v01, v10)));
+            walkable.push_back(dry && (!loose || gentle(v10, v01, v11)));
         }
     }
 }

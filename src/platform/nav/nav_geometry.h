@@ -27,8 +27,9 @@ struct NavGeometry {
     /// An upright prism of `sides` sides round `center` (x, z) from height `bottom` to `top`, metres.
     void addPrism(const glm::vec3& center, float radius, float bottom, float top, int sides = 8);
     /// The heightfield's ground, one sample in `step` along each edge (at least 1); cells touching water
-    /// are not walkable.
-    void addHeightfield(const Heightfield& field, int step = 1);
+    /// are not walkable, nor are cells of free ground (no road, pad or water on any corner) steeper than
+    /// `freeMaxSlope` degrees.
+    void addHeightfield(const Heightfield& field, int step = 1, float freeMaxSlope = 90.0f);
 
     /// Smallest and largest corner of every vertex; both zero when empty.
     glm::vec3 boundsMin() const;

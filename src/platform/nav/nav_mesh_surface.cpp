@@ -81,11 +81,11 @@ void addCollider(NavGeometry& g, const Collider& c) {
 
 }  // namespace
 
-NavGeometry gatherSceneGeometry() {
+NavGeometry gatherSceneGeometry(float freeMaxSlope) {
     NavGeometry g;
     for (World* w : findObjectsOfType<World>()) {
         if (!w->isActiveAndEnabled()) continue;
-        g.addHeightfield(w->terrain());
+        g.addHeightfield(w->terrain(), 1, freeMaxSlope);
         addProps(g, *w);
     }
     for (Collider* c : findObjectsOfType<Collider>()) {
@@ -108,7 +108,8 @@ void NavMeshSurface::start() {
 bool NavMeshSurface::bake() {
     tried_ = true;
     std::string error;
-    std::unique_ptr<NavMesh> built = NavMesh::build(gatherSceneGeometry(), settings, &error);
+    std::unique_ptr<NavMesh> built =
+        NavMesh::build(gatherSceneGeometry(freeGroundMaxSlope), settings, &error);
     mesh_ = std::move(built);
     if (!mesh_) {
         Log::error(error + "; routes are not shown in this scene");

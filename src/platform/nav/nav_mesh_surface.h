@@ -16,8 +16,9 @@
 
 namespace br {
 
-/// The ground of the loaded scenes as navigation geometry (see NavMeshSurface).
-NavGeometry gatherSceneGeometry();
+/// The ground of the loaded scenes as navigation geometry (see NavMeshSurface); free ground of a world's
+/// terrain steeper than `freeMaxSlope` degrees is left unwalkable.
+NavGeometry gatherSceneGeometry(float freeMaxSlope = 90.0f);
 
 class NavMeshSurface : public Copyable<NavMeshSurface> {
   public:
@@ -25,6 +26,9 @@ class NavMeshSurface : public Copyable<NavMeshSurface> {
     /// False: built at the first path asked for instead of when the scene starts (a scene that may never
     /// ask does not pay for it).
     bool bakeOnStart = true;
+    /// Free ground of a world's terrain (off its roads, tracks and pads) walkable only up to this slope,
+    /// degrees; `settings.agentMaxSlope` still holds everywhere.
+    float freeGroundMaxSlope = 90.0f;
 
     void start() override;
     /// Builds the mesh from the scene as it stands now, replacing the last one; false (and an error in

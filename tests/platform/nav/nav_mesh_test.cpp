@@ -122,6 +122,48 @@ TEST(NavMesh, NoWayOverWaterOrUpACliffStopsShortAndSaysSo) {
     }
 }
 
+TEST(NavMesh, FreeGroundTooSteepForItsLimitIsNoWayButARoadOverItIs) {
+    // A ridge across the field, 15 degrees up and down; a road painted over it from end to end or not.
+    auto ridge = [](bool road) {
+        Heightfield field(65, 128.0f);
+        for (int j = 0; j < 65; ++j)
+            for (int i = 0; i < 65; ++i) {
+                const float z = field.point(i, j).z;
+                field.setSample(i, j, std::max(0.0f, 6.0f - std::abs(z)) * std::tan(glm::radians(15.0f)));
+                if (road && std::abs(field.point(i, j).x) < 4.0f) field.setUse(i, j, GroundUse::Road);
+            }
+        return field;
+    };
+    const struct {
+        const char* name;
+        bool road;
+        float limit;
+        NavPathStatus status;
+    } cases[] = {
+        {"no limit", false, 90.0f, NavPathStatus::Complete},
+        {"a limit above the slope", false, 20.0f, NavPathStatus::Complete},
+        {"a limit below the slope", false, 10.0f, NavPathStatus::Partial},
+        {"a limit below the slope, on the road", true, 10.0f, NavPathStatus::Complete},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavGeometry g;
+        g.addHeightfield(ridge(c.road), 1, c.limit);
+        auto mesh = built(g);
+        ASSERT_TRUE(mesh);
+        NavMeshPath path;
+        // From one side of the ridge to the other, beside the road.
+        ASSERT_TRUE(mesh->calculatePath({20.0f, 0.0f, -30.0f}, {20.0f, 0.0f, 30.0f}, path));
+        EXPECT_EQ(path.status, c.status);
+        if (!c.road) continue;
+        for (const glm::vec3& p : path.corners) {
+            if (std::abs(p.z) < 5.0f) {
+                EXPECT_LT(std::abs(p.x), 4.0f) << "crossed the ridge off the road";
+            }
+        }
+    }
+}
+
 TEST(NavMesh, TheSameInputBuildsTheSameMeshAndADifferentOneAnother) {
     auto a = built(walledField());
     auto b = built(walledField());
