@@ -245,8 +245,14 @@ class Pilot:
                     stuck = 0.0
             steer = self._steer_key(steer_want)
             if self.trace:
-                self.log.append((round(frames / FPS, 1), [round(v, 1) for v in pos], round(kmh, 1), car["gear"],
-                                 throttle, brake, steer))
+                entry = (round(frames / FPS, 1), [round(v, 1) for v in pos], round(kmh, 1), car["gear"],
+                         throttle, brake, steer)
+                if towing:
+                    # How far the trailer swings off the truck's line, degrees.
+                    t = game.find(path="Trailer")["forward"]
+                    tr = game.find(path="Trailer")
+                    entry += (round(math.degrees(_signed_angle((fwd[0], fwd[2]), (t[0], t[2])))), [round(v, 1) for v in tr["position"]], [round(v) for v in tr["euler"]])
+                self.log.append(entry)
             self._set_drive(throttle, brake, steer, pads if self.mode == "touch" else None)
             game.step(DECIDE_FRAMES)
             frames += DECIDE_FRAMES
