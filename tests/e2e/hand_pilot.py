@@ -40,6 +40,17 @@ class Pilot:
         self.chests = 0
         self.couplings = 0
         self.log = []
+        self._end = None  # "complete" or "failed" once the game has said so
+
+    def level_end(self):
+        """How the level ended ("complete", "failed"), or None while it runs."""
+        if self._end is None:
+            events = self.game.events()
+            if "LevelComplete" in events:
+                self._end = "complete"
+            elif "LevelFailed" in events:
+                self._end = "failed"
+        return self._end
 
     # -- pressing ------------------------------------------------------------------------------------
     def close_ads(self):
@@ -112,6 +123,7 @@ class Pilot:
         e.g. "AdsPanal" for the cargo loaded at the pick-up); returns how it ended."""
         game = self.game
         game.events()
+        self._end = None
         game.wait_for(name="phoneCallPanel", active=True, timeout=5)
         self.press(name="acceptCall")
         game.wait_for(name="goToTheTruck", active=True, timeout=15)
@@ -179,14 +191,10 @@ class Pilot:
             if until and frames % 12 == 0 and game.find(name=until)["activeInHierarchy"]:
                 self.let_go()
                 return until, respawns
-            if frames % 30 == 0:
-                events = game.events()
-                if "LevelComplete" in events:
+            if frames % 30 == 0 or self._end:
+                if self.level_end():
                     self.let_go()
-                    return "complete", respawns
-                if "LevelFailed" in events:
-                    self.let_go()
-                    return "failed", respawns
+                    return self._end, respawns
                 if game.find(name="OkbtnChast").get("activeInHierarchy"):
                     # A chest found on the way: its panel's OK, or the truck stays braked.
                     self.let_go()
@@ -270,6 +278,8 @@ class Pilot:
             pads = {n: self._centre(n)[0] for n in ("gasButton", "brakeButton", "leftButton", "rightButton")}
         frames, phase, side, tries, stuck = 0, "round", None, 0, 0.0
         while frames < frames_left:
+            if frames % 30 == 0 and self.level_end():
+                break  # the clock ran out while coupling
             if frames % 30 == 0 and game.find(name="OkbtnChast").get("activeInHierarchy"):
                 self.let_go()
                 self.press(name="OkbtnChast")

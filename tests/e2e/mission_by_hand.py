@@ -10,12 +10,23 @@ Each level and mode runs in a game of its own; --jobs plays that many at once (l
 
 import argparse
 import json
+import os
 import tempfile
 import time
 from concurrent.futures import ThreadPoolExecutor
 
 from automation_client import AutomationError, Game
 from hand_pilot import Pilot
+
+
+MISSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "missions.json")
+
+
+def level_of(objective):
+    """The main-mode level (from 1) whose objective the panel shows, or None."""
+    with open(MISSIONS, encoding="utf-8") as f:
+        levels = json.load(f)["levels"]
+    return next((i + 1 for i, l in enumerate(levels) if l["objective"] == objective), None)
 
 
 def play(binary, level, mode):
@@ -38,7 +49,7 @@ def play(binary, level, mode):
                     game.wait_for(name="LevelComplete", active=True, timeout=5)
                     pilot.press(path="HUD/LevelComplete/Box/NextBtn")
                     game.wait_for(name="phoneCallPanel", active=True, timeout=20)
-                    out["next"] = game.find(name="Mode2AllLevelsObjective")["text"][:40]
+                    out["next"] = level_of(game.find(name="Mode2AllLevelsObjective")["text"])
                 except AutomationError as e:
                     out["next"] = "error: " + str(e).splitlines()[0]
             out["real s"] = round(time.monotonic() - started, 1)
