@@ -70,6 +70,39 @@ void main() {
 }
 )";
 
+// A particle: the 10 m plane turned to the camera; the fragment knows where on the plane it lies.
+const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormal;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec2 vLocal;
+void main() {
+    vNormal = uNormal * aNormal;
+    vLocal = aPos.xz / 5.0;
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    gl_Position = uViewProj * world;
+}
+)";
+
+// A round puff that thins out towards its edge, rather than a square.
+const char* kParticleFragment = R"(
+in vec3 vNormal;
+in vec3 vWorld;
+in vec2 vLocal;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+    float a = uColor.a * (1.0 - smoothstep(0.25, 1.0, length(vLocal)));
+    if (a < 0.004) discard;
+    fragColor = vec4(shade(uColor.rgb, vNormal, vWorld), a);
+}
+)";
+
 const char* kTerrainVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -272,6 +305,7 @@ SceneRenderer::SceneRenderer() {
     waterProgram_ = gl::linkProgram("water", kWaterVertex, lit(kWaterFragment));
     skyProgram_ = gl::linkProgram("sky", kSkyVertex, kSkyFragment);
     lineProgram_ = gl::linkProgram("line", kWaterVertex, lit(kLineFragment));
+    particleProgram_ = gl::linkProgram("particle", kParticleVertex, lit(kParticleFragment));
     depthMesh_ = gl::linkProgram("mesh depth", kMeshVertex, kDepthFragment);
     depthTerrain_ = gl::linkProgram("terrain depth", kTerrainVertex, kDepthFragment);
     depthProp_ = gl::linkProgram("prop depth", kPropVertex, kDepthFragment);
@@ -331,7 +365,7 @@ SceneRenderer::~SceneRenderer() {
     for (unsigned buffer : {instanceVbo_, waterVbo_, lineVbo_})
         if (buffer) glDeleteBuffers(1, &buffer);
     for (unsigned p : {program_, terrainProgram_, propProgram_, waterProgram_, skyProgram_, depthMesh_,
-                       depthTerrain_, depthProp_, lineProgram_})
+                       depthTerrain_, depthProp_, lineProgram_, particleProgram_})
         if (p) glDeleteProgram(p);
 }
 
@@ -538,12 +572,13 @@ void SceneRenderer::drawParticles(const Pass& pass) {
     // Each particle is a small plane turned to face the camera, drawn after everything solid so that it
     // blends over it, without writing depth (a puff must not hide the puff behind it).
     Camera* cam = Camera::main();
-    if (!program_ || !cam) return;
-    glUseProgram(program_);
-    setMatrix(program_, "uViewProj", pass.viewProj);
-    pass.setShading(program_);
-    const int uModel = loc(program_, "uModel"), uNormal = loc(program_, "uNormal"),
-              uColor = loc(program_, "uColor");
+    const unsigned program = particleProgram_;
+    if (!program || !cam) return;
+    glUseProgram(program);
+    setMatrix(program, "uViewProj", pass.viewProj);
+    pass.setShading(program);
+    const int uModel = loc(program, "uModel"), uNormal = loc(program, "uNormal"),
+              uColor = loc(program, "uColor");
     const glm::vec3 right = cam->transform().right(), up = cam->transform().up();
     const Mesh& quad = meshes_[static_cast<size_t>(Primitive::Plane)];
     glDepthMask(GL_FALSE);
@@ -551,7 +586,9 @@ void SceneRenderer::drawParticles(const Pass& pass) {
     for (ParticleEmitter* e : findObjectsOfType<ParticleEmitter>()) {
         if (!e->isActiveAndEnabled()) continue;
         for (const ParticleEmitter::Particle& p : e->particles()) {
-            const float size = e->sizeOf(p) / 10.0f;  // the plane is 10 m across
+            // The plane is 10 m across; a round puff fades out before its edge, so it is drawn half as
+            // large again to cover what a square of the particle's size would.
+            const float size = e->sizeOf(p) * 1.5f / 10.0f;
             if (!(size > 0.0f) || !pass.frustum.intersects(p.position, size * 10.0f)) continue;
             const glm::vec3 toEye = glm::length(pass.eye - p.position) > 1e-4f
                                         ? glm::normalize(pass.eye - p.position)

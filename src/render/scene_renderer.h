@@ -86,6 +86,7 @@ class SceneRenderer {
     unsigned depthMesh_ = 0, depthTerrain_ = 0, depthProp_ = 0;
     unsigned skyVao_ = 0, waterVao_ = 0, waterVbo_ = 0;
     unsigned lineProgram_ = 0, lineVao_ = 0, lineVbo_ = 0;
+    unsigned particleProgram_ = 0;
     std::map<const TerrainMesh*, Uploaded> terrain_;
     ShadowMap shadow_;
     Stats stats_;
