@@ -49,14 +49,14 @@ SCREENS = [
     ("race-snow", LEVELS + ["--click", "playMode7", "--click", "1"], 165),
 ]
 # The README's screenshots (docs/), full size, from the same screens with more frames where a vehicle
-# should have settled: `./tool refs --docs`.
+# should have settled: `./tool refs --docs`. (docs/screenshot-gameplay.png is a mission level being driven,
+# taken with the autopilot as the README's mission section says.)
 DOCS = [
     ("splash", "screenshot-splash.png", 60),
     ("main-menu", "screenshot-main-menu.png", 30),
     ("vehicle-selection", "screenshot-vehicle-selection.png", 60),
     ("mode-selection", "screenshot-level-selection.png", 10),
     ("levels-snow", "screenshot-level-panel.png", 10),
-    ("drive-snow", "screenshot-gameplay.png", 45),
     ("drive-desert", "screenshot-drive-desert.png", 45),
     ("race-snow", "screenshot-race-snow.png", 200),
 ]
