@@ -94,6 +94,29 @@ struct PhysicsWorld::Impl {
     size_t marked = 0;
     std::vector<Retired*> order;  // scratch of releaseRetired
 
+    // A body asleep on something that leaves would hang where it was held: wake what touches the
+    // bounds of a solid object as it goes. Triggers hold nothing up.
+    void wakeAround(btCollisionObject* o) {
+        if (!o || !o->getBroadphaseHandle() ||
+            (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+            return;
+        struct Waker final : btBroadphaseAabbCallback {
+            const btCollisionObject* self = nullptr;
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (other != self && other->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+                    !other->isStaticOrKinematicObject() && !other->isActive())
+                    other->activate(true);
+                return true;
+            }
+        } waker;
+        waker.self = o;
+        btVector3 lo, hi;
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+        const btVector3 reach(0.1f, 0.1f, 0.1f);
+        broadphase.aabbTest(lo - reach, hi + reach, waker);
+    }
+
     void markRetired() {
         for (; marked < retired.size(); ++marked) {
             retired[marked].object->setUserIndex(kUserRetired);
@@ -313,6 +336,7 @@ void PhysicsWorld::removeCollider(Collider* c) {
     if (c->object_ && teardowns_ > 0) {
         impl_->retired.push_back({std::move(c->object_), std::move(c->shapeObject_), c->insertedAt_});
     } else if (c->object_) {
+        impl_->wakeAround(c->object_.get());
         impl_->world.removeCollisionObject(c->object_.get());
         c->object_.reset();
         c->shapeObject_.reset();
@@ -483,6 +507,7 @@ void PhysicsWorld::destroyBody(Rigidbody* b) {
     if (!b->body_) return;
     b->pendingVelocity_ = toGlm(b->body_->getLinearVelocity());
     b->pendingAngular_ = toGlm(b->body_->getAngularVelocity());
+    if (teardowns_ == 0) impl_->wakeAround(b->body_.get());
     impl_->world.removeRigidBody(b->body_.get());
     b->body_.reset();
     b->compound_.reset();

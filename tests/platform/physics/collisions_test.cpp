@@ -129,6 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                      c->getComponent<Rigidbody>()->setVelocity({3, 0, 0});
                  },
                  [](GameObject* c, glm::vec3 r) { return c->transform().position().x > r.x + 0.5f; }},
+        // Bullet leaves a body asleep when what it rests on goes; a game expects it to fall.
+        WakeCase{"GroundGone", [](GameObject*) { destroy(findAnyByName("ground")); },
+                 [](GameObject* c, glm::vec3 r) { return c->transform().position().y < r.y - 0.5f; }},
         WakeCase{"Teleport",
                  [](GameObject* c) {
                      c->transform().setPosition({0, 4, 0});
@@ -145,6 +148,18 @@ INSTANTIATE_TEST_SUITE_P(
                      return y < c->transform().position().y + 1.9f && y > c->transform().position().y + 0.7f;
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Collisions, ACrateAsleepOnAnotherFallsWhenTheOneBelowGoes) {
+    test::staticBox("ground", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* below = test::body("below", {0, 0.5f, 0}, test::Shape::Box, true);
+    GameObject* above = test::body("above", {0, 1.5f, 0}, test::Shape::Box, true);
+    seconds(4.0);
+    ASSERT_TRUE(above->getComponent<Rigidbody>()->isSleeping());
+    const float rested = above->transform().position().y;
+    destroy(below);
+    seconds(0.5);
+    EXPECT_LT(above->transform().position().y, rested - 0.5f);
+}
 
 TEST_F(Collisions, KinematicBodyAgainstStaticReportsNothing) {
     auto* wallLog = test::staticBox("wall", {0, 0, 0}, {1, 4, 4})->addComponent<test::EventLog>();
