@@ -210,9 +210,94 @@ void liftOver(std::vector<float>& heights, const std::vector<Crossing>& crossing
     }
 }
 
+// A road or track already stamped: its line, height profile and the half-width of its flat.
+struct LaidRoad {
+    const std::vector<glm::vec2>* line = nullptr;
+    std::vector<float> heights;
+    float flat = 0.0f;
+};
+
+// A road meets one it crosses (or joins) on a ramp about this many metres long per metre between their
+// heights there, as it meets a pad; the shortest ramp is kRoadRampMin.
+constexpr float kRoadRamp = 7.0f;
+constexpr float kRoadRampReach = 40.0f;
+constexpr float kRoadRampMin = 6.0f;
+
+// Where the road being laid (its samples' stamp heights in `stamp`) crosses or joins one laid before,
+// it takes the earlier road's height on the earlier road's flat and ramps back to its own profile, so
+// the two meet level instead of the later one cutting a step into the earlier.
+void meetLaidRoads(const Heightfield& f, const std::vector<glm::vec2>& line,
+                   const std::vector<float>& heights, float flat, float reach, bool closed,
+                   const std::vector<LaidRoad>& laid, Stamp& stamp, Stamp& other) {
+    const size_t count = line.size();
+    std::vector<float> dist(count), across(count);
+    std::vector<size_t> nearest(count);
+    for (const LaidRoad& a : laid) {
+        const std::vector<glm::vec2>& al = *a.line;
+        if (al.size() < 2) continue;
+        for (size_t i = 0; i < count; ++i) {
+            int seg = 0;
+            float t = 0.0f;
+            dist[i] = distanceToPolyline(al, line[i], &seg, &t);
+            const size_t s = static_cast<size_t>(std::max(seg, 0));
+            nearest[i] = s;
+            across[i] = a.heights[s] + (a.heights[std::min(s + 1, al.size() - 1)] - a.heights[s]) * t;
+        }
+        // Runs of samples whose flat overlaps the earlier road's.
+        const float overlap = a.flat + flat;
+        for (size_t i = 0; i < count;) {
+            if (dist[i] >= overlap) {
+                ++i;
+                continue;
+            }
+            size_t first = i, last = i;
+            while (last + 1 < count && dist[last + 1] < overlap) ++last;
+            i = last + 1;
+            // A loop's run through its closing point is met once, from its start.
+            if (closed && last + 1 == count && first > 0 && dist[0] < overlap) break;
+            // The ramp is long enough for the largest difference along it (this road's own profile may
+            // run away from the earlier road's height), found by lengthening it a few times.
+            float ramp = kRoadRampMin;
+            for (int pass = 0; pass < 4; ++pass) {
+                float gap = 0.0f;
+                for (size_t k = first; k > 0 && dist[k - 1] < a.flat + ramp; --k)
+                    gap = std::max(gap, std::abs(across[k - 1] - heights[k - 1]));
+                for (size_t k = first; k < count && dist[k] < a.flat + ramp; ++k)
+                    gap = std::max(gap, std::abs(across[k] - heights[k]));
+                for (size_t k = first; k <= last; ++k) gap = std::max(gap, std::abs(across[k] - heights[k]));
+                ramp = std::max(ramp, std::clamp(kRoadRamp * gap, kRoadRampMin, kRoadRampReach));
+            }
+            // Out along this road as far as the ramp and its verge reach, and the earlier road's line
+            // beside that stretch.
+            const float zone = a.flat + ramp + reach;
+            size_t lo = first, hi = last;
+            while (lo > 0 && dist[lo - 1] < zone) --lo;
+            while (hi + 1 < count && dist[hi + 1] < zone) ++hi;
+            size_t j0 = nearest[lo], j1 = nearest[lo];
+            for (size_t k = lo; k <= hi; ++k) {
+                j0 = std::min(j0, nearest[k]);
+                j1 = std::max(j1, nearest[k] + 1);
+            }
+            const size_t margin = static_cast<size_t>(std::ceil(reach)) + 2;  // samples are about 1 m apart
+            j0 = j0 > margin ? j0 - margin : 0;
+            j1 = std::min(al.size() - 1, j1 + margin);
+            const auto b = static_cast<std::ptrdiff_t>(j0), e = static_cast<std::ptrdiff_t>(j1) + 1;
+            other.reset();
+            rasterLine(f, std::vector<glm::vec2>(al.begin() + b, al.begin() + e),
+                       std::vector<float>(a.heights.begin() + b, a.heights.begin() + e), a.flat + ramp,
+                       other);
+            for (size_t k : stamp.touched) {
+                if (!std::isfinite(other.distance[k])) continue;
+                const float w = smoothStep(a.flat, a.flat + ramp, other.distance[k]);
+                stamp.height[k] = other.height[k] + (stamp.height[k] - other.height[k]) * w;
+            }
+        }
+    }
+}
+
 std::vector<float> stampRoad(Heightfield& f, const RoadDesc& r, const std::vector<glm::vec2>& line,
-                             const std::vector<Crossing>& crossings, Stamp& stamp,
-                             std::vector<uint8_t>& locked) {
+                             const std::vector<Crossing>& crossings, const std::vector<LaidRoad>& laid,
+                             Stamp& stamp, Stamp& other, std::vector<uint8_t>& locked) {
     const float half = 0.5f * r.width;
     // One cell past the edge is flat too, so no triangle at the edge leans.
     const float flat = half + f.cell();
@@ -221,6 +306,7 @@ std::vector<float> stampRoad(Heightfield& f, const RoadDesc& r, const std::vecto
     liftOver(heights, crossings);
     stamp.reset();
     rasterLine(f, line, heights, reach, stamp);
+    meetLaidRoads(f, line, heights, flat, reach, r.closed, laid, stamp, other);
     for (size_t k : stamp.touched) {
         const int i = static_cast<int>(k % static_cast<size_t>(f.resolution()));
         const int j = static_cast<int>(k / static_cast<size_t>(f.resolution()));
@@ -256,9 +342,7 @@ void keepRoad(const Heightfield& f, const RoadDesc& r, const std::vector<glm::ve
 
 // What `locked` holds for a pad's flat (a road's flat holds 1).
 constexpr uint8_t kPadFlat = 2;
-// A road meets a pad on a ramp about this many metres long per metre it climbs (at most kRoadRampReach).
-constexpr float kRoadRamp = 7.0f;
-constexpr float kRoadRampReach = 40.0f;
+// A road meets a pad on a ramp of kRoadRamp, as it meets another road.
 
 void stampPad(Heightfield& f, const PadDesc& p, std::vector<uint8_t>& locked) {
     const float height = p.height ? *p.height : f.heightAt(p.center.x, p.center.y);
@@ -367,13 +451,17 @@ TerrainBuild buildTerrain(const WorldDesc& desc) {
         out.waterLevels.push_back(waterLevel(f, w, out.waterLines.back()));
     }
     std::vector<uint8_t> keep(f.heights().size(), 0);
+    Stamp other(f.heights().size());
+    std::vector<LaidRoad> laid;
+    out.roadLines.reserve(desc.roads.size());  // `laid` points into it
     for (size_t r = 0; r < desc.roads.size(); ++r) {
         const RoadDesc& road = desc.roads[r];
         out.roadLines.push_back(sampleSpline(road.points, road.closed, 1.0f));
         const std::vector<glm::vec2>& line = out.roadLines.back();
         const std::vector<Crossing> crossings =
             crossingsOf(road, line, desc.water, out.waterLines, out.waterLevels);
-        const std::vector<float> heights = stampRoad(f, road, line, crossings, stamp, locked);
+        const std::vector<float> heights = stampRoad(f, road, line, crossings, laid, stamp, other, locked);
+        laid.push_back({&line, heights, 0.5f * road.width + f.cell()});
         for (const Crossing& c : crossings) {
             BridgeSpan b{r, c.first, {}, road.width};
             for (size_t i = c.first; i <= c.last; ++i) b.line.push_back({line[i].x, heights[i], line[i].y});

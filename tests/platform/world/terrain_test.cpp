@@ -116,6 +116,40 @@ TEST_F(Terrain, ARoadRunsUpToARaisedPadOnARampAndNotAStep) {
     }
 }
 
+TEST_F(Terrain, RoadsThatCrossAtDifferentHeightsMeetOnRampsAndNotAStep) {
+    // The crossing is at the foot of a mesa 4 m high: the track runs along the foot, the road climbs onto the
+    // mesa on its long-smoothed profile, so the two reach the crossing about 2 m apart. Laid in either order.
+    for (bool roadFirst : {true, false}) {
+        SCOPED_TRACE(roadFirst ? "road laid first" : "track laid first");
+        WorldDesc d = test::flatWorldDesc("crossing on a mesa", 200.0f, 101);
+        d.cliffs.push_back({{0.0f, 14.0f}, 12.0f, 4.0f});
+        RoadDesc road;
+        road.name = "road";
+        road.points = {{0.0f, -90.0f}, {0.0f, 90.0f}};
+        RoadDesc track;
+        track.name = "track";
+        track.points = {{-90.0f, 0.0f}, {90.0f, 0.0f}};
+        track.width = 5.0f;
+        track.track = true;
+        d.roads = roadFirst ? std::vector<RoadDesc>{road, track} : std::vector<RoadDesc>{track, road};
+        const TerrainBuild t = buildTerrain(d);
+        for (glm::vec2 dir : {glm::vec2(0.0f, 1.0f), glm::vec2(1.0f, 0.0f)}) {
+            const char* which = dir.y > 0.0f ? "road" : "track";
+            float steepest = 0.0f, at = 0.0f;
+            for (float s = -60.0f; s < 60.0f; s += 1.0f) {
+                const glm::vec2 p = dir * s, q = dir * (s + 1.0f);
+                const float grade = std::abs(t.field->heightAt(q.x, q.y) - t.field->heightAt(p.x, p.y));
+                if (grade > steepest) {
+                    steepest = grade;
+                    at = s;
+                }
+            }
+            // A truck drives up 1 in 4; the later road used to cut its own height into the earlier one.
+            EXPECT_LT(steepest, 0.25f) << "along the " << which << " at " << at;
+        }
+    }
+}
+
 TEST_F(Terrain, TheColliderAnswersWithThePaintUnderAPoint) {
     br::World* w = build();
     ASSERT_NE(w, nullptr);
