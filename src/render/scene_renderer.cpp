@@ -26,6 +26,7 @@
 namespace br {
 namespace {
 
+// vLocal: where on the 10 m plane a vertex lies, for particles (the plane turned to the camera).
 const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -34,8 +35,10 @@ uniform mat4 uModel;
 uniform mat3 uNormal;
 out vec3 vNormal;
 out vec3 vWorld;
+out vec2 vLocal;
 void main() {
     vNormal = uNormal * aNormal;
+    vLocal = aPos.xz / 5.0;
     vec4 world = uModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
     gl_Position = uViewProj * world;
@@ -67,25 +70,6 @@ uniform vec4 uColor;
 out vec4 fragColor;
 void main() {
     fragColor = vec4(shade(uColor.rgb, vNormal, vWorld), uColor.a);
-}
-)";
-
-// A particle: the 10 m plane turned to the camera; the fragment knows where on the plane it lies.
-const char* kParticleVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uViewProj;
-uniform mat4 uModel;
-uniform mat3 uNormal;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec2 vLocal;
-void main() {
-    vNormal = uNormal * aNormal;
-    vLocal = aPos.xz / 5.0;
-    vec4 world = uModel * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    gl_Position = uViewProj * world;
 }
 )";
 
@@ -305,7 +289,7 @@ SceneRenderer::SceneRenderer() {
     waterProgram_ = gl::linkProgram("water", kWaterVertex, lit(kWaterFragment));
     skyProgram_ = gl::linkProgram("sky", kSkyVertex, kSkyFragment);
     lineProgram_ = gl::linkProgram("line", kWaterVertex, lit(kLineFragment));
-    particleProgram_ = gl::linkProgram("particle", kParticleVertex, lit(kParticleFragment));
+    particleProgram_ = gl::linkProgram("particle", kMeshVertex, lit(kParticleFragment));
     depthMesh_ = gl::linkProgram("mesh depth", kMeshVertex, kDepthFragment);
     depthTerrain_ = gl::linkProgram("terrain depth", kTerrainVertex, kDepthFragment);
     depthProp_ = gl::linkProgram("prop depth", kPropVertex, kDepthFragment);
