@@ -83,15 +83,14 @@ struct PhysicsWorld::Impl {
     SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
     // Bullet objects of colliders gone during a teardown, waiting to leave Bullet's world together. Only
-    // a step finds pairs, and a step lets them go first; a query marks them (the first `marked` are) so
-    // that it passes through them. Retiring touches none of Bullet's memory.
+    // a step finds pairs, and a step lets them go first; marked as retired, they stand for no collider,
+    // and queries pass through them.
     struct Retired {
         std::unique_ptr<btCollisionObject> object;
         std::unique_ptr<btCollisionShape> shape;
         uint64_t insertedAt = 0;
     };
     std::vector<Retired> retired;
-    size_t marked = 0;
     std::vector<Retired*> order;  // scratch of releaseRetired
 
     // A body asleep on something that leaves would hang where it was held: wake what touches the
@@ -117,12 +116,6 @@ struct PhysicsWorld::Impl {
         broadphase.aabbTest(lo - reach, hi + reach, waker);
     }
 
-    void markRetired() {
-        for (; marked < retired.size(); ++marked) {
-            retired[marked].object->setUserIndex(kUserRetired);
-            retired[marked].object->setUserPointer(nullptr);
-        }
-    }
     bool bulletStepping = false;
     bool warnedPose = false;
 
@@ -334,6 +327,8 @@ void PhysicsWorld::removeCollider(Collider* c) {
     dropCollisionsOf(c->serial(), c->pairedAt_);
     if (c->world_ != this) return;  // a handler took it out meanwhile
     if (c->object_ && teardowns_ > 0) {
+        c->object_->setUserIndex(kUserRetired);
+        c->object_->setUserPointer(nullptr);
         impl_->retired.push_back({std::move(c->object_), std::move(c->shapeObject_), c->insertedAt_});
     } else if (c->object_) {
         impl_->wakeAround(c->object_.get());
@@ -397,7 +392,6 @@ void PhysicsWorld::releaseRetired() {
     }
     order.clear();
     retired.clear();
-    impl_->marked = 0;
 }
 
 void PhysicsWorld::addDependent(PhysicsDependent* d) {
@@ -782,7 +776,6 @@ bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, 
         maxDistance <= 0.0f)
         return false;
     if (impl_->bulletStepping) return false;
-    impl_->markRetired();
     // A query sees what game code changed since the last step.
     followHierarchy();
     flush();
@@ -796,7 +789,6 @@ bool PhysicsWorld::raycast(const glm::vec3& origin, const glm::vec3& direction, 
 
 bool PhysicsWorld::castRayNow(const glm::vec3& from, const glm::vec3& to, int ignoreOwner, RaycastHit& hit) {
     hit = {};
-    impl_->markRetired();
     FilteredRayCallback cb(toBt(from), toBt(to), true, ignoreOwner);
     impl_->world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
     return rayResult(cb, glm::distance(from, to), hit);
