@@ -71,6 +71,12 @@ struct SteppedWorld final : btDiscreteDynamicsWorld {
             b->predictIntegratedTransform(dt, b->getInterpolationWorldTransform());
         }
     }
+    // Whether a body Bullet moves (dynamic or kinematic) is awake, from its own short list.
+    bool anyBodyAwake() const {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            if (m_nonStaticRigidBodies[i]->isActive()) return true;
+        return false;
+    }
 };
 
 }  // namespace
@@ -120,8 +126,10 @@ struct PhysicsWorld::Impl {
     bool warnedPose = false;
 
     // Static objects are kept asleep and kinematic ones never sleep, so this is whether any body or
-    // joint could change in a step.
+    // joint could change in a step. Most steps have a body awake, found among the bodies; only when all
+    // sleep are the other objects (a level's thousands of static ones among them) looked at.
     bool allAsleep() const {
+        if (world.anyBodyAwake()) return false;
         const btCollisionObjectArray& objects = world.getCollisionObjectArray();
         for (int i = 0; i < objects.size(); ++i)
             if (objects[i]->isActive()) return false;
