@@ -207,8 +207,16 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavSe
     };
     const int tileTotal = tilesX * tilesZ;
     std::vector<TileOut> outs(static_cast<size_t>(tileTotal));
-    auto buildTile = [&](int index, BuildContext& ctx, std::vector<int>& tileTris,
-                         std::vector<unsigned char>& tileAreas) {
+    // What one thread reuses from tile to tile.
+    struct Scratch {
+        BuildContext ctx;
+        std::vector<int> tris;
+        std::vector<unsigned char> areas, walkable;
+    };
+    auto buildTile = [&](int index, Scratch& scratch) {
+        BuildContext& ctx = scratch.ctx;
+        std::vector<int>& tileTris = scratch.tris;
+        std::vector<unsigned char>& tileAreas = scratch.areas;
         const int tx = index % tilesX, tz = index / tilesX;
         TileOut& out = outs[static_cast<size_t>(index)];
         auto failTile = [&](std::string message) { out.error = std::move(message); };
@@ -222,27 +230,22 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavSe
         bmax[2] += border;
         tileTris.clear();
         tileAreas.clear();
+        scratch.walkable.clear();
         for (size_t t = 0; t < triangles; ++t) {
             const glm::vec4& r = reach[t];
             if (r.x > bmax[0] || r.z < bmin[0] || r.y > bmax[2] || r.w < bmin[2]) continue;
             tileTris.insert(tileTris.end(), geometry.indices.begin() + static_cast<long>(3 * t),
                             geometry.indices.begin() + static_cast<long>(3 * t + 3));
             tileAreas.push_back(0);
+            scratch.walkable.push_back(geometry.walkable[t] ? 1 : 0);
         }
         if (tileAreas.empty()) return;
         const int nt = static_cast<int>(tileAreas.size());
         rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, vertCount, tileTris.data(), nt,
                                 tileAreas.data());
         // Water and the like block what lies below but are never stood on.
-        {
-            size_t k = 0;
-            for (size_t t = 0; t < triangles; ++t) {
-                const glm::vec4& r = reach[t];
-                if (r.x > bmax[0] || r.z < bmin[0] || r.y > bmax[2] || r.w < bmin[2]) continue;
-                if (!geometry.walkable[t]) tileAreas[k] = RC_NULL_AREA;
-                ++k;
-            }
-        }
+        for (size_t k = 0; k < tileAreas.size(); ++k)
+            if (!scratch.walkable[k]) tileAreas[k] = RC_NULL_AREA;
 
         TileBuild tb;
         if (!tb.allocated()) return failTile("out of memory");
@@ -306,10 +309,8 @@ std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geometry, const NavSe
         out.polygons = tb.polys->npolys;
     };
     auto work = [&](std::atomic<int>* next) {
-        BuildContext ctx;
-        std::vector<int> tileTris;
-        std::vector<unsigned char> tileAreas;
-        for (int i = (*next)++; i < tileTotal; i = (*next)++) buildTile(i, ctx, tileTris, tileAreas);
+        Scratch scratch;
+        for (int i = (*next)++; i < tileTotal; i = (*next)++) buildTile(i, scratch);
     };
     unsigned threads = s.threads > 0 ? static_cast<unsigned>(s.threads) : std::thread::hardware_concurrency();
     threads = std::clamp(threads, 1u, std::min(8u, static_cast<unsigned>(tileTotal)));
