@@ -53,6 +53,15 @@ class MissionWays : public test::World {
         frames(2);
         return GameObject::findWithTag("Player1");
     }
+    // Starts the first level with a trailer with the player in the truck; false without such a level
+    // or without its trailer.
+    bool driveTrailerLevel(GameObject*& truck, GameObject*& trailer) {
+        const int level = trailerLevel();
+        if (level < 0) return false;
+        truck = drive(level);
+        trailer = find("Trailer");
+        return truck && trailer;
+    }
     static int trailerLevel() {
         const auto& levels = missionContent().levels;
         for (size_t i = 0; i < levels.size(); ++i)
@@ -62,12 +71,8 @@ class MissionWays : public test::World {
 };
 
 TEST_F(MissionWays, TheTrailerCouplesOnceAndThenTheWayLeadsToTheDestination) {
-    const int level = trailerLevel();
-    ASSERT_GE(level, 0) << "no level has a trailer";
-    GameObject* truck = drive(level);
-    ASSERT_NE(truck, nullptr);
-    GameObject* trailer = find("Trailer");
-    ASSERT_NE(trailer, nullptr);
+    GameObject *truck = nullptr, *trailer = nullptr;
+    ASSERT_TRUE(driveTrailerLevel(truck, trailer)) << "no level with a trailer, no truck or no trailer";
     auto* route = find("MissionRoute")->getComponent<MissionRoute>();
     ASSERT_NE(levelTask::instance(), nullptr) << "the task did not start";
     ASSERT_TRUE(levelTask::instance()->isActiveAndEnabled());
@@ -121,11 +126,8 @@ void backedOnto(GameObject* truck, GameObject* trailer, float side) {
 }
 
 TEST_F(MissionWays, APinAnywhereOverTheRingCouplesAndOneBesideItDoesNot) {
-    const int level = trailerLevel();
-    ASSERT_GE(level, 0);
-    GameObject* truck = drive(level);
-    GameObject* trailer = find("Trailer");
-    ASSERT_NE(trailer, nullptr);
+    GameObject *truck = nullptr, *trailer = nullptr;
+    ASSERT_TRUE(driveTrailerLevel(truck, trailer)) << "no level with a trailer, no truck or no trailer";
     ASSERT_NE(find("CoupleHintText"), nullptr);
     EXPECT_TRUE(find("CoupleHintText")->activeInHierarchy()) << "no hint while the trailer waits";
     // Beside the ring: nothing; near its edge (the old connector took 0.8 m): coupled.
@@ -146,11 +148,8 @@ TEST_F(MissionWays, APinAnywhereOverTheRingCouplesAndOneBesideItDoesNot) {
 }
 
 TEST_F(MissionWays, BackingOntoTheTrailerTheCameraLooksDownOnTheRingAndAfterCouplingFollowsTheTruck) {
-    const int level = trailerLevel();
-    ASSERT_GE(level, 0);
-    GameObject* truck = drive(level);
-    GameObject* trailer = find("Trailer");
-    ASSERT_NE(trailer, nullptr);
+    GameObject *truck = nullptr, *trailer = nullptr;
+    ASSERT_TRUE(driveTrailerLevel(truck, trailer)) << "no level with a trailer, no truck or no trailer";
     auto* follow = find("Main Camera")->getComponent<CarCamera>();
     ASSERT_NE(follow, nullptr);
     const float distance = follow->distance, height = follow->height;
@@ -196,11 +195,8 @@ TEST_F(MissionWays, BackingOntoTheTrailerTheCameraLooksDownOnTheRingAndAfterCoup
 }
 
 TEST_F(MissionWays, TheAutopilotGoesRoundTheTrailerBacksOntoTheHitchAndTowsIt) {
-    const int level = trailerLevel();
-    ASSERT_GE(level, 0);
-    GameObject* truck = drive(level);
-    GameObject* trailer = find("Trailer");
-    ASSERT_NE(trailer, nullptr);
+    GameObject *truck = nullptr, *trailer = nullptr;
+    ASSERT_TRUE(driveTrailerLevel(truck, trailer)) << "no level with a trailer, no truck or no trailer";
     int started = 0;
     Dorse::_Mission_OnStart().add(this, [&](int, GameObject*) { ++started; });
     auto* pilot = find("Autopilot")->getComponent<MissionAutopilot>();
