@@ -342,8 +342,9 @@ void keepRoad(const Heightfield& f, const RoadDesc& r, const std::vector<glm::ve
 
 // What `locked` holds for a pad's flat (a road's flat holds 1).
 constexpr uint8_t kPadFlat = 2;
-// A road meets a pad on a ramp of kRoadRamp, as it meets another road.
 
+// A pad's flat, with the ground round it eased to its height; a road runs into it on a ramp of
+// kRoadRamp, as it meets another road.
 void stampPad(Heightfield& f, const PadDesc& p, std::vector<uint8_t>& locked) {
     const float height = p.height ? *p.height : f.heightAt(p.center.x, p.center.y);
     const float flat = p.radius + f.cell();
