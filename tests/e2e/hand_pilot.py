@@ -181,8 +181,7 @@ class Pilot:
         game = self.game
         truck = self.vehicle()
         line = truck + "/MapLine"
-        if self.mode == "touch":
-            pads = {n: self._centre(n)[0] for n in ("gasButton", "brakeButton", "leftButton", "rightButton")}
+        pads = self._pedals()
         frames, stuck, reversing, respawns = 0, 0.0, 0.0, 0
         # None: no trailer; False: one waits to be coupled; True: towing it.
         towing = False if game.find(path="Trailer/JointConnector")["found"] else None
@@ -195,11 +194,7 @@ class Pilot:
                 if self.level_end():
                     self.let_go()
                     return self._end, respawns
-                if game.find(name="OkbtnChast").get("activeInHierarchy"):
-                    # A chest found on the way: its panel's OK, or the truck stays braked.
-                    self.let_go()
-                    self.press(name="OkbtnChast")
-                    self.chests += 1
+                self._take_chest()
                 if game.find(name="FakeFailedPanel")["activeInHierarchy"]:
                     # Off the road: the panel's own button puts the truck back at the last checkpoint.
                     self.let_go()
@@ -261,7 +256,7 @@ class Pilot:
                     tr = game.find(path="Trailer")
                     entry += (round(math.degrees(_signed_angle((fwd[0], fwd[2]), (t[0], t[2])))), [round(v, 1) for v in tr["position"]], [round(v) for v in tr["euler"]])
                 self.log.append(entry)
-            self._set_drive(throttle, brake, steer, pads if self.mode == "touch" else None)
+            self._set_drive(throttle, brake, steer, pads)
             game.step(DECIDE_FRAMES)
             frames += DECIDE_FRAMES
         self.let_go()
@@ -273,17 +268,13 @@ class Pilot:
         ring, steering the tail onto the lane's middle; a miss pulls forward and backs again. Returns
         the frames it took (it ends coupled, or when the frames are used up)."""
         game = self.game
-        pads = None
-        if self.mode == "touch":
-            pads = {n: self._centre(n)[0] for n in ("gasButton", "brakeButton", "leftButton", "rightButton")}
+        pads = self._pedals()
         frames, phase, side, tries, stuck = 0, "round", None, 0, 0.0
         while frames < frames_left:
             if frames % 30 == 0 and self.level_end():
                 break  # the clock ran out while coupling
-            if frames % 30 == 0 and game.find(name="OkbtnChast").get("activeInHierarchy"):
-                self.let_go()
-                self.press(name="OkbtnChast")
-                self.chests += 1
+            if frames % 30 == 0:
+                self._take_chest()
             joint = game.find(path="Trailer/JointConnector")
             if not joint["found"]:
                 self.couplings += 1
@@ -357,6 +348,19 @@ class Pilot:
             frames += DECIDE_FRAMES
         self.let_go()
         return frames
+
+    def _pedals(self):
+        """Where the on-screen pedals and steering arrows are, for touch; None with the keyboard."""
+        if self.mode != "touch":
+            return None
+        return {n: self._centre(n)[0] for n in ("gasButton", "brakeButton", "leftButton", "rightButton")}
+
+    def _take_chest(self):
+        """A chest found on the way: its panel's OK, or the truck stays braked."""
+        if self.game.find(name="OkbtnChast").get("activeInHierarchy"):
+            self.let_go()
+            self.press(name="OkbtnChast")
+            self.chests += 1
 
     def _steer_key(self, want):
         """Left (-1), none (0) or right (1): whichever brings the wheels nearest to `want` by the next
