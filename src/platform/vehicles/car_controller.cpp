@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/find.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/physics/bullet_glue.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicles/wheel_controller.h"
+#include "platform/world/water.h"
 
 namespace br {
 namespace {
@@ -145,6 +147,8 @@ void CarController::build() {
     for (WheelController* w : gameObject()->getComponentsInChildren<WheelController>())
         if (w->isActiveAndEnabled() && w->car() == this) wheels_.emplace_back(w);
     rebuild_ = false;
+    water_.clear();
+    for (WaterVolume* v : findObjectsOfType<WaterVolume>()) water_.emplace_back(v);
     if (wheels_.empty()) {
         if (!warned_) Log::warning("car controller on " + gameObject()->name() + " has no wheel controllers");
         warned_ = true;
@@ -386,6 +390,7 @@ void CarController::simulate(Rigidbody& rb, float dt) {
             w->load_ = 0.0f;
             w->slipRatio_ = w->slipAngle_ = 0.0f;
             w->groundSpeed_ = 0.0f;
+            w->sideSpeed_ = 0.0f;
             w->compression_ = 0.0f;
             w->length_ = w->springLength();
             w->surface_ = SurfaceKind::Asphalt;
@@ -489,7 +494,9 @@ void CarController::simulate(Rigidbody& rb, float dt) {
                             : (next * r - vLong) / std::max(std::abs(vLong), 0.1f);
         w->slipAngle_ = std::abs(vSide) < 0.01f ? 0.0f : std::atan2(vSide, std::max(std::abs(vLong), 0.1f));
         w->groundSpeed_ = vLong;
+        w->sideSpeed_ = vSide;
         w->contactPoint_ = c.ray.point;
+        w->normal_ = normal;
         w->surface_ = c.surface->kind;
         w->length_ = w->springLength() - std::min(c.compression, w->springLength());
         w->compression_ = std::clamp(c.compression / w->springLength(), 0.0f, 1.0f);
@@ -510,12 +517,23 @@ void CarController::afterStep(float dt) {
     const glm::vec3 origin = toGlm(pose.getOrigin()) - q * rb->centerOfMass();
     const glm::vec3 up = q * glm::vec3(0.0f, 1.0f, 0.0f);
     const float steerAngle = glm::radians(steer_ * maxSteerAngle);
+    // Only water that holds the body can be under a wheel.
+    WaterVolume* wading[4] = {};
+    size_t wadingCount = 0;
+    for (const Handle<WaterVolume>& h : water_)
+        if (WaterVolume* v = h.get(); v && wadingCount < 4 && v->holds(rb)) wading[wadingCount++] = v;
     for (auto& h : wheels_) {
         WheelController* w = h.get();
         if (!w) continue;
         w->spin_ = std::fmod(w->spin_ + w->angularVelocity_ * dt, kTwoPi);
+        const glm::vec3 hub = origin + q * w->hardPoint_ - up * w->length_;
+        const glm::vec3 bottom = w->grounded_ ? w->contactPoint_ : hub - up * w->radius();
+        if (!w->grounded_) w->contactPoint_ = bottom;
+        w->waterDepth_ = 0.0f;
+        for (size_t k = 0; k < wadingCount; ++k)
+            if (wading[k]->level > bottom.y && wading[k]->covers({bottom.x, bottom.z}))
+                w->waterDepth_ = std::max(w->waterDepth_, wading[k]->level - bottom.y);
         if (GameObject* visual = w->visual()) {
-            const glm::vec3 hub = origin + q * w->hardPoint_ - up * w->length_;
             const glm::quat steerRot = glm::angleAxis(w->steer ? steerAngle : 0.0f, glm::vec3(0, 1, 0));
             visual->transform().setPosition(hub);
             visual->transform().setRotation(q * steerRot * glm::angleAxis(w->spin_, glm::vec3(1, 0, 0)));

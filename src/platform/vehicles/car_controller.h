@@ -26,6 +26,7 @@
 namespace br {
 
 class Rigidbody;
+class WaterVolume;
 class WheelController;
 
 class CarController : public Component, public PhysicsDependent {
@@ -115,6 +116,8 @@ class CarController : public Component, public PhysicsDependent {
 
     PhysicsWorld* world_ = nullptr;
     std::vector<Handle<WheelController>> wheels_;
+    // The scene's water, found when the wheels are gathered: each step tells the wheels in it how deep.
+    std::vector<Handle<WaterVolume>> water_;
     std::vector<int> partner_;  // the other wheel of each wheel's axle, or -1
     std::vector<Handle<WheelController>> restartedWheels_;
     float steer_ = 0.0f;

@@ -56,6 +56,23 @@ void WheelController::restart() { restartPending_ = true; }
 
 float WheelController::rpm() const { return angularVelocity_ * 60.0f / (2.0f * 3.14159265f); }
 
+WheelContact WheelController::contact() const {
+    WheelContact c;
+    c.grounded = grounded_;
+    c.surface = surface_;
+    c.record = &surfaceOf(surface_);
+    c.slipRatio = slipRatio_;
+    c.slipAngle = slipAngle_;
+    c.groundSpeed = groundSpeed_;
+    c.slideSpeed = grounded_ ? std::hypot(angularVelocity_ * radius_ - groundSpeed_, sideSpeed_) : 0.0f;
+    c.load = load_;
+    c.point = contactPoint_;
+    c.normal = normal_;
+    c.waterDepth = waterDepth_;
+    c.inWater = waterDepth_ > 0.0f;
+    return c;
+}
+
 CarController* WheelController::car() const {
     return gameObject() ? gameObject()->getComponentInParent<CarController>() : nullptr;
 }

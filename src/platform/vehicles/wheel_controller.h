@@ -20,6 +20,31 @@ class CarController;
 class GameObject;
 class WheelController;
 
+/// What a wheel feels of the ground after the last step: the one record that tyre effects (dust, spray,
+/// marks, splashes) and tyre sounds read, so they answer the contact and not the scene.
+struct WheelContact {
+    bool grounded = false;
+    /// The surface under the tyre (asphalt while in the air) and its record.
+    SurfaceKind surface = SurfaceKind::Asphalt;
+    const Surface* record = nullptr;
+    /// Slip ratio and slip angle (radians), as the wheel reports them.
+    float slipRatio = 0.0f;
+    float slipAngle = 0.0f;
+    /// Speed at which the tread slides over the ground, m/s: along the wheel (spin against ground) and
+    /// across it together. Near 0 for a tyre that rolls.
+    float slideSpeed = 0.0f;
+    /// Speed of the ground under the wheel along its heading, m/s (negative backwards).
+    float groundSpeed = 0.0f;
+    /// Load on the tyre, newtons.
+    float load = 0.0f;
+    /// World-space contact point (the wheel's lowest point while in the air) and the ground's normal.
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f, 1.0f, 0.0f};
+    /// The tyre's lowest point is under a water surface, and by how much (metres, 0 when dry).
+    bool inWater = false;
+    float waterDepth = 0.0f;
+};
+
 /// The wheel itself as tuning and visuals see it, derived from the controller's settings.
 struct WheelRecord {
     /// Tyre radius, metres.
@@ -98,6 +123,8 @@ class WheelController : public Component {
     /// Speed of the tread, m/s (spin x radius), and of the ground under it along the wheel, m/s.
     float treadSpeed() const { return angularVelocity_ * radius_; }
     float groundSpeed() const { return groundSpeed_; }
+    /// Everything above in one record, with the sliding speed and the water under the tyre.
+    WheelContact contact() const;
 
     /// The car controller this wheel belongs to (on this object or a parent), or null.
     CarController* car() const;
@@ -132,6 +159,9 @@ class WheelController : public Component {
     float slipRatio_ = 0.0f;
     float slipAngle_ = 0.0f;
     float groundSpeed_ = 0.0f;
+    float sideSpeed_ = 0.0f;  // m/s across the wheel at the contact
+    glm::vec3 normal_{0.0f, 1.0f, 0.0f};
+    float waterDepth_ = 0.0f;
     // How far a braked tyre's contact patch has been pushed from where it stuck (metres along and across
     // the wheel); zero whenever it is not held.
     glm::vec2 patch_{0.0f};

@@ -119,6 +119,42 @@ TEST_F(Cars, FullBrakesLockTheWheelsAndStopWithinTheTyresGrip) {
     EXPECT_LT(distance, 1.6f * peakDistance);
 }
 
+// What effects and tyre sounds read: a rolling tyre barely slides, a locked one slides at the ground's
+// speed; in the air the record says so and points under the tyre.
+TEST_F(Cars, ContactRecordSaysHowTheTyreMeetsTheGround) {
+    car->throttleInput = 0.6f;
+    seconds(3.0);
+    car->throttleInput = 0.1f;
+    seconds(0.5);
+    for (WheelController* w : car->wheels()) {
+        const WheelContact c = w->contact();
+        SCOPED_TRACE(w->gameObject()->name());
+        EXPECT_TRUE(c.grounded);
+        EXPECT_EQ(c.surface, SurfaceKind::Asphalt);
+        ASSERT_NE(c.record, nullptr);
+        EXPECT_EQ(c.record->kind, SurfaceKind::Asphalt);
+        EXPECT_NEAR(c.groundSpeed, car->forwardSpeed(), 0.5f);
+        EXPECT_LT(c.slideSpeed, 0.5f) << "rolling";
+        EXPECT_GT(c.load, 1000.0f);
+        EXPECT_NEAR(c.point.y, 0.0f, 0.05f);
+        EXPECT_GT(c.normal.y, 0.99f);
+        EXPECT_FALSE(c.inWater);
+    }
+    car->throttleInput = 0.0f;
+    car->brakeInput = 1.0f;
+    frames(12);
+    for (WheelController* w : car->wheels())
+        EXPECT_NEAR(w->contact().slideSpeed, car->forwardSpeed(), 1.0f) << "locked: slides at road speed";
+    car->transform().setPosition(car->transform().position() + glm::vec3(0.0f, 5.0f, 0.0f));
+    frames(2);
+    for (WheelController* w : car->wheels()) {
+        const WheelContact c = w->contact();
+        EXPECT_FALSE(c.grounded);
+        EXPECT_EQ(c.slideSpeed, 0.0f);
+        EXPECT_GT(c.point.y, 3.0f) << "under the tyre in the air";
+    }
+}
+
 TEST_F(Cars, SteeringRightTurnsTowardsPlusX) {
     car->throttleInput = 0.6f;
     car->steerInput = 1.0f;

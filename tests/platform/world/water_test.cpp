@@ -140,7 +140,12 @@ TEST_P(TruckInWater, SitsOnTheBedAndDrivesOn) {
     auto* car = truck->getComponent<CarController>();
     seconds(4.0);
     ASSERT_TRUE(water->holds(car->body()));
-    for (WheelController* w : car->wheels()) EXPECT_TRUE(w->isGrounded()) << w->gameObject()->name();
+    for (WheelController* w : car->wheels()) {
+        EXPECT_TRUE(w->isGrounded()) << w->gameObject()->name();
+        const WheelContact c = w->contact();
+        EXPECT_TRUE(c.inWater) << w->gameObject()->name();
+        EXPECT_NEAR(c.waterDepth, GetParam().depth, 0.3f) << "the tyre stands on the bed";
+    }
     const float bottom = truck->transform().position().y + model.bodyHeight - 0.5f * model.bodySize.y;
     const float top = bottom + model.bodySize.y;
     if (GetParam().depth > model.bodyHeight + 0.5f * model.bodySize.y + 0.5f)
