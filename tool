@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Backroad's one entry point: installs what is missing, builds, tests, plays.
-#   ./tool play [ARGS]      build (debug) if needed and play the game
+#   ./tool play [ARGS]      build the optimised game (release, with debug symbols) if needed and play it
 #   ./tool test             build (debug) and run every test
-#   ./tool run ARGS...      build if needed and run the backroad binary with ARGS (build output on stderr)
+#   ./tool run ARGS...      the same build, run with ARGS (build output on stderr)
 #   ./tool bench [FILTER]   build the release preset and run the benchmarks matching FILTER
 #   ./tool bench peer [ROUNDS]  the peer scenes on our runtime and on the peer engine, alternately (default
 #                           3 rounds), and the ratios (ours / peer) with their ranges
@@ -10,7 +10,7 @@
 #   ./tool ctest PRESET [CTEST ARGS]  build a preset and run its tests
 #   ./tool format [--check] format the C++ sources with clang-format (or only check them)
 #   ./tool threads          build under ThreadSanitizer only the tests with "Threads" suites, and run those
-#   ./tool web [serve [--lan] [--port N] | test]  build the web version into build/web/out (and serve it
+#   ./tool web [serve [--lan|--tls] [--port N] | test]  build the web version into build/web/out (and serve it
 #                           on 127.0.0.1, or on every interface; or run the browser test against it)
 #   ./tool fuzz [NAME [MINUTES]]  run the fuzz target NAME (fuzz/NAME_fuzz.cpp or a content kind) for
 #                           MINUTES (default 1, fractions allowed); without NAME, list the targets
@@ -47,7 +47,8 @@ ensure_packages() {
 build() {
   local preset=$1; shift
   ensure_packages
-  if [[ ! -f "build/$preset/CMakeCache.txt" ]]; then
+  # A preset whose flags changed configures its folder again.
+  if [[ ! -f "build/$preset/CMakeCache.txt" || CMakePresets.json -nt "build/$preset/CMakeCache.txt" ]]; then
     cmake --preset "$preset" >&2
   fi
   local targets=()
@@ -84,13 +85,10 @@ case "$cmd" in
     build "$preset"
     ctest --preset "$preset" -j "$jobs" "$@"
     ;;
-  run)
-    build debug
-    exec "build/debug/src/app/backroad" "$@"
-    ;;
-  play)
-    build debug
-    exec "build/debug/src/app/backroad" "$@"
+  run | play)
+    # A player gets the fast game; the symbols stay for a debugger or a crash's backtrace.
+    build release backroad
+    exec "build/release/src/app/backroad" "$@"
     ;;
   bench)
     build release
@@ -134,7 +132,7 @@ case "$cmd" in
       build) web_build ;;
       serve) web_build; exec python3 web/serve.py --root build/web/out "$@" ;;
       test) web_build; exec python3 web/browser_test.py --root build/web/out "$@" ;;
-      *) echo "tool: web build, web serve [--lan] [--port N] or web test" >&2; exit 2 ;;
+      *) echo "tool: web build, web serve [--lan|--tls] [--port N] or web test" >&2; exit 2 ;;
     esac
     ;;
   fuzz)
