@@ -19,6 +19,8 @@
 #   ./tool ads-report FILE...  print the ads funnel of analytics logs (analytics.jsonl of the data directory)
 #   ./tool refs [--docs] [SCREEN...]  take the screenshots again as the reference pictures (tests/refs),
 #                           or with --docs as the README's screenshots (docs/)
+#   ./tool listen SCENE SECONDS OUT.wav  play SCENE headless (race, desert, snow, drive-WORLD) and write
+#                           what it sounds like to OUT.wav, with its peak, DC, clicks and loudness
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -156,6 +158,11 @@ case "$cmd" in
     [[ -d fuzz/corpus/$name ]] && dirs+=("fuzz/corpus/$name")
     exec "build/fuzz/fuzz/${name}_fuzz" "${args[@]}" "${dirs[@]}"
     ;;
+  listen)
+    [[ $# -eq 3 ]] || { echo "usage: ./tool listen SCENE SECONDS OUT.wav (SCENE: race, desert, snow, drive-WORLD)" >&2; exit 2; }
+    build debug backroad
+    exec python3 tests/e2e/listen.py build/debug/src/app/backroad "$@"
+    ;;
   soak)
     build asan backroad
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
@@ -172,7 +179,7 @@ case "$cmd" in
     fi
     ;;
   *)
-    sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'
     [[ "$cmd" == help ]] || exit 2
     ;;
 esac

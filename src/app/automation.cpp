@@ -14,6 +14,9 @@
 
 #include "app/automation_inspect.h"
 #include "app/automation_request.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/loudness.h"
+#include "platform/audio/wav_file.h"
 #include "platform/core/find.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
@@ -89,7 +92,7 @@ const AutomationDriver::Command AutomationDriver::kCommands[] = {
     {"mouse", &AutomationDriver::mouse},   {"axis", &AutomationDriver::axis},
     {"move", &AutomationDriver::move},     {"timescale", &AutomationDriver::timescale},
     {"slide", &AutomationDriver::slide},   {"tap", &AutomationDriver::tap},
-    {"quit", &AutomationDriver::quit},
+    {"quit", &AutomationDriver::quit},     {"listen", &AutomationDriver::listen},
 };
 
 AutomationDriver::AutomationDriver(Runtime& runtime, AutomationOptions options,
@@ -307,6 +310,33 @@ ojson AutomationDriver::quit(const Request& r) {
     r.allowOnly({});
     finished_ = true;
     return success();
+}
+
+ojson AutomationDriver::listen(const Request& r) {
+    r.allowOnly({"start", "save", "rate"});
+    AudioSystem& audio = AudioSystem::get();
+    if (r.has("start")) {
+        if (!r.boolean("start")) throw RequestError("\"start\" must be true (\"save\" ends a capture)");
+        int rate = static_cast<int>(r.has("rate") ? r.integer("rate", 8000, 192000) : 48000);
+        audio.startCapture(rate);
+        return success();
+    }
+    if (!r.has("save")) throw RequestError("listen needs \"start\": true or \"save\": a WAV file's path");
+    if (!audio.capturing())
+        throw RequestError("no capture is running: send {\"cmd\":\"listen\",\"start\":true} first");
+    const std::string path = r.name("save", 4096);
+    const int rate = audio.captureMixer()->sampleRate();
+    std::vector<float> samples = audio.stopCapture();
+    std::string error;
+    if (!writeWav(path, samples, 2, rate, error)) throw RequestError(error);
+    CaptureFigures f = measureCapture(samples, 2, rate);
+    ojson a = success();
+    a["seconds"] = tidy(static_cast<float>(static_cast<double>(samples.size() / 2) / rate));
+    a["peak"] = tidy(static_cast<float>(f.peak));
+    a["dc"] = tidy(static_cast<float>(f.dc));
+    a["clicksPerSecond"] = tidy(static_cast<float>(f.clicksPerSecond));
+    a["lufs"] = tidy(static_cast<float>(integratedLoudness(samples, rate)));
+    return a;
 }
 
 // ---------------------------------------------------------------------------------------------------

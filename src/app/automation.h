@@ -114,6 +114,7 @@ class AutomationDriver {
     Answer move(const Request& r);
     Answer timescale(const Request& r);
     Answer quit(const Request& r);
+    Answer listen(const Request& r);
 
     Runtime& runtime_;
     AutomationOptions options_;

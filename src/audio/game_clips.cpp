@@ -30,6 +30,21 @@ constexpr int kPatterns[5][8] = {
     {0, 0, 2, 2, 1, 1, 3, 2}, {2, 1, 0, 1, 2, 3, 3, -1},
 };
 
+// Noise with its top taken off (two one-pole low passes), so a drum hit has a body instead of a tick.
+AudioClipPtr softNoise(std::string name, float seconds, float amplitude, uint32_t seed, Envelope env,
+                       float smoothing) {
+    auto raw = AudioSynth::noise(name, seconds, 1.0f, seed, {0.0f, 0.0f, 1.0f, 0.0f});
+    std::vector<float> s = raw->samples();
+    float a = 0.0f, b = 0.0f;
+    for (float& v : s) {
+        a += (v - a) * smoothing;
+        b += (a - b) * smoothing;
+        v = b * amplitude * 2.0f;
+    }
+    AudioSynth::applyEnvelope(s, kRate, env);
+    return AudioClip::create(std::move(name), std::move(s), kRate);
+}
+
 void place(std::vector<float>& buf, const AudioClip& c, size_t at, float gain) {
     const auto& s = c.samples();
     for (size_t i = 0; i < s.size() && at + i < buf.size(); ++i) buf[at + i] += s[i] * gain;
@@ -48,8 +63,8 @@ AudioClipPtr compose(std::string name, const Piece& p) {
     const Envelope pluck{0.005f, 0.08f, 0.6f, 0.05f};
     const Envelope bassEnv{0.01f, 0.1f, 0.7f, 0.08f};
     auto kick =
-        AudioSynth::sweep("kick", 130.0f, 45.0f, 0.14f, Waveform::Sine, 1.0f, {0.002f, 0.1f, 0.2f, 0.03f});
-    auto hat = AudioSynth::noise("hat", 0.035f, 1.0f, 7, {0.001f, 0.03f, 0.0f, 0.0f});
+        AudioSynth::sweep("kick", 130.0f, 45.0f, 0.14f, Waveform::Sine, 1.0f, {0.004f, 0.1f, 0.2f, 0.03f});
+    auto hat = softNoise("hat", 0.05f, 1.0f, 7, {0.004f, 0.04f, 0.0f, 0.0f}, 0.6f);
 
     for (int bar = 0; bar < p.bars; ++bar) {
         const int chord = bar % 4;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <numeric>
 #include <thread>
@@ -23,11 +24,19 @@ AudioClipPtr constantClip(double seconds, float value) {
     return AudioClip::create("c", std::vector<float>(static_cast<size_t>(seconds * kRate), value), kRate);
 }
 
-// A ramp: sample i is i / count, so a gap or a repeat in playback shows as a jump.
-AudioClipPtr rampClip(size_t count) {
-    std::vector<float> s(count);
-    for (size_t i = 0; i < count; ++i) s[i] = static_cast<float>(i) / static_cast<float>(count);
-    return AudioClip::create("ramp", std::move(s), kRate);
+// A sine of `hz` (a whole number of cycles a second, so it loops seamlessly) at `amplitude`.
+AudioClipPtr sineClip(double seconds, float amplitude, double hz = 200.0) {
+    std::vector<float> s(static_cast<size_t>(seconds * kRate));
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = amplitude *
+               static_cast<float>(std::sin(2.0 * 3.141592653589793 * hz * static_cast<double>(i) / kRate));
+    return AudioClip::create("sine", std::move(s), kRate);
+}
+
+float peakOf(const std::vector<float>& v, size_t from = 0) {
+    float p = 0.0f;
+    for (size_t i = from; i < v.size(); ++i) p = std::max(p, std::fabs(v[i]));
+    return p;
 }
 
 class DeviceFeed : public test::World {
@@ -51,27 +60,29 @@ class DeviceFeed : public test::World {
     AudioFeed feed{kRate, 2};
 };
 
-TEST_F(DeviceFeed, OverlappingOneShotsSumMutedIsSilentListenerZeroSilencesAll) {
+TEST_F(DeviceFeed, OverlappingOneShotsSumMutedIsSilentListenerZeroFadesAllOut) {
     AudioSource* a = source();
-    a->playOneShot(constantClip(1.0, 0.25f));
-    a->playOneShot(constantClip(1.0, 0.125f));
+    a->playOneShot(sineClip(1.0, 0.25f));
+    a->playOneShot(sineClip(1.0, 0.125f));
     AudioSource* muted = source();
     muted->mute = true;
-    muted->setClip(constantClip(1.0, 0.5f));
+    muted->setClip(sineClip(1.0, 0.5f));
     muted->play();
     frameAndFeed();
     EXPECT_EQ(feed.voiceCount(), 3u);
-    for (float v : drain(64)) EXPECT_FLOAT_EQ(v, 0.375f);
+    auto heard = drain(feed.queued());
+    EXPECT_NEAR(peakOf(heard, heard.size() / 2), 0.375f, 0.01f);  // past the fade-in
 
     AudioListener::setVolume(0.0f);
-    drain(feed.queued());  // what was mixed before the change plays out
     frameAndFeed();
-    ASSERT_GT(feed.queued(), 0u);
-    for (float v : drain(feed.queued())) EXPECT_FLOAT_EQ(v, 0.0f);
+    heard = drain(feed.queued());
+    ASSERT_GT(heard.size(), 200u);
+    EXPECT_LT(peakOf(heard, heard.size() * 4 / 5), 1e-3f);  // glided down, not cut
+    EXPECT_GT(peakOf(heard), 0.05f);
 }
 
 TEST_F(DeviceFeed, QueueHoldsAheadOfTheFrameAndRunsDryIntoSilence) {
-    source()->playOneShot(constantClip(2.0, 0.5f));
+    source()->playOneShot(sineClip(2.0, 0.5f));
     frameAndFeed();
     const size_t ahead = feed.queued();
     EXPECT_EQ(ahead, static_cast<size_t>(0.05 * kRate) * 2);  // 50 ms of stereo at 60 fps
@@ -79,7 +90,7 @@ TEST_F(DeviceFeed, QueueHoldsAheadOfTheFrameAndRunsDryIntoSilence) {
     EXPECT_EQ(feed.queued(), ahead);  // nothing drained, nothing added
 
     auto out = drain(ahead + 10);
-    EXPECT_FLOAT_EQ(out[ahead - 1], 0.5f);
+    EXPECT_GT(peakOf(std::vector<float>(out.begin(), out.begin() + static_cast<long>(ahead))), 0.4f);
     EXPECT_FLOAT_EQ(out[ahead], 0.0f);  // underrun: silence, not stale samples
     EXPECT_FLOAT_EQ(out[ahead + 9], 0.0f);
     feed.update(AudioSystem::get().voices(), 0.1);  // a slow frame keeps more ahead
@@ -88,7 +99,8 @@ TEST_F(DeviceFeed, QueueHoldsAheadOfTheFrameAndRunsDryIntoSilence) {
 
 TEST_F(DeviceFeed, PlaybackIsContinuousAcrossFramesAndStopsWithTheSource) {
     AudioSource* s = source();
-    s->setClip(rampClip(kRate));
+    s->setClip(sineClip(1.0, 0.5f));
+    s->loop = true;
     s->play();
     std::vector<float> heard;
     for (int i = 0; i < 10; ++i) {
@@ -96,14 +108,19 @@ TEST_F(DeviceFeed, PlaybackIsContinuousAcrossFramesAndStopsWithTheSource) {
         auto part = drain(feed.queued() / 2);  // the device takes less than was mixed
         for (size_t k = 0; k < part.size(); k += 2) heard.push_back(part[k]);
     }
-    ASSERT_GT(heard.size(), 100u);
-    for (size_t i = 1; i < heard.size(); ++i) ASSERT_NEAR(heard[i] - heard[i - 1], 1.0f / kRate, 1e-5f) << i;
+    ASSERT_GT(heard.size(), 400u);
+    // A 200 Hz sine bends by at most 0.5 x (2 pi 200 / 8000)^2 = 0.012 a sample; a gap or a repeat
+    // between buffers would bend it by several times that.
+    for (size_t i = 50; i < heard.size(); ++i)  // past the fade-in
+        ASSERT_LT(std::fabs(heard[i] - 2.0f * heard[i - 1] + heard[i - 2]), 0.02f) << i;
+    EXPECT_GT(peakOf(heard, heard.size() / 2), 0.45f);
 
     s->stop();
     drain(feed.queued());
     frameAndFeed();
+    auto tail = drain(feed.queued());
     EXPECT_EQ(feed.voiceCount(), 0u);
-    for (float v : drain(feed.queued())) EXPECT_FLOAT_EQ(v, 0.0f);
+    EXPECT_LT(peakOf(tail, tail.size() / 2), 5e-3f);  // faded out: 40 dB down within 25 ms
 }
 
 TEST(AudioRingThreads, DeviceThreadReadsWhatTheGameWroteInOrder) {

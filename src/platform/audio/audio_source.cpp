@@ -131,8 +131,24 @@ void AudioSource::advance(double seconds) {
     std::erase_if(oneShots_, [](const OneShot& o) { return o.time + kEndTolerance >= o.clip->length(); });
 }
 
+void AudioSource::track(glm::vec3 listener, double seconds) {
+    if (spatialBlend_ <= 0.0f || !gameObject() || !(seconds > 0.0)) {
+        lastDistance_ = -1.0f;
+        approach_ = 0.0f;
+        return;
+    }
+    const float d = glm::length(gameObject()->transform().position() - listener);
+    if (lastDistance_ >= 0.0f && std::isfinite(d)) {
+        const float speed = static_cast<float>((lastDistance_ - d) / seconds);
+        // Frame times jitter; a little smoothing keeps the pitch from trembling.
+        approach_ += (speed - approach_) * 0.3f;
+        if (!std::isfinite(approach_)) approach_ = 0.0f;
+    }
+    lastDistance_ = std::isfinite(d) ? d : -1.0f;
+}
+
 void AudioSource::appendVoices(std::vector<ActiveVoice>& out, float listenerVolume,
-                               glm::vec3 listenerPosition) const {
+                               const ListenerPose& listener) const {
     if (paused_ || (!playing_ && oneShots_.empty())) return;
     GainInputs in;
     in.volume = volume_;
@@ -141,12 +157,17 @@ void AudioSource::appendVoices(std::vector<ActiveVoice>& out, float listenerVolu
     in.spatialBlend = spatialBlend_;
     in.minDistance = minDistance_;
     in.maxDistance = maxDistance_;
-    if (spatialBlend_ > 0.0f && gameObject())
-        in.distance = glm::length(gameObject()->transform().position() - listenerPosition);
-    if (playing_) out.push_back({voiceId_, clip_, time_, voiceGain(in), pitch_, loop});
+    float pan = 0.0f, pitch = pitch_;
+    if (spatialBlend_ > 0.0f && gameObject()) {
+        const glm::vec3 offset = gameObject()->transform().position() - listener.position;
+        in.distance = glm::length(offset);
+        pan = panFor(offset, listener.right, spatialBlend_);
+        pitch = std::clamp(pitch_ * dopplerFactor(approach_, spatialBlend_), 0.0f, kMaxPitch);
+    }
+    if (playing_) out.push_back({voiceId_, clip_, time_, voiceGain(in), pitch, loop, pan});
     for (const OneShot& o : oneShots_) {
         in.volumeScale = o.scale;
-        out.push_back({o.id, o.clip, o.time, voiceGain(in), pitch_, false});
+        out.push_back({o.id, o.clip, o.time, voiceGain(in), pitch, false, pan});
     }
 }
 

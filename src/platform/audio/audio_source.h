@@ -15,6 +15,8 @@
 
 namespace br {
 
+struct ListenerPose;
+
 class AudioSource : public Component {
   public:
     static constexpr float kMaxPitch = 3.0f;
@@ -73,8 +75,12 @@ class AudioSource : public Component {
 
     /// Backend: moves the clip and one-shots on by `seconds` of playback (times the pitch).
     void advance(double seconds);
-    /// Backend: appends what this source makes heard, with gains for the given listener.
-    void appendVoices(std::vector<ActiveVoice>& out, float listenerVolume, glm::vec3 listenerPosition) const;
+    /// Backend: notes how fast the source nears a listener at `listener` over the last `seconds` (for the
+    /// Doppler shift of a passing source).
+    void track(glm::vec3 listener, double seconds);
+    /// Backend: appends what this source makes heard, with gains, pan and Doppler for the given listener.
+    void appendVoices(std::vector<ActiveVoice>& out, float listenerVolume,
+                      const ListenerPose& listener) const;
 
     void onEnable() override;
     void onDisable() override;
@@ -100,6 +106,8 @@ class AudioSource : public Component {
     float minDistance_ = 1.0f;
     float maxDistance_ = 500.0f;
     bool warnedInactive_ = false;
+    float lastDistance_ = -1.0f;  // metres from the listener at the last track; < 0 before the first
+    float approach_ = 0.0f;       // m/s towards the listener, smoothed
 };
 
 }  // namespace br

@@ -36,16 +36,34 @@ size_t sampleCount(float seconds, int rate) {
     return static_cast<size_t>(std::llround(static_cast<double>(seconds) * rate));
 }
 
-float wave(Waveform w, double phase) {
+// The step of a band-limited edge at phase 0, for an edge `dt` (cycles per sample) wide: rounding the
+// jumps of the square and the saw this way keeps them from ringing and clicking at any rate.
+double polyBlep(double t, double dt) {
+    if (dt <= 0.0) return 0.0;
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.0;
+    }
+    if (t > 1.0 - dt) {
+        t = (t - 1.0) / dt;
+        return t * t + t + t + 1.0;
+    }
+    return 0.0;
+}
+
+float wave(Waveform w, double phase, double dt) {
     switch (w) {
         case Waveform::Sine:
             return static_cast<float>(std::sin(2.0 * std::numbers::pi * phase));
-        case Waveform::Square:
-            return phase < 0.5 ? 1.0f : -1.0f;
+        case Waveform::Square: {
+            double half = phase + 0.5;
+            half -= std::floor(half);
+            return static_cast<float>((phase < 0.5 ? 1.0 : -1.0) + polyBlep(phase, dt) - polyBlep(half, dt));
+        }
         case Waveform::Triangle:
             return static_cast<float>(4.0 * std::fabs(phase - 0.5) - 1.0);
         case Waveform::Saw:
-            return static_cast<float>(2.0 * phase - 1.0);
+            return static_cast<float>(2.0 * phase - 1.0 - polyBlep(phase, dt));
     }
     return 0.0f;
 }
@@ -61,7 +79,7 @@ void appendTone(std::vector<float>& out, size_t count, float f0, float f1, Wavef
     for (size_t i = 0; i < count; ++i) {
         double t = count > 1 ? static_cast<double>(i) / static_cast<double>(count - 1) : 0.0;
         double hz = f0 + (f1 - f0) * t;
-        part[i] = amplitude * wave(w, phase);
+        part[i] = amplitude * wave(w, phase, hz / rate);
         phase += hz / rate;
         phase -= std::floor(phase);
     }

@@ -9,6 +9,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
+#include "platform/render/camera.h"
 
 namespace br {
 
@@ -33,25 +34,66 @@ void AudioSystem::setListenerVolume(float volume) {
     listenerVolume_ = std::clamp(volume, 0.0f, 1.0f);
 }
 
-glm::vec3 AudioSystem::listenerPosition() const {
+ListenerPose AudioSystem::listenerPose() const {
+    const Transform* t = nullptr;
     for (const auto& h : listeners_)
-        if (AudioListener* l = h.get()) return l->transform().position();
-    return glm::vec3(0.0f);
+        if (AudioListener* l = h.get()) {
+            t = &l->transform();
+            break;
+        }
+    if (!t)
+        if (Camera* cam = Camera::main()) t = &cam->transform();
+    if (!t) return {};
+    return {t->position(), t->right()};
 }
 
 void AudioSystem::advance(double seconds) {
+    if (capture_) captureFrame(seconds);
     if (listenerPaused_) return;
+    const ListenerPose pose = listenerPose();
     for (const auto& h : sources_)
-        if (AudioSource* s = h.get()) s->advance(seconds);
+        if (AudioSource* s = h.get()) {
+            s->advance(seconds);
+            s->track(pose.position, seconds);
+        }
 }
 
 std::vector<ActiveVoice> AudioSystem::voices() const {
     std::vector<ActiveVoice> out;
     if (listenerPaused_) return out;
-    const glm::vec3 at = listenerPosition();
+    const ListenerPose pose = listenerPose();
     for (const auto& h : sources_)
-        if (AudioSource* s = h.get()) s->appendVoices(out, listenerVolume_, at);
+        if (AudioSource* s = h.get()) s->appendVoices(out, listenerVolume_, pose);
     return out;
+}
+
+void AudioSystem::startCapture(int sampleRate) {
+    capture_ = std::make_unique<Capture>(std::clamp(sampleRate, 8000, 192000));
+}
+
+std::vector<float> AudioSystem::stopCapture() {
+    std::vector<float> out;
+    if (capture_) out = std::move(capture_->samples);
+    capture_.reset();
+    return out;
+}
+
+const std::vector<float>& AudioSystem::captured() const {
+    static const std::vector<float> none;
+    return capture_ ? capture_->samples : none;
+}
+
+void AudioSystem::captureFrame(double seconds) {
+    if (!(seconds > 0.0) || !std::isfinite(seconds)) return;
+    Capture& c = *capture_;
+    c.owed += seconds * c.mixer.sampleRate();
+    const int frames = static_cast<int>(std::floor(c.owed));
+    if (frames <= 0) return;
+    c.owed -= frames;
+    c.mixer.setVoices(voices());
+    const size_t at = c.samples.size();
+    c.samples.resize(at + static_cast<size_t>(frames) * 2);
+    c.mixer.mix(c.samples.data() + at, frames);
 }
 
 size_t AudioSystem::playingSourceCount() const {

@@ -2,13 +2,16 @@
 // The per-runtime audio system and null backend. It knows every enabled AudioSource and AudioListener,
 // holds the listener's volume and pause, and every frame advances each playing source by the frame's
 // unscaled time (so clips end on the game's clock, also at time scale 0, but not while the listener is
-// paused). A sound device does not touch sources: it takes voices() on the game thread and mixes that
-// snapshot on its own thread with mixVoices (audio_mix.h).
+// paused). A sound device does not touch sources: it takes voices() on the game thread and mixes the
+// snapshots with an AudioMixer (audio_mixer.h). The null backend can do the same into a buffer
+// (startCapture), so a headless run can be listened to and measured.
 
 #include <glm/glm.hpp>
+#include <memory>
 #include <vector>
 
 #include "platform/audio/audio_mix.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/core/object.h"
 
 namespace br {
@@ -16,6 +19,12 @@ namespace br {
 class AudioListener;
 class AudioSource;
 class Runtime;
+
+/// Where the player hears from: a place and which way is right.
+struct ListenerPose {
+    glm::vec3 position{0.0f};
+    glm::vec3 right{1.0f, 0.0f, 0.0f};
+};
 
 class AudioSystem {
   public:
@@ -32,8 +41,10 @@ class AudioSystem {
     void setListenerVolume(float volume);
     bool listenerPaused() const { return listenerPaused_; }
     void setListenerPaused(bool paused) { listenerPaused_ = paused; }
-    /// World position of the first enabled AudioListener; the origin when there is none.
-    glm::vec3 listenerPosition() const;
+    /// The first enabled AudioListener's place; without one the main camera's, so the player hears from
+    /// where they look; the origin facing +Z when there is neither.
+    ListenerPose listenerPose() const;
+    glm::vec3 listenerPosition() const { return listenerPose().position; }
 
     /// Advances every playing source by `seconds` of playback, unless the listener is paused. The runtime
     /// calls this at the end of every frame with the frame's unscaled time.
@@ -45,6 +56,17 @@ class AudioSystem {
 
     /// A fresh voice id, unique in the process.
     static uint64_t newVoiceId();
+
+    /// Starts mixing what is heard into a buffer at the end of every frame (`sampleRate` Hz, stereo),
+    /// frame by frame as a device would play it; a capture already running starts again empty.
+    void startCapture(int sampleRate = 48000);
+    /// Ends the capture and hands over its interleaved stereo samples.
+    std::vector<float> stopCapture();
+    bool capturing() const { return capture_ != nullptr; }
+    /// The samples captured so far (empty without a capture).
+    const std::vector<float>& captured() const;
+    /// The capture's mixer (null without a capture), to set its master level.
+    AudioMixer* captureMixer() { return capture_ ? &capture_->mixer : nullptr; }
 
     // Internal: sources and listeners register while they are enabled.
     void addSource(AudioSource* s);
@@ -59,6 +81,14 @@ class AudioSystem {
     std::vector<Handle<AudioListener>> listeners_;
     float listenerVolume_ = 1.0f;
     bool listenerPaused_ = false;
+    struct Capture {
+        explicit Capture(int rate) : mixer(rate, 2) {}
+        AudioMixer mixer;
+        std::vector<float> samples;
+        double owed = 0.0;  // frames not yet mixed (fractions of a frame carry over)
+    };
+    void captureFrame(double seconds);
+    std::unique_ptr<Capture> capture_;
 };
 
 }  // namespace br
