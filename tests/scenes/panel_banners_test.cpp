@@ -151,7 +151,7 @@ TEST_F(PanelBanners, TheResultPanelsShowTheMediumBanner) {
     ASSERT_NE(restart, nullptr);
     ASSERT_TRUE(restart->getComponent<Button>()->click());
     expectInterstitialThenClose();
-    seconds(4.5);
+    seconds(5.2);  // the bar stood still while the ad was open
     ASSERT_EQ(activeScene(), "Gameplay");
     ASSERT_FALSE(isActive("LevelFailed"));
     expectMediumBanner(false);
@@ -206,7 +206,7 @@ TEST_F(PanelBanners, TheRaceResultPanelShowsTheMediumBannerAndTheLoadingScreenTa
     ASSERT_NE(next, nullptr);
     ASSERT_TRUE(next->getComponent<Button>()->click());
     expectInterstitialThenClose();
-    seconds(4.5);
+    seconds(5.2);  // the bar stood still while the ad was open
     EXPECT_EQ(activeScene(), "LevelSelection");
     EXPECT_FALSE(isActive(kMedium));
 }

@@ -140,6 +140,10 @@ AdOverlay* AdOverlay::open(AdOverlayDesc desc) {
     overlay->closeButton_ = close->gameObject();
     click->onClick.add(overlay, &AdOverlay::clickAd);
     Runtime::current().local<OverlayState>().open = overlay;
+    // As on a phone, where the ad is an activity of its own: the game stands still under it.
+    Runtime::current().loseFocus(FocusReason::FullScreenAd);
+    Runtime::current().holdFocus(root);
+    overlay->holdsFocus_ = true;
     overlay->refresh();
     return overlay;
 }
@@ -188,7 +192,16 @@ void AdOverlay::closeAd() {
     auto closed = std::move(desc_.closed);
     gameObject()->setActive(false);
     destroy(gameObject());
+    giveBackFocus();
     if (closed) closed(watched);
+}
+
+void AdOverlay::onDestroy() { giveBackFocus(); }
+
+void AdOverlay::giveBackFocus() {
+    if (!holdsFocus_) return;
+    holdsFocus_ = false;
+    if (Runtime* rt = Runtime::currentOrNull()) rt->regainFocus(FocusReason::FullScreenAd);
 }
 
 void AdOverlay::clickAd() {

@@ -2,7 +2,8 @@
 // What the player sees of ads: the full-screen overlay of an ad being shown (AdOverlay, closed by its
 // "closeAd" button, with a countdown on rewarded formats) and the scene objects of banner views. Both are
 // ordinary widgets kept across scene loads, so the window draws them on top of the scene and the
-// automation driver finds and clicks them by name.
+// automation driver finds and clicks them by name. An open overlay holds the game's focus: the game
+// stands still under it until it closes.
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,7 @@ class AdOverlay : public Component {
     static AdOverlay* current();
 
     void update() override;
+    void onDestroy() override;
     /// Closes the overlay (the "closeAd" button; it appears after closeAfterSeconds).
     void closeAd();
     /// The player taps the ad ("clickAd").
@@ -55,11 +57,13 @@ class AdOverlay : public Component {
 
   private:
     void refresh();
+    void giveBackFocus();
 
     AdOverlayDesc desc_;
     float elapsed_ = 0.0f;
     bool rewardDone_ = false;
     bool closing_ = false;
+    bool holdsFocus_ = false;
     Handle<Text> countdown_;
     Handle<Image> progress_;
     Handle<GameObject> closeButton_;

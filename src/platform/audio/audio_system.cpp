@@ -47,9 +47,14 @@ ListenerPose AudioSystem::listenerPose() const {
     return {t->position(), t->right()};
 }
 
+bool AudioSystem::silent() const {
+    // The game's own pause and the focus pause are kept apart, so neither undoes the other.
+    return listenerPaused_ || !runtime_->hasFocus();
+}
+
 void AudioSystem::advance(double seconds) {
     if (capture_) captureFrame(seconds);
-    if (listenerPaused_) return;
+    if (silent()) return;
     const ListenerPose pose = listenerPose();
     for (const auto& h : sources_)
         if (AudioSource* s = h.get()) {
@@ -60,7 +65,7 @@ void AudioSystem::advance(double seconds) {
 
 std::vector<ActiveVoice> AudioSystem::voices() const {
     std::vector<ActiveVoice> out;
-    if (listenerPaused_) return out;
+    if (silent()) return out;
     const ListenerPose pose = listenerPose();
     for (const auto& h : sources_)
         if (AudioSource* s = h.get()) s->appendVoices(out, listenerVolume_, pose);

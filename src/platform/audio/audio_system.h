@@ -45,8 +45,10 @@ class AudioSystem {
     /// where they look; the origin facing +Z when there is neither.
     ListenerPose listenerPose() const;
     glm::vec3 listenerPosition() const { return listenerPose().position; }
+    /// Nothing plays: the listener is paused or the game has lost its focus.
+    bool silent() const;
 
-    /// Advances every playing source by `seconds` of playback, unless the listener is paused. The runtime
+    /// Advances every playing source by `seconds` of playback, unless silent(). The runtime
     /// calls this at the end of every frame with the frame's unscaled time.
     void advance(double seconds);
     /// Everything that is heard now, with final gains; empty while the listener is paused.

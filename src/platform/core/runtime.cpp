@@ -63,17 +63,20 @@ void Runtime::tick(double realSeconds) {
     double real = std::clamp(realSeconds, 0.0, static_cast<double>(t.maximumDeltaTime));
     t.unscaledDeltaTime = static_cast<float>(real);
     t.unscaledTime += real;
-    double scaled = real * std::max(0.0f, t.timeScale);
+    // Without the focus scaled time stands, but the time scale keeps what scenes set meanwhile.
+    double scaled = hasFocus() ? real * std::max(0.0f, t.timeScale) : 0.0;
     t.deltaTime = static_cast<float>(scaled);
     t.time += scaled;
 
     runPendingStarts();
-    t.accumulator += scaled;
-    runFixedSteps();
-    runHooks(Phase::AfterFixedSteps);
-    runPendingStarts();
+    if (hasFocus()) {
+        t.accumulator += scaled;
+        runFixedSteps();
+        runHooks(Phase::AfterFixedSteps);
+        runPendingStarts();
+    }
     runUpdates(1, &Component::update);
-    runInvokes();
+    if (hasFocus()) runInvokes();
     runRoutines();
     runUpdates(2, &Component::lateUpdate);
     dispatcher_.drain();
@@ -97,14 +100,20 @@ void Runtime::finishPendingLoad() {
 
 void Runtime::runPendingStarts() {
     // Starts may enable further components; those start in the same pass.
+    // Those that may not run without the focus wait for it.
+    std::vector<Handle<Component>> waiting;
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i].get();
         if (!c || c->state().started || !c->isActiveAndEnabled()) continue;
+        if (!runsNow(c)) {
+            waiting.push_back(pendingStart_[i]);
+            continue;
+        }
         c->state().started = true;
         c->start();
     }
     // A component that is not live now is queued again when it next goes live.
-    pendingStart_.clear();
+    pendingStart_ = std::move(waiting);
 }
 
 void Runtime::runFixedSteps() {
@@ -131,7 +140,7 @@ void Runtime::runUpdates(int list, void (Component::*hook)()) {
     const size_t n = items.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = items[i];
-        if (!c || !c->state().started) continue;
+        if (!c || !c->state().started || !runsNow(c)) continue;
         (c->*hook)();
     }
     compactLive(list);
@@ -271,6 +280,7 @@ void Runtime::runRoutines() {
             if (owner) --owner->state().routines;
             continue;
         }
+        if (!hasFocus() && (!owner || !runsNow(owner))) continue;
         Routine::Handle inner = routines_[i].handle;
         while (inner.promise().child) inner = inner.promise().child;
         if (!routineReady(inner.promise().wait)) continue;
@@ -325,6 +335,37 @@ void Runtime::runInvokes() {
     }
     std::erase_if(invokes_, [](const InvokeEntry& e) { return e.dead; });
 }
+
+void Runtime::loseFocus(FocusReason reason) {
+    ++focusLosses_[static_cast<int>(reason)];
+    ++focusLost_;
+}
+
+void Runtime::regainFocus(FocusReason reason) {
+    int& n = focusLosses_[static_cast<int>(reason)];
+    if (n == 0) {
+        Log::warning("focus: regained for a reason it was not lost for; ignored");
+        return;
+    }
+    --n;
+    if (--focusLost_ == 0) focusHolders_.clear();
+}
+
+void Runtime::holdFocus(GameObject* root) {
+    if (!root) return;
+    std::erase_if(focusHolders_, [](const Handle<GameObject>& h) { return !h; });
+    focusHolders_.emplace_back(root);
+}
+
+bool Runtime::runsNow(const GameObject* g) const {
+    if (hasFocus()) return true;
+    for (; g; g = g->parent())
+        for (const auto& h : focusHolders_)
+            if (h.get() == g) return true;
+    return false;
+}
+
+bool Runtime::runsNow(const Component* c) const { return hasFocus() || runsNow(c->gameObject()); }
 
 int Runtime::addHook(Phase phase, std::function<void()> fn) {
     int id = nextHookId_++;

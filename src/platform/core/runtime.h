@@ -14,6 +14,10 @@
 //   7. dispatcher      work posted from other threads
 //   8. render          Render hooks (the window draws here)
 //   9. end of frame    EndOfFrame hooks, destroy what was destroyed this frame, then a pending scene load
+//
+// While the game has lost its focus (a full-screen ad, the page or app in the background) scaled time
+// stands whatever the time scale says: steps 2 to 6 run only for the objects that hold the focus (the ad
+// on screen); the dispatcher, render and end of frame run as always.
 
 #include <functional>
 #include <memory>
@@ -51,6 +55,10 @@ struct RuntimeOptions {
 /// go in bulk.
 enum class Phase { FixedStep, AfterFixedSteps, Render, EndOfFrame, SceneTeardownBegins, SceneTeardownEnds };
 
+/// Why the game lost its focus. Each reason counts its losses; the focus is back once every count is 0.
+enum class FocusReason : uint8_t { FullScreenAd, Background };
+inline constexpr int kFocusReasons = 2;
+
 class Runtime {
   public:
     explicit Runtime(RuntimeOptions options = {});
@@ -87,6 +95,19 @@ class Runtime {
         return *raw;
     }
 
+    /// The game's focus, as a phone app has it. Losing it does not touch the time scale: the values
+    /// scenes set meanwhile stand when it comes back.
+    void loseFocus(FocusReason reason);
+    /// Gives back one loss of `reason`; one that was never lost is logged and ignored.
+    void regainFocus(FocusReason reason);
+    bool hasFocus() const { return focusLost_ == 0; }
+    int focusLosses(FocusReason reason) const { return focusLosses_[static_cast<int>(reason)]; }
+    /// `root` and everything under it keep running while the focus is away (the ad on screen). The
+    /// mark ends with the object.
+    void holdFocus(GameObject* root);
+    /// True while the focus is there, or when `g` lies under an object that holds it.
+    bool runsNow(const GameObject* g) const;
+
     /// Registers a hook for a phase of the frame; returns an id for removeHook.
     int addHook(Phase phase, std::function<void()> fn);
     void removeHook(int id);
@@ -122,6 +143,7 @@ class Runtime {
     void runDestroys();
     void compactLive(int list);
     bool routineReady(const RoutineWait& w) const;
+    bool runsNow(const Component* c) const;
 
     struct RoutineEntry {
         RoutineId id;
@@ -166,6 +188,9 @@ class Runtime {
     std::vector<DelayedDestroy> delayedDestroys_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> locals_;
     std::vector<std::shared_ptr<void>> localOrder_;
+    int focusLosses_[kFocusReasons] = {};
+    int focusLost_ = 0;
+    std::vector<Handle<GameObject>> focusHolders_;
 };
 
 }  // namespace br

@@ -134,6 +134,10 @@ void Application::returnedToForeground(double secondsAway) {
     s.lastSecondsAway = secondsAway > 0.0 ? secondsAway : 0.0;
 }
 
+void Application::loseFocus(FocusReason reason) { Runtime::current().loseFocus(reason); }
+void Application::regainFocus(FocusReason reason) { Runtime::current().regainFocus(reason); }
+bool Application::hasFocus() { return Runtime::current().hasFocus(); }
+
 int Application::foregroundReturns() { return state().foregroundReturns; }
 double Application::lastSecondsAway() { return state().lastSecondsAway; }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/runtime.h"
+
 namespace br {
 
 enum class RuntimePlatform { Desktop, Android };
@@ -63,6 +65,15 @@ class Application {
     /// Default ReachableViaLocalAreaNetwork; the setter is for tests and the automation driver.
     static NetworkReachability internetReachability();
     static void setInternetReachability(NetworkReachability reachability);
+
+    /// The game loses its focus, as a phone app does under a full-screen ad or in the background: until
+    /// every loss is given back, physics, game time, routines, delayed calls and the updates stand, game
+    /// audio is paused and input reaches only what holds the focus (Runtime::holdFocus). The time scale
+    /// is left alone, so what scenes set meanwhile holds afterwards. Losses count per reason.
+    static void loseFocus(FocusReason reason);
+    /// Gives back one loss of `reason` (a reason never lost is logged and ignored).
+    static void regainFocus(FocusReason reason);
+    static bool hasFocus();
 
     /// The window came back to the foreground after `secondsAway` seconds in the background (the window
     /// front end calls this; tests and the automation driver may too).

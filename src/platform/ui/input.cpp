@@ -20,7 +20,9 @@ constexpr std::array<const char*, static_cast<size_t>(KeyCode::Count)> kNames = 
 
 InputState& st() { return Runtime::current().local<InputState>(); }
 
-bool valid(int button) { return button >= 0 && button < 3; }
+// Without the focus the game reads no input: it is the ad's (or nobody's) until the focus returns.
+bool focused() { return Runtime::current().hasFocus(); }
+bool valid(int button) { return button >= 0 && button < 3 && focused(); }
 size_t idx(KeyCode k) { return static_cast<size_t>(k); }
 
 }  // namespace
@@ -54,13 +56,17 @@ const char* keyCodeName(KeyCode key) {
     return i < kNames.size() ? kNames[i] : "None";
 }
 
-int Input::touchCount() { return static_cast<int>(st().touches.size()); }
+int Input::touchCount() { return focused() ? static_cast<int>(st().touches.size()) : 0; }
 Touch Input::getTouch(int index) {
     auto& t = st().touches;
+    if (!focused()) return {};
     if (index < 0 || index >= static_cast<int>(t.size())) return {};
     return t[static_cast<size_t>(index)];
 }
-const std::vector<Touch>& Input::touches() { return st().touches; }
+const std::vector<Touch>& Input::touches() {
+    static const std::vector<Touch> none;
+    return focused() ? st().touches : none;
+}
 bool Input::getMouseButton(int b) { return valid(b) && st().mouse[b]; }
 bool Input::getMouseButtonDown(int b) { return valid(b) && st().mouse[b] && !st().mousePrev[b]; }
 bool Input::getMouseButtonUp(int b) { return valid(b) && !st().mouse[b] && st().mousePrev[b]; }
@@ -68,12 +74,15 @@ glm::vec2 Input::mousePosition() { return st().mousePosition; }
 float Input::getAxis(std::string_view name) {
     auto& a = st().axes;
     auto it = a.find(name);
-    return it == a.end() ? 0.0f : it->second;
+    return it == a.end() || !focused() ? 0.0f : it->second;
 }
-bool Input::getKey(KeyCode k) { return k != KeyCode::None && k < KeyCode::Count && st().keys[idx(k)]; }
+bool Input::getKey(KeyCode k) {
+    return k != KeyCode::None && k < KeyCode::Count && focused() && st().keys[idx(k)];
+}
 bool Input::getKeyDown(KeyCode k) { return getKey(k) && !st().keysPrev[idx(k)]; }
 bool Input::getKeyUp(KeyCode k) {
-    return k != KeyCode::None && k < KeyCode::Count && !st().keys[idx(k)] && st().keysPrev[idx(k)];
+    return k != KeyCode::None && k < KeyCode::Count && focused() && !st().keys[idx(k)] &&
+           st().keysPrev[idx(k)];
 }
 glm::vec2 Input::screenSize() { return st().screen; }
 

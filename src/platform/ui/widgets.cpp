@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/game_object.h"
+#include "platform/core/runtime.h"
 
 namespace br {
 
@@ -11,6 +12,8 @@ void Image::setFillAmount(float f) { fill_ = std::isnan(f) ? 0.0f : std::clamp(f
 
 bool Button::click() {
     if (!interactable || !isActiveAndEnabled()) return false;
+    // Without the focus only what holds it (the ad on screen) takes clicks.
+    if (!Runtime::current().runsNow(gameObject())) return false;
     ++clicks_;
     onClick.raise();
     return true;
