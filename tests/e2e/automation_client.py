@@ -28,7 +28,11 @@ class AutomationError(RuntimeError):
 class Game:
     """The game under `binary --headless --automation`, with its log lines collected in a file."""
 
-    def __init__(self, binary, data_dir=None, platform=None, fps=None, extra_args=(), timeout=120.0):
+    def __init__(self, binary, data_dir=None, platform=None, fps=None, extra_args=(), timeout=120.0,
+                 close_ads=False):
+        """With `close_ads`, waits close every full-screen ad as soon as it lets the player, as a player who
+        only wants to play would: the game stands still under an open ad."""
+        self.close_ads = close_ads
         args = [binary, "--headless", "--automation"]
         if data_dir is not None:
             args += ["--data-dir", str(data_dir)]
@@ -94,23 +98,51 @@ class Game:
     def step(self, frames=1):
         return self.call("step", frames=frames)
 
-    def wait(self, seconds):
-        return self.call("wait", seconds=seconds)
+    def wait(self, seconds, close_ads=None):
+        if not (self.close_ads if close_ads is None else close_ads):
+            return self.call("wait", seconds=seconds)
+        answer, left = None, seconds
+        while left > 1e-9:
+            answer = self.call("wait", seconds=min(left, 0.25))
+            left -= 0.25
+            self.close_open_ad()
+        return answer if answer is not None else self.call("wait", seconds=0)
 
-    def wait_for(self, name=None, path=None, timeout=10.0, **condition):
-        return self.call("wait_for", timeout=timeout, **_target(name, path), **condition)
+    def wait_for(self, name=None, path=None, timeout=10.0, close_ads=None, **condition):
+        if not (self.close_ads if close_ads is None else close_ads):
+            return self.call("wait_for", timeout=timeout, **_target(name, path), **condition)
+        left = timeout
+        while True:
+            answer = self.send({"cmd": "wait_for", "timeout": min(left, 0.5), **_target(name, path), **condition})
+            left -= 0.5
+            if answer["ok"] or left <= 1e-9:
+                if not answer["ok"]:
+                    raise AutomationError(f"wait_for: {answer.get('error')}", answer)
+                return answer
+            self.close_open_ad()
+
+    def close_open_ad(self):
+        """Closes the full-screen ad on screen if its close button shows; returns whether it did."""
+        if not self.find(name="AdOverlay").get("activeInHierarchy"):
+            return False
+        if not self.find(path="AdOverlay/closeAd").get("activeInHierarchy"):
+            return False
+        self.click(path="AdOverlay/closeAd")
+        return True
 
     def scene(self):
         return self.call("scene")
 
-    def wait_scene(self, name, timeout=30.0, slice_seconds=0.25):
+    def wait_scene(self, name, timeout=30.0, slice_seconds=0.25, close_ads=None):
         """Runs the game in short slices until `name` is the active scene; raises after `timeout` s."""
         waited = 0.0
         while self.scene()["name"] != name:
             if waited >= timeout:
                 raise AutomationError(f"scene {name!r} not reached within {timeout} s (at {self.scene()['name']!r})")
-            self.wait(slice_seconds)
+            self.wait(slice_seconds, close_ads=close_ads)
             waited += slice_seconds
+        # One frame more, so that the objects of a scene that loaded at the end of the last one have started.
+        self.step(1)
         return self.scene()
 
     def find(self, name=None, path=None):

@@ -190,6 +190,9 @@ class Pilot:
             if until and frames % 12 == 0 and game.find(name=until)["activeInHierarchy"]:
                 self.let_go()
                 return until, respawns
+            if frames % 12 == 0 and self.close_ads():
+                # The game stood still under the ad (the pick-up's interstitial): drive on from here.
+                continue
             if frames % 30 == 0 or self._end:
                 if self.level_end():
                     self.let_go()

@@ -17,7 +17,7 @@ LEVELS = [int(a) for a in sys.argv[2:]] or list(range(1, 11))
 
 def play(level):
     with tempfile.TemporaryDirectory(prefix="backroad-missions-") as data:
-        with Game(BINARY, data_dir=data, extra_args=("--scene", "LevelSelection"), timeout=600) as game:
+        with Game(BINARY, data_dir=data, extra_args=("--scene", "LevelSelection"), timeout=600, close_ads=True) as game:
             game.setpref("Level", int=11)
             game.setpref("coins", int=0)
             game.step(2)

@@ -32,7 +32,7 @@ def level_of(objective):
 def play(binary, level, mode):
     started = time.monotonic()
     with tempfile.TemporaryDirectory(prefix="backroad-hand-") as data:
-        with Game(binary, data_dir=data, extra_args=("--scene", "LevelSelection"), timeout=600) as game:
+        with Game(binary, data_dir=data, extra_args=("--scene", "LevelSelection"), timeout=600, close_ads=True) as game:
             game.setpref("Level", int=level)  # this level is the newest open one
             game.setpref("coins", int=0)
             pilot = Pilot(game, mode)

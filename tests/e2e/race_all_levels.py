@@ -22,7 +22,7 @@ FINISHED = re.compile(r"race: (.*) finished (\d+) in ([\d.]+) s")
 
 def race(mode, button, panel, level):
     with tempfile.TemporaryDirectory(prefix="backroad-races-") as data, Game(
-        BINARY, data_dir=data, extra_args=["--scene", "LevelSelection"], timeout=600
+        BINARY, data_dir=data, extra_args=["--scene", "LevelSelection"], timeout=600, close_ads=True
     ) as game:
         game.setpref("RaceAutopilot", int=1)
         for key in ("LevelRacing", "LevelDesert", "LevelSnow", "Level"):

@@ -49,7 +49,7 @@ def play(game):
     game.wait(2)
     if game.find(name="ConsentForm")["activeInHierarchy"]:
         game.click("consentAccept")
-    game.wait_scene("MainMenu", timeout=11)
+    game.wait_scene("MainMenu", timeout=11, close_ads=True)
     close_open_ad(game)
     coins = game.pref("coins")["value"] or 0
     check(not game.find(name="AdOverlay")["found"], "an ad on screen before any was asked for", game)

@@ -10,7 +10,7 @@ BINARY = sys.argv[1]
 
 
 def main():
-    with tempfile.TemporaryDirectory(prefix="backroad-e2e-") as data, Game(BINARY, data_dir=data) as game:
+    with tempfile.TemporaryDirectory(prefix="backroad-e2e-") as data, Game(BINARY, data_dir=data, close_ads=True) as game:
         # A first start asks for consent (answered headless like any panel) before the menu comes.
         game.wait(2)
         check(game.find(name="ConsentForm")["activeInHierarchy"], "no consent form at the first start", game)

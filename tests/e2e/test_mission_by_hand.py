@@ -15,7 +15,7 @@ BINARY = sys.argv[1]
 
 
 def session(data, level=1):
-    game = Game(BINARY, data_dir=data, extra_args=("--scene", "LevelSelection"))
+    game = Game(BINARY, data_dir=data, extra_args=("--scene", "LevelSelection"), close_ads=True)
     game.setpref("Level", int=level)
     game.setpref("coins", int=0)
     return game

@@ -12,11 +12,11 @@ BINARY = sys.argv[1]
 
 def main():
     with tempfile.TemporaryDirectory(prefix="backroad-e2e-") as data:
-        with Game(BINARY, data_dir=data, extra_args=("--scene", "MainMenu")) as game:
+        with Game(BINARY, data_dir=data, extra_args=("--scene", "MainMenu"), close_ads=True) as game:
             game.setpref("playMode", int=1)
             game.setpref("Mode", int=1)
             game.setpref("coins", int=0)
-        with Game(BINARY, data_dir=data, extra_args=("--scene", "Gameplay")) as game:
+        with Game(BINARY, data_dir=data, extra_args=("--scene", "Gameplay"), close_ads=True) as game:
             # The phone rings a second in.
             game.wait_for(name="phoneCallPanel", active=True, timeout=2)
             check(game.find(name="Timer_txt")["text"] in ("01:49", "01:48"), "timer a second in", game)

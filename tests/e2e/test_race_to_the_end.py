@@ -12,7 +12,7 @@ BINARY = sys.argv[1]
 
 def main():
     with tempfile.TemporaryDirectory(prefix="backroad-e2e-") as data, Game(
-        BINARY, data_dir=data, extra_args=["--scene", "LevelSelection"]
+        BINARY, data_dir=data, extra_args=["--scene", "LevelSelection"], close_ads=True
     ) as game:
         game.setpref("RaceAutopilot", int=1)
         game.setpref("coins", int=50)

@@ -20,7 +20,8 @@ struct Counter : Component {
     void start() override {
         ++starts;
         startRoutine(tick());
-        invokeRepeating("every", [this] { ++invokes; }, 0.1f, 0.1f);
+        invokeRepeating(
+            "every", [this] { ++invokes; }, 0.1f, 0.1f);
     }
     void fixedUpdate() override { ++steps; }
     void update() override {
