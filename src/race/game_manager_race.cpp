@@ -222,8 +222,6 @@ void gameManagerRace::RacelevelCompleted() {
 
 void gameManagerRace::BackLevelSelection() {
     Time::setTimeScale(1.0f);
-    // The menus have their music back.
-    if (SoundManager* sm = SoundManager::instance()) sm->playMainMenuSound();
     setActive(LoadingBackModeSeletion, true);
 }
 

@@ -59,20 +59,11 @@ GameObject* drawn(const char* name, GameObject* parent, Primitive p, glm::vec3 l
 // floats over its cab.
 void fitNavigation(GameObject* truck) {
     GameObject* route = GameObject::create("MapLine", truck);
-    auto* line = route->addComponent<LineRenderer>();
-    line->alignment = LineRenderer::Alignment::Ground;
-    line->width = 1.1f;
-    line->color = {0.15f, 0.85f, 1.0f, 0.85f};
+    fitRouteLine(route);
     route->addComponent<MapLine>();
 
     GameObject* nav = GameObject::create("MissionNavigation", truck);
-    GameObject* pointer = GameObject::create("pointer", nav);
-    pointer->transform().setLocalPosition({0.0f, 3.6f, 0.0f});
-    auto arrow = paint("Pointer", {1.0f, 0.82f, 0.1f, 1.0f});
-    // The cone's tip is its +Y; turned onto the pointer's forward, which faces the goal.
-    drawn("PointerTip", pointer, Primitive::Cone, {0.0f, 0.0f, 0.35f}, {0.7f, 0.9f, 0.7f}, arrow,
-          {90.0f, 0.0f, 0.0f});
-    drawn("PointerTail", pointer, Primitive::Box, {0.0f, 0.0f, -0.35f}, {0.22f, 0.22f, 0.7f}, arrow);
+    GameObject* pointer = fitPointer(nav);
     nav->addComponent<MissionNavigation>()->pointer = pointer;
 }
 

@@ -22,11 +22,13 @@
 #include "platform/racing/race_statistics.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
+#include "platform/render/line_renderer.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/store/pref_store.h"
 #include "platform/vehicles/car_camera.h"
 #include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/car_reset.h"
 #include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/vehicle_builder.h"
 #include "platform/vehicles/wheel_controller.h"
@@ -34,6 +36,7 @@
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "race/game_manager_race.h"
+#include "race/race_guide.h"
 #include "race/race_hud.h"
 #include "scenes/free_drive_level.h"
 #include "scenes/race_content.h"
@@ -159,8 +162,11 @@ void buildRoad(GameObject* level, const std::vector<glm::vec3>& line, bool loop,
     }
 }
 
-/// The gates racers pass, drawn as two posts and a banner; they go to the race manager in order.
-void buildGates(GameObject* level, RaceManager& race, const RaceRoute& route, float halfWidth) {
+/// The gates racers pass, drawn as two posts and a banner; they go to the race manager in order. Returns
+/// the gate objects in that order.
+std::vector<Handle<GameObject>> buildGates(GameObject* level, RaceManager& race, const RaceRoute& route,
+                                           float halfWidth) {
+    std::vector<Handle<GameObject>> out;
     auto post = material("GatePost", {0.85f, 0.85f, 0.88f, 1.0f});
     auto banner = material("GateBanner", {0.95f, 0.45f, 0.10f, 1.0f});
     auto finish = material("FinishBanner", {0.95f, 0.95f, 0.95f, 1.0f});
@@ -183,7 +189,28 @@ void buildGates(GameObject* level, RaceManager& race, const RaceRoute& route, fl
                               last ? finish : banner);
         b->transform().setLocalPosition({0.0f, 5.2f, 0.0f});
         b->transform().setLocalEulerAngles(glm::vec3(0.0f));
+        out.emplace_back(g);
     }
+    return out;
+}
+
+/// The route line, the arrow over the player's car and the next gate lit up; the reset button and R put
+/// the car back at its last checkpoint.
+RaceGuide* buildGuide(RaceManager& race, std::vector<Handle<GameObject>> gates, GameObject* player) {
+    auto* guide = GameObject::create("RaceGuide")->addComponent<RaceGuide>();
+    guide->race = &race;
+    guide->gates = std::move(gates);
+    // Bright green against the orange of the gates after it, and lit as if by its own lamp.
+    guide->nextLook = material("NextGate", {0.25f, 1.0f, 0.35f, 1.0f});
+    guide->line = fitRouteLine(GameObject::create("RaceLine"));
+    GameObject* holder = GameObject::create("RaceNavigation", player);
+    guide->pointer = fitPointer(holder);
+    if (auto* reset = player->getComponent<CarReset>())
+        reset->resetPlace = [g = Handle<RaceGuide>(guide)](glm::vec3& at, glm::vec3& forward) {
+            const RaceGuide* live = g.get();
+            return live && live->resetPlace(at, forward);
+        };
+    return guide;
 }
 
 /// The level's road and markers as they stand in `world`.
@@ -454,6 +481,7 @@ void buildRacingScene(Scene& /*scene*/) {
 
     std::string title = "Race";
     int reward = 0;
+    RaceGuide* guide = nullptr;
     if (played) {
         title = std::string(look.title) + " " + std::to_string(current + 1) + " - " + played->name;
         reward = played->coinReward;
@@ -495,8 +523,9 @@ void buildRacingScene(Scene& /*scene*/) {
             sun->transform().setEulerAngles({50.0f, -30.0f, 0.0f});
             sun->addComponent<Light>();
         }
-        buildGates(playedObject, *race, route, played->halfWidth);
+        std::vector<Handle<GameObject>> gates = buildGates(playedObject, *race, route, played->halfWidth);
         race->laps = route.loop ? played->laps : 1;
+        race->course = CourseLine(route.line, route.loop);
         std::function<bool(const glm::vec3&)> inWater;
         if (world) inWater = waterTest(*world);
 
@@ -547,6 +576,7 @@ void buildRacingScene(Scene& /*scene*/) {
         autopilot->setEnabled(false);
         control->autopilot = Runtime::current().prefs().getInt(kRaceAutopilotKey, 0) == 1;
         hud->playerCar = car;
+        guide = buildGuide(*race, std::move(gates), player);
 
         // The AI jeep waits at the back of the grid until a trigger of the level sends it out.
         SimpleVehicleDesc jeep;
@@ -587,9 +617,10 @@ void buildRacingScene(Scene& /*scene*/) {
     hud->bindRace();
     const float volume =
         Runtime::current().prefs().getFloat(keys::masterVolume.name, keys::masterVolume.fallback);
-    GameObject* hudRoot = buildRaceHud(
-        *hud, *manager, {title, reward, std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f});
-    if (played) buildCameraViews(cam, hudRoot, ui::at({0.0f, 1.0f}, {110.0f, -240.0f}, {180.0f, 50.0f}));
+    GameObject* hudRoot =
+        buildRaceHud(*hud, *manager,
+                     {title, reward, std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f, guide});
+    if (played) buildCameraViews(cam, hudRoot, kRaceViewButton);
 }
 
 }  // namespace br

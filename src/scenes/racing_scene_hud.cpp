@@ -8,7 +8,9 @@
 #include "platform/ui/widgets.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/car_input.h"
+#include "platform/vehicles/car_reset.h"
 #include "race/game_manager_race.h"
+#include "race/race_guide.h"
 #include "race/race_hud.h"
 #include "scenes/drive_hud.h"
 #include "scenes/touch_controls.h"
@@ -100,12 +102,25 @@ GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudDe
     slider->setValueWithoutNotify(desc.volume);
     slider->onValueChanged.add(&hud, &RaceHud::VolumeChanged);
 
+    // Back at the last checkpoint passed, facing on (R does the same).
+    CarController* car = hud.playerCar.get();
+    if (CarReset* reset = car ? car->getComponent<CarReset>() : nullptr)
+        ui::bind(ui::iconButton("ResetBtn", root, at({1.0f, 1.0f}, {-110.0f, -205.0f}, {180.0f, 50.0f}),
+                                "Reset", "restart"),
+                 reset, &CarReset::ResetBtn);
+    if (desc.guide) {
+        GameObject* warning = ui::panel("WrongWay", root, at({0.5f, 1.0f}, {0.0f, -225.0f}, {420.0f, 70.0f}),
+                                        {0.80f, 0.12f, 0.10f, 0.85f});
+        ui::label("WrongWayText", warning, centred({0.0f, 0.0f}, {400.0f, 64.0f}), "WRONG WAY", 44.0f);
+        warning->setActive(false);
+        desc.guide->wrongWay = warning;
+    }
+
     hud.speedText =
         readout("SpeedPanel", "SpeedText", root,
                 at({0.5f, 0.0f}, {0.0f, 60.0f + kBannerClearance}, {220.0f, 80.0f}), "0 km/h", 40.0f);
     // Gear and engine speed beside the speed, and the pedals and steering for a touch screen, as in the
     // other driving scenes.
-    CarController* car = hud.playerCar.get();
     buildDriveHud(root, car);
     buildTouchControls(ui::fullWidget("MobileControls", root), car ? car->getComponent<CarInput>() : nullptr);
     hud.countdownText =

@@ -3,9 +3,12 @@
 
 #include <string>
 
+#include "scenes/ui_helpers.h"
+
 namespace br {
 
 class GameObject;
+class RaceGuide;
 class RaceHud;
 class gameManagerRace;
 
@@ -16,11 +19,16 @@ struct RaceHudDesc {
     int reward = 0;
     /// The stored master volume the slider starts at (0..1).
     float volume = 1.0f;
+    /// Gets the wrong-way warning (none: no warning is built).
+    RaceGuide* guide = nullptr;
 };
 
+/// Where the camera-view button stands: in the right-hand column, under the reset button.
+inline constexpr ui::Place kRaceViewButton{{1.0f, 1.0f}, {-110.0f, -262.0f}, {180.0f, 50.0f}};
+
 /// Builds the HUD under a new root "HUD": the race readouts wired into `hud`, the volume slider, the
-/// menu button, the completion banner and panels and the two loading screens wired into `manager`.
-/// Returns the HUD root.
+/// menu button, the reset button ("ResetBtn", for the player's car's CarReset), the wrong-way warning, the
+/// completion banner and panels and the two loading screens wired into `manager`. Returns the HUD root.
 GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudDesc& desc);
 
 }  // namespace br

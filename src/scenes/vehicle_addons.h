@@ -12,6 +12,7 @@ namespace br {
 
 class CarSoundSystem;
 class GameObject;
+class LineRenderer;
 struct SimpleVehicleDesc;
 
 /// Adds the parts to `vehicle` (its wheels "WheelFL" ... "WheelRR" and their visuals must exist).
@@ -26,6 +27,12 @@ glm::vec3 hitchPoint(const SimpleVehicleDesc& model);
 /// The engine note of `vehicle`: an EngineSound on its own child "EngineSound" (so the garage can switch
 /// it off alone) driven by a CarSoundSystem on the vehicle from its car controller. Null without one.
 CarSoundSystem* fitEngineSound(GameObject* vehicle);
+
+/// The arrow that floats over a vehicle's cab ("pointer", a child of `holder`, which rides on the vehicle),
+/// pointing along its forward axis: whoever guides the player turns it towards the goal.
+GameObject* fitPointer(GameObject* holder);
+/// The route line's ribbon (blue, lying on the ground) on `holder`, with no points yet.
+LineRenderer* fitRouteLine(GameObject* holder);
 
 /// The camera views of a driving scene, switched by a "CamSelectButton" under `buttonParent` (and kept
 /// under "CAM"): `follow` (the scene's own chasing camera), the bonnet view ("BonnetCamera", mounted

@@ -2,6 +2,7 @@
 // and on to the next level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -11,15 +12,20 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/racing/ai_driver.h"
+#include "platform/racing/course_line.h"
 #include "platform/racing/race_manager.h"
 #include "platform/racing/race_player_control.h"
 #include "platform/racing/race_statistics.h"
+#include "platform/render/line_renderer.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/ui/input.h"
 #include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/car_reset.h"
 #include "platform/vehicles/mobile_controller_setting.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "race/game_manager_race.h"
+#include "race/race_guide.h"
 #include "race/race_hud.h"
 #include "scenes/build_list.h"
 #include "scenes/race_content.h"
@@ -57,6 +63,21 @@ class RacingScene : public test::World {
     const RaceLevelEntry& level(int32_t mode, int32_t index) {
         return raceLevelsOf(raceContent(), mode)->levels[static_cast<size_t>(index)];
     }
+
+    /// Stands `car` on the course `s` metres along it, at rest, facing along it (or against it).
+    void standOnCourse(GameObject* car, float s, bool backwards = false) {
+        const CourseLine& course = manager().course;
+        glm::vec3 dir = course.directionAt(s);
+        if (backwards) dir = -dir;
+        car->transform().setPosition(course.pointAt(s) + glm::vec3(0.0f, 1.0f, 0.0f));
+        car->transform().setEulerAngles({0.0f, glm::degrees(std::atan2(dir.x, dir.z)), 0.0f});
+        if (auto* rb = car->getComponent<Rigidbody>()) {
+            rb->setVelocity(glm::vec3(0.0f));
+            rb->setAngularVelocity(glm::vec3(0.0f));
+        }
+    }
+    RaceStatistics& you() { return *player()->getComponent<RaceStatistics>(); }
+    RaceGuide& guide() { return *find("RaceGuide")->getComponent<RaceGuide>(); }
 
     /// Takes the player's vehicle through every gate of the race in order, as fast as the kit can see.
     void teleportThroughTheRace() {
@@ -323,7 +344,7 @@ TEST_F(RacingScene, TheVolumeSliderStoresAndAppliesTheMasterVolume) {
     EXPECT_FLOAT_EQ(AudioListener::volume(), 0.75f);
 }
 
-TEST_F(RacingScene, TheMenuMusicStopsForTheRaceAndComesBackOnTheWayOut) {
+TEST_F(RacingScene, TheMenuMusicStopsForTheRaceAndStaysOffOnTheWayBackToTheLevels) {
     loadNow("MainMenu");
     frames(1);
     ASSERT_TRUE(isActive("mainMenuSound"));
@@ -332,9 +353,10 @@ TEST_F(RacingScene, TheMenuMusicStopsForTheRaceAndComesBackOnTheWayOut) {
     EXPECT_FALSE(isActive("gamePlaySound"));
     ASSERT_TRUE(click("MenuBtn"));
     EXPECT_TRUE(isActive("LoadingBackModeSeletion"));
-    EXPECT_TRUE(isActive("mainMenuSound"));
+    EXPECT_FALSE(isActive("mainMenuSound"));
     seconds(5.2);
     EXPECT_EQ(activeScene(), "LevelSelection");
+    EXPECT_FALSE(isActive("mainMenuSound")) << "the main menu starts it, not the way out of a race";
 }
 
 TEST_F(RacingScene, AutopilotDrivesThePlayerAndTheJeepWaitsForItsSignal) {
@@ -350,6 +372,133 @@ TEST_F(RacingScene, AutopilotDrivesThePlayerAndTheJeepWaitsForItsSignal) {
     EXPECT_TRUE(isActive("JeepAi"));
     EXPECT_GT(glm::length(find("JeepAi")->transform().position() - jeepAt), 5.0f);
 }
+
+TEST_F(RacingScene, TheStartingPositionIsTheGridOrderAndPassingAnOpponentLowersIt) {
+    race(modes::kRace, 2);  // three opponents
+    RaceManager& m = manager();
+    ASSERT_EQ(m.racers.size(), 4u);
+    frames(3);
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(m.racer(n)->rank, n + 1) << "racer " << n << " on the grid";
+    EXPECT_EQ(textOf("PositionText"), "4/4") << "the player starts on the back row";
+    seconds(3.1);
+    // The field strung out along the course, the player behind them all, then past the last of them.
+    const float s = m.course.along(m.checkpoints[0].position) + 40.0f;
+    for (int n = 0; n < 3; ++n) standOnCourse(m.racer(n)->gameObject(), s + 30.0f + 20.0f * n);
+    standOnCourse(player(), s + 10.0f);
+    frames(2);
+    EXPECT_EQ(you().rank, 4);
+    standOnCourse(player(), s + 40.0f);
+    frames(2);
+    EXPECT_EQ(you().rank, 3) << "past one opponent";
+    EXPECT_EQ(textOf("PositionText"), "3/4");
+}
+
+TEST_F(RacingScene, DrivingTheWrongWayForThreeSecondsWarnsAndTurningBackClearsIt) {
+    race(modes::kRace, 0);
+    manager().startNow();
+    const float s = manager().course.along(manager().checkpoints[1].position) + 20.0f;
+    standOnCourse(player(), s, /*backwards=*/true);
+    Input::setKey(KeyCode::W, true);
+    seconds(2.0);
+    EXPECT_FALSE(isActive("WrongWay")) << "not yet: a moment the wrong way is no mistake";
+    seconds(2.0);
+    EXPECT_TRUE(isActive("WrongWay"));
+    EXPECT_EQ(textOf("WrongWayText"), "WRONG WAY");
+    standOnCourse(player(), manager().course.along(player()->transform().position()));
+    seconds(1.5);
+    EXPECT_FALSE(isActive("WrongWay")) << "heading the right way again";
+    Input::setKey(KeyCode::W, false);
+}
+
+TEST_F(RacingScene, TheResetButtonPutsTheCarBackAtTheLastCheckpointFacingTheNext) {
+    race(modes::kRace, 0);
+    manager().startNow();
+    const glm::vec3 grid = player()->transform().position();
+    RaceManager& m = manager();
+    // Before the first gate: back on the grid.
+    standOnCourse(player(), m.course.along(m.checkpoints[0].position) - 10.0f);
+    frames(2);
+    ASSERT_TRUE(click("ResetBtn"));
+    EXPECT_LT(glm::length(player()->transform().position() - grid), 2.0f);
+    // Through gate 0 and 1, then off into the field: back just past gate 1, facing on along the course.
+    for (int k : {0, 1})
+        for (float along : {-4.0f, 4.0f}) {
+            standOnCourse(player(), m.course.along(m.checkpoints[static_cast<size_t>(k)].position) + along);
+            frames(2);
+        }
+    ASSERT_EQ(you().nextCheckpoint, 2);
+    player()->transform().setPosition(m.checkpoints[1].position + glm::vec3(60.0f, 5.0f, 40.0f));
+    frames(2);
+    Input::setKey(KeyCode::R, true);
+    frames(1);
+    Input::setKey(KeyCode::R, false);
+    const float at = m.course.along(player()->transform().position());
+    const float gate = m.course.along(m.checkpoints[1].position);
+    EXPECT_GT(m.course.ahead(gate, at), 1.0f);
+    EXPECT_LT(m.course.ahead(gate, at), 8.0f);
+    const glm::vec3 flatAt = player()->transform().position();
+    EXPECT_LT(glm::length(glm::vec2(flatAt.x, flatAt.z) -
+                          glm::vec2(m.course.pointAt(at).x, m.course.pointAt(at).z)),
+              1.0f)
+        << "on the course";
+    EXPECT_GT(glm::dot(player()->transform().forward(), m.course.directionAt(at)), 0.95f);
+    frames(30);
+    EXPECT_EQ(you().nextCheckpoint, 2) << "nothing counted or lost by the reset";
+}
+
+class RaceGuidance : public RacingScene, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(RaceGuidance, TheLineAndTheArrowLeadToTheNextCheckpointAtEveryCheckpoint) {
+    const ModeCase& c = GetParam();
+    race(c.mode, c.index);
+    manager().startNow();
+    RaceManager& m = manager();
+    const CourseLine& course = m.course;
+    ASSERT_FALSE(course.empty());
+    const LineRenderer* line = find("RaceLine")->getComponent<LineRenderer>();
+    GameObject* arrow = player()->transform().find("RaceNavigation/pointer")->gameObject();
+    auto flat = [](glm::vec3 v) { return glm::vec2(v.x, v.z); };
+    for (size_t k = 0; k < m.checkpoints.size(); ++k) {
+        SCOPED_TRACE("checkpoint " + std::to_string(k));
+        const glm::vec3 gate = m.checkpoints[k].position;
+        // 30 m short of it, or less where the gate before it is nearer.
+        const float before = k > 0           ? course.along(m.checkpoints[k - 1].position)
+                             : course.loop() ? course.along(m.checkpoints.back().position)
+                                             : 0.0f;
+        const float back = std::min(30.0f, course.ahead(before, course.along(gate)) - 6.0f);
+        standOnCourse(player(), course.along(gate) - back);
+        frames(2);
+        ASSERT_EQ(you().nextCheckpoint, static_cast<int>(k));
+        const std::vector<glm::vec3>& way = line->positions();
+        ASSERT_GE(way.size(), 2u);
+        EXPECT_LT(glm::distance(flat(way.front()), flat(player()->transform().position())), 0.5f);
+        EXPECT_LT(glm::distance(flat(way.back()), flat(gate)), 0.5f);
+        for (const glm::vec3& q : way)
+            EXPECT_LT(glm::distance(flat(q), flat(course.pointAt(course.along(q)))), 1.0f) << "on the course";
+        float length = 0.0f;
+        for (size_t i = 1; i < way.size(); ++i) length += glm::distance(flat(way[i]), flat(way[i - 1]));
+        EXPECT_NEAR(length, back, 3.0f) << "the way along the course, not round it";
+        ASSERT_TRUE(arrow->activeInHierarchy());
+        const glm::vec3 toGate = gate - arrow->transform().position();
+        EXPECT_GT(glm::dot(glm::normalize(flat(arrow->transform().forward())), glm::normalize(flat(toGate))),
+                  0.99f);
+        for (size_t g = 0; g < m.checkpoints.size(); ++g) {
+            const auto* banner =
+                guide().gates[g]->transform().find("Banner")->gameObject()->getComponent<MeshRenderer>();
+            EXPECT_EQ(banner->sharedMaterial->name() == "NextGate", g == k) << "gate " << g;
+        }
+        for (float along : {-4.0f, 4.0f}) {
+            standOnCourse(player(), course.along(gate) + along);
+            frames(2);
+        }
+    }
+    EXPECT_TRUE(you().lapsDone >= 1 || you().finished);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scene, RaceGuidance,
+                         ::testing::Values(ModeCase{"RaceTrackCircuit", modes::kRace, 0, "", "", ""},
+                                           ModeCase{"JungleRoad", modes::kMain, 0, "", "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace br

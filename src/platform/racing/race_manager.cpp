@@ -113,7 +113,17 @@ void RaceManager::track(int number, RaceStatistics& s, glm::vec3 position, bool 
     const size_t i = static_cast<size_t>(number);
     s.nextCheckpoint = std::clamp(s.nextCheckpoint, 0, static_cast<int>(checkpoints.size()) - 1);
     const RaceCheckpoint& gate = checkpoints[static_cast<size_t>(s.nextCheckpoint)];
-    s.distanceToNext = glm::length(flat(position - gate.position));
+    if (course.empty()) {
+        s.distanceToNext = glm::length(flat(position - gate.position));
+    } else {
+        if (gateAlong_.size() != checkpoints.size()) {
+            gateAlong_.clear();
+            for (const RaceCheckpoint& c : checkpoints) gateAlong_.push_back(course.along(c.position));
+        }
+        // Past the gate without going through it (round it) is as far from it as short of it.
+        s.distanceToNext =
+            std::abs(course.ahead(course.along(position), gateAlong_[static_cast<size_t>(s.nextCheckpoint)]));
+    }
     if (!racing || !seen_[i]) return;
     glm::vec2 dir = flat(gate.direction);
     if (glm::length(dir) < 1e-4f) return;
@@ -176,6 +186,12 @@ void RaceManager::rank() {
     std::vector<int> order;
     for (size_t i = 0; i < racers.size(); ++i)
         if (racers[i].get()) order.push_back(static_cast<int>(i));
+    if (state_ == State::Waiting || state_ == State::Countdown) {
+        // On the grid: in the order they stand.
+        for (size_t place = 0; place < order.size(); ++place)
+            racers[static_cast<size_t>(order[place])]->rank = static_cast<int>(place) + 1;
+        return;
+    }
     auto finishPlace = [&](int n) {
         auto it = std::find(finishOrder_.begin(), finishOrder_.end(), n);
         return it == finishOrder_.end() ? -1 : static_cast<int>(it - finishOrder_.begin());

@@ -9,8 +9,10 @@
 // finished. Racers may start anywhere behind checkpoint 0: a loop's grid just behind the finish line is
 // fine, since that gate is not their next one at the start.
 //
-// Ranking, after every step: finished racers in the order they finished, then the others by checkpoints
-// passed (more is better) and distance to their next checkpoint (less is better).
+// Ranking, after every step: until the start, the grid order (the order the racers were added, front row
+// first); then finished racers in the order they finished, then the others by checkpoints passed (more is
+// better) and distance to their next checkpoint (less is better), measured along the course's line when
+// the race has one (so that a racer behind in a hairpin is not ahead by a straight line).
 
 #include <glm/glm.hpp>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "platform/core/component.h"
 #include "platform/core/event.h"
 #include "platform/core/object.h"
+#include "platform/racing/course_line.h"
 
 namespace br {
 
@@ -40,7 +43,10 @@ class RaceManager : public Component {
 
     /// Set by the scene.
     std::vector<RaceCheckpoint> checkpoints;
+    /// In grid order, front row first.
     std::vector<Handle<RaceStatistics>> racers;
+    /// The course's centre line, when it has one: distances to checkpoints are measured along it.
+    CourseLine course;
     /// Laps to finish (at least 1).
     int laps = 1;
     /// Seconds of countdown before the start; ticks are raised at every whole second left.
@@ -107,6 +113,8 @@ class RaceManager : public Component {
     std::vector<glm::vec3> last_;
     std::vector<bool> seen_;
     std::vector<int> finishOrder_;
+    // Metres along the course of each checkpoint (when there is a course).
+    std::vector<float> gateAlong_;
 };
 
 }  // namespace br

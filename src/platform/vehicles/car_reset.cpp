@@ -71,7 +71,7 @@ void CarReset::fixedUpdate() {
     else
         trouble_ = 0.0f;
     if (trouble_ >= delay) {
-        ResetBtn();
+        standUp(false);
         return;
     }
     // Remember where it last stood well on all its wheels.
@@ -102,13 +102,24 @@ bool CarReset::placeOnGround(glm::vec3 at, glm::vec3 forward) {
     return true;
 }
 
-void CarReset::ResetBtn() {
+void CarReset::ResetBtn() { standUp(true); }
+
+void CarReset::standUp(bool toOwnPlace) {
     CarController* c = car();
     Rigidbody* rb = getComponent<Rigidbody>();
     if (!c || !rb) return;
     const glm::vec3 here = rb->position();
     const glm::vec3 forward = flatForward(rb->rotation());
-    if (!placeOnGround(here, forward) && !(haveSafe_ && placeOnGround(safePosition_, safeForward_))) {
+    glm::vec3 placeAt{0.0f}, placeForward{0.0f, 0.0f, 1.0f};
+    const bool own = toOwnPlace && resetPlace && resetPlace(placeAt, placeForward) &&
+                     glm::length(glm::vec2(placeForward.x, placeForward.z)) > 1e-3f;
+    if (own) {
+        placeForward.y = 0.0f;
+        placeForward = glm::normalize(placeForward);
+    }
+    const bool placed = (own && placeOnGround(placeAt, placeForward)) || placeOnGround(here, forward) ||
+                        (haveSafe_ && placeOnGround(safePosition_, safeForward_));
+    if (!placed) {
         Log::warning("car reset: no flat ground under " + gameObject()->name() + "; stood it up where it is");
         transform().setRotation(headingOf(forward));
         transform().setPosition(here + glm::vec3(0.0f, 1.0f, 0.0f));

@@ -10,7 +10,9 @@ namespace {
 
 glm::vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
 
-glm::vec3 vertexColor(const Heightfield& f, const Environment& env, int i, int j, float lo, float hi) {
+}  // namespace
+
+glm::vec3 groundColor(const Heightfield& f, const Environment& env, int i, int j, float lo, float hi) {
     const SurfaceKind s = f.surfaceSample(i, j);
     glm::vec3 c = rgb(env.ground[static_cast<size_t>(s)]);
     const glm::vec3 p = f.point(i, j);
@@ -25,8 +27,6 @@ glm::vec3 vertexColor(const Heightfield& f, const Environment& env, int i, int j
     }
     return glm::clamp(c, glm::vec3(0.0f), glm::vec3(1.0f));
 }
-
-}  // namespace
 
 std::shared_ptr<const TerrainMesh> buildTerrainMesh(const Heightfield& f, const Environment& env,
                                                     int chunkCells) {
@@ -45,7 +45,7 @@ std::shared_ptr<const TerrainMesh> buildTerrainMesh(const Heightfield& f, const 
                 for (int i = 0; i <= ni; ++i) {
                     const int gi = ci + i, gj = cj + j;
                     TerrainVertex v{f.point(gi, gj), f.sampleNormal(gi, gj),
-                                    vertexColor(f, env, gi, gj, lo, hi)};
+                                    groundColor(f, env, gi, gj, lo, hi)};
                     chunk.boundsMin = glm::min(chunk.boundsMin, v.position);
                     chunk.boundsMax = glm::max(chunk.boundsMax, v.position);
                     chunk.vertices.push_back(v);

@@ -31,6 +31,10 @@ struct TerrainMesh {
     std::vector<TerrainChunk> chunks;
 };
 
+/// The colour the ground is drawn in at sample (i, j) of `field` (heights from `lo` to `hi`): the
+/// surface's colour from `env`'s palette, mottled, the highest free ground tinted towards the peaks'.
+glm::vec3 groundColor(const Heightfield& field, const Environment& env, int i, int j, float lo, float hi);
+
 /// Meshes of `field` in chunks of `chunkCells` x `chunkCells` cells, coloured from `env`'s palette.
 std::shared_ptr<const TerrainMesh> buildTerrainMesh(const Heightfield& field, const Environment& env,
                                                     int chunkCells = 32);

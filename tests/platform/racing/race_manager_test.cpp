@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/racing/course_line.h"
 #include "platform/racing/race_manager.h"
 #include "platform/racing/race_statistics.h"
 #include "support/world.h"
@@ -202,6 +203,50 @@ TEST_F(RaceManagerTest, ARacerThatWasDestroyedDropsOutOfTheRanking) {
     EXPECT_EQ(manager().racer(1), nullptr);
     EXPECT_EQ(racer(0).rank, 1);
     EXPECT_EQ(racer(2).rank, 2);
+}
+
+TEST_F(RaceManagerTest, OnTheGridRacersRankInGridOrderThenAlongTheCourse) {
+    build(3, 1);
+    // During the countdown the grid decides, wherever the cars stand.
+    place(2, 0.0f, 15.0f);
+    place(0, 0.0f, 5.0f);
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(racer(n).rank, n + 1);
+    seconds(3.1);
+    // A hairpin: up x = 0, across, back down x = 20 to a gate at z = 10. Racer 0 is near the gate in a
+    // straight line but has the whole hairpin ahead; racer 1 is round it and 80 m from the gate.
+    manager().checkpoints = {{{20.0f, 0.0f, 10.0f}, {0, 0, -1}, 5.0f}};
+    manager().course = CourseLine({{0, 0, 0}, {0, 0, 100}, {20, 0, 100}, {20, 0, 0}}, false);
+    place(0, 0.0f, 20.0f);
+    place(1, 20.0f, 90.0f);
+    place(2, 0.0f, 5.0f);
+    EXPECT_EQ(racer(1).rank, 1);
+    EXPECT_NEAR(racer(1).distanceToNext, 80.0f, 0.5f);
+    EXPECT_EQ(racer(0).rank, 2);
+    EXPECT_NEAR(racer(0).distanceToNext, 190.0f, 0.5f);
+    EXPECT_EQ(racer(2).rank, 3);
+}
+
+TEST(CourseLine, MeasuresAlongACircuitAndAnOpenLine) {
+    // A 100 m square circuit and the same corners as an open line.
+    const std::vector<glm::vec3> square{{0, 0, 0}, {0, 0, 25}, {25, 0, 25}, {25, 0, 0}};
+    const CourseLine loop(square, true), open(square, false);
+    EXPECT_FLOAT_EQ(loop.length(), 100.0f);
+    EXPECT_FLOAT_EQ(open.length(), 75.0f);
+    EXPECT_NEAR(loop.along({1.0f, 0.0f, 10.0f}), 10.0f, 1e-4f);
+    EXPECT_NEAR(loop.along({10.0f, 0.0f, -1.0f}), 90.0f, 1e-4f) << "on the closing leg";
+    EXPECT_NEAR(loop.ahead(90.0f, 10.0f), 20.0f, 1e-4f) << "round past the start";
+    EXPECT_NEAR(open.ahead(60.0f, 10.0f), -50.0f, 1e-4f) << "behind, on an open line";
+    EXPECT_NEAR(glm::distance(loop.pointAt(-10.0f), glm::vec3(10, 0, 0)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(open.pointAt(500.0f), glm::vec3(25, 0, 0)), 0.0f, 1e-4f) << "held at its end";
+    EXPECT_NEAR(glm::dot(loop.directionAt(35.0f), glm::vec3(1, 0, 0)), 1.0f, 1e-4f);
+    // The stretch round the start: from the closing leg through the first corner and on up the first leg.
+    const std::vector<glm::vec3> way = loop.stretch(90.0f, 10.0f);
+    const std::vector<glm::vec3> want{{10, 0, 0}, {0, 0, 0}, {0, 0, 10}};
+    ASSERT_EQ(way.size(), want.size());
+    for (size_t i = 0; i < way.size(); ++i) EXPECT_NEAR(glm::distance(way[i], want[i]), 0.0f, 1e-4f) << i;
+    EXPECT_EQ(open.stretch(10.0f, 60.0f).size(), 4u) << "both ends and the two corners between";
+    EXPECT_TRUE(CourseLine({{0, 0, 0}}, true).empty());
+    EXPECT_EQ(CourseLine().along({5.0f, 0.0f, 5.0f}), 0.0f);
 }
 
 }  // namespace
