@@ -112,6 +112,7 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
             // The automation driver runs headless too, so "--headless --automation" means automation.
             if (o.mode != RunMode::Automation) o.mode = RunMode::Headless;
             o.modeGiven = true;
+            o.headless = true;
         } else if (flag == "--automation") {
             o.mode = RunMode::Automation;
             o.modeGiven = true;
@@ -210,13 +211,19 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
         }
     }
     if (o.modeGiven) {
+        // The automation's own window takes a size; its pictures come through the protocol instead.
+        const bool automationWindow = o.mode == RunMode::Automation && !o.headless;
+        const std::set<std::string_view> sizeFlags = {"--width", "--height", "--fullscreen"};
         for (const char* windowOnly : {"--width", "--height", "--fullscreen", "--screenshot", "--frames",
-                                       "--shrink", "--click", "--layout"})
-            if (seen.count(windowOnly)) {
-                error = std::string(windowOnly) + " applies to the window only; it does not go with " +
-                        (o.mode == RunMode::Automation ? "--automation" : "--headless");
-                return std::nullopt;
-            }
+                                       "--shrink", "--click", "--layout"}) {
+            if (!seen.count(windowOnly) || (automationWindow && sizeFlags.count(windowOnly))) continue;
+            error = std::string(windowOnly) + " applies to the window only; it does not go with " +
+                    (automationWindow ? "--automation, whose window takes only --width, --height and "
+                                        "--fullscreen (pictures come from its screenshot command)"
+                     : o.mode == RunMode::Automation ? "--headless --automation"
+                                                     : "--headless");
+            return std::nullopt;
+        }
     }
     for (const char* shotOnly : {"--frames", "--layout", "--shrink"})
         if (seen.count(shotOnly) && o.window.screenshot.empty()) {
@@ -248,7 +255,9 @@ std::string usage() {
            "                [--click BUTTON]... [--ads-soak MINUTES] [--ads-report FILE]...\n"
            "  (no mode)       play in a window; without a display, headless with a note\n"
            "  --headless      run the frame loop without a window\n"
-           "  --automation    headless, driven by JSON commands on stdin (see docs/automation.md)\n"
+           "  --automation    driven by JSON commands on stdin (see docs/automation.md), every frame shown\n"
+           "                  in a window (--width, --height, --fullscreen); with --headless, or without\n"
+           "                  a display, headless\n"
            "  --fps N         frames per second of game time, 1 to 1000 (default 60); in the window, each\n"
            "                  frame then advances exactly 1/N s (default: the time it took)\n"
            "  --data-dir DIR  where the save is kept (default: the user's data directory)\n"

@@ -18,6 +18,8 @@ struct AppOptions {
     RunMode mode = RunMode::Headless;
     /// False when no mode flag was given (the default front end is then chosen, with a note).
     bool modeGiven = false;
+    /// --headless given: no window, also for --automation (which otherwise shows its frames in one).
+    bool headless = false;
     /// Frames per second of game time; each frame advances 1/fps s. In the window only when given
     /// (`window.fixedStep`); there frames otherwise advance by the real time they took.
     int fps = 60;
@@ -46,7 +48,8 @@ struct AppOptions {
     /// stored; none: the level the game would choose.
     std::optional<int> quality;
     /// The window, the front end when no mode flag is given: --width, --height, --fullscreen,
-    /// --screenshot, --frames, --shrink, --layout, --click, and --fps.
+    /// --screenshot, --frames, --shrink, --layout, --click, and --fps. The automation's window takes
+    /// --width, --height and --fullscreen.
     WindowOptions window;
 };
 

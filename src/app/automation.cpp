@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -82,23 +83,42 @@ TouchPhase phaseFromName(const std::string& name) {
 }  // namespace
 
 const AutomationDriver::Command AutomationDriver::kCommands[] = {
-    {"hello", &AutomationDriver::hello},   {"step", &AutomationDriver::stepCmd},
-    {"wait", &AutomationDriver::wait},     {"wait_for", &AutomationDriver::waitFor},
-    {"scene", &AutomationDriver::scene},   {"find", &AutomationDriver::find},
-    {"click", &AutomationDriver::click},   {"tree", &AutomationDriver::tree},
-    {"pref", &AutomationDriver::pref},     {"setpref", &AutomationDriver::setPref},
-    {"events", &AutomationDriver::events}, {"logs", &AutomationDriver::logs},
-    {"key", &AutomationDriver::key},       {"touch", &AutomationDriver::touch},
-    {"mouse", &AutomationDriver::mouse},   {"axis", &AutomationDriver::axis},
-    {"move", &AutomationDriver::move},     {"timescale", &AutomationDriver::timescale},
-    {"slide", &AutomationDriver::slide},   {"tap", &AutomationDriver::tap},
-    {"quit", &AutomationDriver::quit},     {"listen", &AutomationDriver::listen},
+    {"hello", &AutomationDriver::hello},
+    {"step", &AutomationDriver::stepCmd},
+    {"wait", &AutomationDriver::wait},
+    {"wait_for", &AutomationDriver::waitFor},
+    {"scene", &AutomationDriver::scene},
+    {"find", &AutomationDriver::find},
+    {"click", &AutomationDriver::click},
+    {"tree", &AutomationDriver::tree},
+    {"pref", &AutomationDriver::pref},
+    {"setpref", &AutomationDriver::setPref},
+    {"events", &AutomationDriver::events},
+    {"logs", &AutomationDriver::logs},
+    {"key", &AutomationDriver::key},
+    {"touch", &AutomationDriver::touch},
+    {"mouse", &AutomationDriver::mouse},
+    {"axis", &AutomationDriver::axis},
+    {"move", &AutomationDriver::move},
+    {"timescale", &AutomationDriver::timescale},
+    {"slide", &AutomationDriver::slide},
+    {"tap", &AutomationDriver::tap},
+    {"quit", &AutomationDriver::quit},
+    {"listen", &AutomationDriver::listen},
+    {"screenshot", &AutomationDriver::screenshot},
 };
 
+bool AutomationFrontEnd::screenshot(const std::string&, int&, int&, std::string& why) {
+    why = "there is no window to take it from: run --automation without --headless, on a display";
+    return false;
+}
+
 AutomationDriver::AutomationDriver(Runtime& runtime, AutomationOptions options,
-                                   std::unique_ptr<AutomationCapture> capture)
-    : runtime_(runtime), options_(options), capture_(std::move(capture)) {
+                                   std::unique_ptr<AutomationCapture> capture,
+                                   std::unique_ptr<AutomationFrontEnd> frontEnd)
+    : runtime_(runtime), options_(options), capture_(std::move(capture)), frontEnd_(std::move(frontEnd)) {
     if (!capture_) capture_ = std::make_unique<AutomationCapture>();
+    if (!frontEnd_) frontEnd_ = std::make_unique<AutomationFrontEnd>();
     if (!std::isfinite(options_.fps) || options_.fps <= 0.0) {
         Log::warning("automation: frame rate " + std::to_string(options_.fps) +
                      " is not usable; running at 60");
@@ -138,6 +158,7 @@ std::string AutomationDriver::handleLine(std::string_view line) {
 
 ojson AutomationDriver::handle(const json& command) {
     ojson answer;
+    const uint64_t framesBefore = framesRun_;
     try {
         answer = dispatch(command);
     } catch (const RequestError& e) {
@@ -147,6 +168,7 @@ ojson AutomationDriver::handle(const json& command) {
     } catch (const std::exception& e) {
         answer = failure(std::string("internal error: ") + e.what());
     }
+    if (framesRun_ != framesBefore) frontEnd_->framesDone();
     // The game may ask to quit in any command (a click on an exit button, a frame); tell the client once.
     if (!finished_ && Application::quitRequested()) {
         finished_ = true;
@@ -206,6 +228,7 @@ int AutomationDriver::run(std::istream& in, std::ostream& out) {
 
 void AutomationDriver::step(int64_t frames) {
     for (int64_t i = 0; i < frames; ++i) {
+        frontEnd_->beforeFrame();
         runtime_.tick(frameSeconds_);
         ++framesRun_;
         if (Application::quitRequested()) break;
@@ -336,6 +359,33 @@ ojson AutomationDriver::listen(const Request& r) {
     a["dc"] = tidy(static_cast<float>(f.dc));
     a["clicksPerSecond"] = tidy(static_cast<float>(f.clicksPerSecond));
     a["lufs"] = tidy(static_cast<float>(integratedLoudness(samples, rate)));
+    return a;
+}
+
+ojson AutomationDriver::screenshot(const Request& r) {
+    r.allowOnly({"file"});
+    const std::string file = r.has("file") ? r.name("file", 1024) : "screenshot.png";
+    // Under the data directory only: the client names a file, never a place elsewhere on the machine.
+    const std::filesystem::path rel(file);
+    if (rel.empty() || rel.is_absolute() || rel.has_root_name() ||
+        std::any_of(rel.begin(), rel.end(), [](const std::filesystem::path& p) { return p == ".."; }) ||
+        rel.extension() != ".png")
+        throw RequestError(
+            "\"file\" must be a relative path ending in .png, without \"..\", such as "
+            "\"shots/menu.png\" (it is written under the data directory)");
+    const std::string& dataDir = runtime_.options().dataDir;
+    if (dataDir.empty()) throw RequestError("the game has no data directory to write the picture to");
+    const std::filesystem::path path = std::filesystem::path(dataDir) / rel;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) throw RequestError("cannot make the folder for " + path.string() + ": " + ec.message());
+    int width = 0, height = 0;
+    std::string why;
+    if (!frontEnd_->screenshot(path.string(), width, height, why)) throw RequestError("screenshot: " + why);
+    ojson a = success();
+    a["path"] = path.string();
+    a["width"] = width;
+    a["height"] = height;
     return a;
 }
 
@@ -594,7 +644,8 @@ class FdBuf : public std::streambuf {
 
 }  // namespace
 
-int runAutomationOnStdio(const std::function<std::unique_ptr<Runtime>()>& start, AutomationOptions options) {
+int runAutomationOnStdio(const std::function<std::unique_ptr<Runtime>()>& start, AutomationOptions options,
+                         const std::function<std::unique_ptr<AutomationFrontEnd>(Runtime&)>& frontEnd) {
     // A client that goes away must end the session with a write error, not kill the process.
     std::signal(SIGPIPE, SIG_IGN);
     std::cout.flush();
@@ -612,7 +663,8 @@ int runAutomationOnStdio(const std::function<std::unique_ptr<Runtime>()>& start,
         FdBuf buf(protocolFd);
         std::ostream out(&buf);
         if (runtime) {
-            AutomationDriver driver(*runtime, options, std::move(capture));
+            AutomationDriver driver(*runtime, options, std::move(capture),
+                                    frontEnd ? frontEnd(*runtime) : nullptr);
             code = driver.run(std::cin, out);
         } else {
             Log::error("automation: the game did not start");

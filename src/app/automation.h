@@ -1,7 +1,8 @@
 #pragma once
 // The automation driver: testers and end-to-end tests drive the real game through it. It reads one JSON
 // command per line and answers each with one JSON object per line; see docs/automation.md for the
-// protocol. It runs the runtime's frames itself, at a fixed frame time, as fast as the machine allows.
+// protocol. It runs the runtime's frames itself, at a fixed frame time, as fast as the machine allows,
+// headless or in a window that shows every frame (see AutomationFrontEnd).
 
 #include <cstdint>
 #include <functional>
@@ -53,12 +54,27 @@ class AutomationCapture {
     AnalyticsCapture events_;
 };
 
+/// Where the driver's frames are shown. The default shows them nowhere (headless); the window's draws each
+/// frame and can write the last one as a picture.
+class AutomationFrontEnd {
+  public:
+    virtual ~AutomationFrontEnd() = default;
+    /// Before each frame the driver runs.
+    virtual void beforeFrame() {}
+    /// After the last frame a command ran (the window shows it now).
+    virtual void framesDone() {}
+    /// Writes the frame drawn last as an RGB PNG at `path` and sets `size` to its pixels; false with `why`
+    /// when there is none.
+    virtual bool screenshot(const std::string& path, int& width, int& height, std::string& why);
+};
+
 class AutomationDriver {
   public:
     /// Drives `runtime`, which must be the current runtime and outlive the driver. Without `capture`,
-    /// log lines and events are captured from construction on.
+    /// log lines and events are captured from construction on; without `frontEnd`, headless.
     explicit AutomationDriver(Runtime& runtime, AutomationOptions options = {},
-                              std::unique_ptr<AutomationCapture> capture = nullptr);
+                              std::unique_ptr<AutomationCapture> capture = nullptr,
+                              std::unique_ptr<AutomationFrontEnd> frontEnd = nullptr);
     ~AutomationDriver();
     AutomationDriver(const AutomationDriver&) = delete;
     AutomationDriver& operator=(const AutomationDriver&) = delete;
@@ -115,6 +131,7 @@ class AutomationDriver {
     Answer timescale(const Request& r);
     Answer quit(const Request& r);
     Answer listen(const Request& r);
+    Answer screenshot(const Request& r);
 
     Runtime& runtime_;
     AutomationOptions options_;
@@ -122,6 +139,7 @@ class AutomationDriver {
     bool finished_ = false;
     uint64_t framesRun_ = 0;
     std::unique_ptr<AutomationCapture> capture_;
+    std::unique_ptr<AutomationFrontEnd> frontEnd_;
 
     struct Command {
         const char* name;
@@ -132,8 +150,10 @@ class AutomationDriver {
 
 /// Starts the game with `start` and drives it from the process's standard input and output. Answers go
 /// to a private copy of stdout, and stdout itself is pointed at stderr first, so that nothing else the
-/// process prints (start-up included) can corrupt the protocol. Returns the exit code.
+/// process prints (start-up included) can corrupt the protocol. `frontEnd`, when given, makes the front
+/// end for the started runtime (null: headless). Returns the exit code.
 int runAutomationOnStdio(const std::function<std::unique_ptr<Runtime>()>& start,
-                         AutomationOptions options = {});
+                         AutomationOptions options = {},
+                         const std::function<std::unique_ptr<AutomationFrontEnd>(Runtime&)>& frontEnd = {});
 
 }  // namespace br

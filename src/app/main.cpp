@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -13,9 +14,11 @@
 #include "app/ads_soak.h"
 #include "app/app_options.h"
 #include "app/automation.h"
+#include "app/automation_window.h"
 #include "app/game_setup.h"
 #include "app/headless_runner.h"
 #include "app/window_runner.h"
+#include "platform/core/log.h"
 #include "platform/services/application.h"
 #include "scenes/ads_content.h"
 
@@ -77,7 +80,24 @@ int runAutomationMode(const br::AppOptions& options) {
     br::RuntimeOptions ro = runtimeOptions(options);
     br::AutomationOptions ao;
     ao.fps = options.fps;
-    return br::runAutomationOnStdio([&] { return start(std::move(ro), options); }, ao);
+    bool window = !options.headless;
+    if (window) {
+        std::string why;
+        if (!br::canOpenWindow(&why)) {
+            std::fprintf(stderr, "backroad: %s, so automation runs headless (--headless skips this note)\n",
+                         why.c_str());
+            window = false;
+        }
+    }
+    std::function<std::unique_ptr<br::AutomationFrontEnd>(br::Runtime&)> frontEnd;
+    if (window)
+        frontEnd = [&](br::Runtime& runtime) {
+            auto w = br::openAutomationWindow(runtime, options.window);
+            // A window that would not open after all: the session goes on headless.
+            if (!w) br::Log::warning("automation: the window did not open; running headless");
+            return w;
+        };
+    return br::runAutomationOnStdio([&] { return start(std::move(ro), options); }, ao, frontEnd);
 }
 
 int runWindowMode(const br::AppOptions& options) {

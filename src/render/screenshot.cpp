@@ -33,11 +33,8 @@ std::vector<unsigned char> shrinkRgb(const std::vector<unsigned char>& rgb, glm:
     return out;
 }
 
-bool writeScreenshot(const std::string& path, glm::ivec2 size, int shrink) {
-    if (size.x <= 0 || size.y <= 0) {
-        Log::error("screenshot: the window has no pixels to write");
-        return false;
-    }
+std::vector<unsigned char> readBackBuffer(glm::ivec2 size) {
+    if (size.x <= 0 || size.y <= 0) return {};
     const size_t row = static_cast<size_t>(size.x) * 3;
     std::vector<unsigned char> pixels(row * static_cast<size_t>(size.y));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -48,16 +45,29 @@ bool writeScreenshot(const std::string& path, glm::ivec2 size, int shrink) {
     for (int y = 0; y < size.y; ++y)
         std::memcpy(&flipped[static_cast<size_t>(y) * row],
                     &pixels[static_cast<size_t>(size.y - 1 - y) * row], row);
+    return flipped;
+}
+
+bool writePng(const std::string& path, std::vector<unsigned char> rgb, glm::ivec2 size, int shrink) {
+    if (size.x <= 0 || size.y <= 0 ||
+        rgb.size() != static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 3) {
+        Log::error("screenshot: the window has no pixels to write");
+        return false;
+    }
     if (shrink > 1 && size.x >= shrink && size.y >= shrink) {
-        flipped = shrinkRgb(flipped, size, shrink);
+        rgb = shrinkRgb(rgb, size, shrink);
         size /= shrink;
     }
-    if (!stbi_write_png(path.c_str(), size.x, size.y, 3, flipped.data(), size.x * 3)) {
+    if (!stbi_write_png(path.c_str(), size.x, size.y, 3, rgb.data(), size.x * 3)) {
         Log::error("screenshot: cannot write " + path);
         return false;
     }
     Log::info("screenshot: wrote " + path);
     return true;
+}
+
+bool writeScreenshot(const std::string& path, glm::ivec2 size, int shrink) {
+    return writePng(path, readBackBuffer(size), size, shrink);
 }
 
 }  // namespace br

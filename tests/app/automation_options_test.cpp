@@ -1,4 +1,5 @@
-// The command-line flags of the automation driver: --automation (alone or with --headless) and --platform.
+// The command-line flags of the automation driver: --automation (in a window, or with --headless), its
+// window's size and --platform.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -13,14 +14,16 @@ TEST(AutomationOptions, FlagsSetModeAndPlatform) {
         std::vector<std::string_view> args;
         RunMode mode;
         const char* platform;
+        bool headless;
     };
     const Case cases[] = {
-        {{"--automation"}, RunMode::Automation, "desktop"},
-        {{"--headless", "--automation"}, RunMode::Automation, "desktop"},
-        {{"--automation", "--headless"}, RunMode::Automation, "desktop"},
-        {{"--headless", "--automation", "--platform", "android"}, RunMode::Automation, "android"},
-        {{"--headless", "--platform=desktop"}, RunMode::Headless, "desktop"},
-        {{"--platform", "android"}, RunMode::Headless, "android"},
+        {{"--automation"}, RunMode::Automation, "desktop", false},
+        {{"--automation", "--width", "915", "--height", "412"}, RunMode::Automation, "desktop", false},
+        {{"--headless", "--automation"}, RunMode::Automation, "desktop", true},
+        {{"--automation", "--headless"}, RunMode::Automation, "desktop", true},
+        {{"--headless", "--automation", "--platform", "android"}, RunMode::Automation, "android", true},
+        {{"--headless", "--platform=desktop"}, RunMode::Headless, "desktop", true},
+        {{"--platform", "android"}, RunMode::Headless, "android", false},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -29,6 +32,7 @@ TEST(AutomationOptions, FlagsSetModeAndPlatform) {
         EXPECT_EQ(o->mode, c.mode) << c.args.size();
         EXPECT_TRUE(o->modeGiven || c.args[0] == "--platform");
         EXPECT_EQ(o->platform, c.platform);
+        EXPECT_EQ(o->headless, c.headless) << c.args.size();
     }
 }
 
@@ -44,6 +48,8 @@ TEST(AutomationOptions, BadFlagsAreRefusedWithAReason) {
         {{"--automation", "--automation"}, "--automation given twice"},
         {{"--automation=1"}, "--automation takes no value"},
         {{"--automation", "--seconds", "5"}, "--seconds does not apply with --automation"},
+        {{"--automation", "--screenshot", "a.png"}, "pictures come from its screenshot command"},
+        {{"--headless", "--automation", "--width", "915"}, "--width applies to the window only"},
     };
     for (const Case& c : cases) {
         std::string error;

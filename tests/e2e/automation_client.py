@@ -29,11 +29,17 @@ class Game:
     """The game under `binary --headless --automation`, with its log lines collected in a file."""
 
     def __init__(self, binary, data_dir=None, platform=None, fps=None, extra_args=(), timeout=120.0,
-                 close_ads=False):
+                 close_ads=False, window=None):
         """With `close_ads`, waits close every full-screen ad as soon as it lets the player, as a player who
-        only wants to play would: the game stands still under an open ad."""
+        only wants to play would: the game stands still under an open ad. With `window` (width, height) the
+        game shows its frames in a window of that size under Xvfb, and `screenshot` works."""
         self.close_ads = close_ads
-        args = [binary, "--headless", "--automation"]
+        if window:
+            width, height = window
+            args = ["xvfb-run", "-a", "-s", f"-screen 0 {width}x{height}x24", binary, "--automation",
+                    "--width", str(width), "--height", str(height)]
+        else:
+            args = [binary, "--headless", "--automation"]
         if data_dir is not None:
             args += ["--data-dir", str(data_dir)]
         if platform is not None:
@@ -144,6 +150,10 @@ class Game:
         # One frame more, so that the objects of a scene that loaded at the end of the last one have started.
         self.step(1)
         return self.scene()
+
+    def screenshot(self, file="screenshot.png"):
+        """Writes the frame drawn last as a PNG under the data directory; the answer has its "path"."""
+        return self.call("screenshot", file=file)
 
     def find(self, name=None, path=None):
         return self.call("find", **_target(name, path))

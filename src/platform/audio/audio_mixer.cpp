@@ -9,7 +9,9 @@ namespace br {
 namespace {
 
 // One-pole step for a time constant of `seconds` at `rate` Hz.
-float stepFor(double seconds, int rate) { return static_cast<float>(1.0 - std::exp(-1.0 / (seconds * rate))); }
+float stepFor(double seconds, int rate) {
+    return static_cast<float>(1.0 - std::exp(-1.0 / (seconds * rate)));
+}
 
 constexpr double kGainGlide = 0.006;    // s: gain and pan changes
 constexpr double kStartGlide = 0.0015;  // s: a new voice's fade-in, short enough to keep a hit's attack

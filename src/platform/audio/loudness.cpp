@@ -45,7 +45,8 @@ double integratedLoudness(std::span<const float> stereo, int sampleRate) {
     const size_t frames = stereo.size() / 2;
     // Mean square of each 100 ms step, weighted; blocks are four steps (400 ms, 75 % overlap).
     const size_t step = static_cast<size_t>(sampleRate / 10);
-    Biquad sl = shelf(sampleRate), sr = shelf(sampleRate), hl = highPass(sampleRate), hr = highPass(sampleRate);
+    Biquad sl = shelf(sampleRate), sr = shelf(sampleRate), hl = highPass(sampleRate),
+           hr = highPass(sampleRate);
     std::vector<double> steps;
     double acc = 0.0;
     for (size_t i = 0; i < frames; ++i) {

@@ -14,8 +14,8 @@ double integratedLoudness(std::span<const float> stereo, int sampleRate);
 
 /// Figures of interleaved `channels`-channel samples.
 struct CaptureFigures {
-    double peak = 0.0;          // largest |sample|
-    double dc = 0.0;            // largest |mean| of a channel
+    double peak = 0.0;  // largest |sample|
+    double dc = 0.0;    // largest |mean| of a channel
     double clicksPerSecond = 0.0;
     size_t clicks = 0;
 };

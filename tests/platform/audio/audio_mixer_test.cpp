@@ -24,7 +24,7 @@ AudioClipPtr sineClip(double seconds, float amplitude, double hz, float offset =
     std::vector<float> s(static_cast<size_t>(seconds * kClipRate));
     for (size_t i = 0; i < s.size(); ++i)
         s[i] = offset + amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz *
-                                                                 static_cast<double>(i) / kClipRate));
+                                                                static_cast<double>(i) / kClipRate));
     return AudioClip::create("sine", std::move(s), kClipRate);
 }
 
@@ -101,7 +101,7 @@ TEST_F(Mixer, SourcesArePlacedByTheirDirectionFromTheListener) {
     // Equal-power on the sideways share: 45 degrees off to the right pans to 0.707, so the right side is
     // tan((1 + 0.707) pi / 4) = 4.27 times the left.
     const Case cases[] = {
-        {{0, 0, 10}, 1.0f, 1.0},    {{10, 0, 0}, 1.0f, 1e9},   {{-10, 0, 0}, 1.0f, 0.0},
+        {{0, 0, 10}, 1.0f, 1.0},   {{10, 0, 0}, 1.0f, 1e9}, {{-10, 0, 0}, 1.0f, 0.0},
         {{10, 0, 10}, 1.0f, 4.27}, {{10, 0, 0}, 0.0f, 1.0},  // 2D: the middle
     };
     for (const Case& c : cases) {
