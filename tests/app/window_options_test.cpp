@@ -71,8 +71,8 @@ TEST(WindowOptions, BadOrMismatchedFlagsAreRefusedWithAReason) {
         {{"--fullscreen=yes"}, "--fullscreen takes no value"},
         {{"--headless", "--screenshot", "a.png"},
          "--screenshot applies to the window only; it does not go with --headless"},
-        {{"--automation", "--width", "800"},
-         "--width applies to the window only; it does not go with --automation"},
+        {{"--automation", "--click", "PlayBtn"},
+         "--click applies to the window only; it does not go with --automation, whose window takes only"},
         {{"--headless", "--click", "PlayBtn"}, "--click applies to the window only"},
     };
     for (const Case& c : cases) {
