@@ -35,6 +35,7 @@
 #include "scenes/drive_hud.h"
 #include "scenes/touch_controls.h"
 #include "scenes/ui_helpers.h"
+#include "scenes/vehicle_addons.h"
 #include "scenes/vehicle_content.h"
 #include "scenes/vehicle_models.h"
 #include "scenes/world_content.h"
@@ -161,6 +162,7 @@ GameObject* buildPlayer(const Marker& at, CarController*& car, EngineSound*& eng
     car = player->getComponent<CarController>();
     applyVehicleStats(*car, vehicle);
     engine = player->addComponent<EngineSound>();
+    voiceVehicle(*engine, *car, vehicle.model, true);
     return player;
 }
 

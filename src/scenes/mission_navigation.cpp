@@ -29,6 +29,7 @@
 #include "scenes/gameplay_scene_parts.h"
 #include "scenes/ui_helpers.h"
 #include "scenes/vehicle_addons.h"
+#include "scenes/vehicle_content.h"
 
 namespace br {
 namespace {
@@ -251,8 +252,9 @@ void buildNavigation(Build& b) {
     }
 
     const SimpleVehicleDesc model;
-    for (const Handle<GameObject>& p : gc.players) {
-        GameObject* truck = p.get();
+    const VehiclesContent& vehicles = vehicleContent();
+    for (size_t i = 0; i < gc.players.size(); ++i) {
+        GameObject* truck = gc.players[i].get();
         if (!truck) continue;
         fitNavigation(truck);
         fitHitch(truck, model);
@@ -264,7 +266,9 @@ void buildNavigation(Build& b) {
             bonnet->setLocalPosition({0.0f, c.y + 0.1f, c.z + 0.5f * size.z + 0.12f});
             bonnet->setLocalEulerAngles({8.0f, 0.0f, 0.0f});  // a little down, so the bonnet shows
         }
-        fitEngineSound(truck);
+        // The trucks are the vehicles of the list, in its order.
+        fitEngineSound(truck,
+                       i < vehicles.vehicles.size() ? vehicles.vehicles[i].model : VehicleModel::Pickup);
     }
     GameObject* follow = GameObject::find("Main Camera");
     buildCameraViews(follow ? follow : findAnyByName("Main Camera"), gc.carController.get());

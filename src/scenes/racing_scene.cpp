@@ -375,6 +375,8 @@ void buildOpponentCounter(GameObject* level, RaceManager& race, const RaceRoute&
 
 constexpr std::array<const char*, 8> kRacerNames{"Rosa", "Kai",   "Mila", "Bo",
                                                  "Ines", "Tariq", "Wren", "Juno"};
+constexpr std::array<VehicleModel, 5> kRivalVoices{VehicleModel::Jeep, VehicleModel::Suv, VehicleModel::Van,
+                                                   VehicleModel::Monster, VehicleModel::Pickup};
 constexpr std::array<Color, 8> kOpponentPaint{{{0.15f, 0.35f, 0.80f, 1},
                                                {0.85f, 0.75f, 0.10f, 1},
                                                {0.55f, 0.15f, 0.65f, 1},
@@ -551,6 +553,8 @@ void buildRacingScene(Scene& /*scene*/) {
             addDriver(car, route.line, route.loop, played->opponents[k], (k % 2 == 0 ? -1.0f : 1.0f),
                       played->halfWidth)
                 ->inWater = inWater;
+            // Each rival with its own engine, heard where it is.
+            fitEngineSound(car, kRivalVoices[k % kRivalVoices.size()], false);
         }
 
         const size_t chosen = chosenVehicle(vehicles);
@@ -568,7 +572,7 @@ void buildRacingScene(Scene& /*scene*/) {
         auto* car = player->getComponent<CarController>();
         applyVehicleStats(*car, vehicles.vehicles[chosen]);
         fitTyres(*car, look);
-        if (CarSoundSystem* sound = fitEngineSound(player))
+        if (CarSoundSystem* sound = fitEngineSound(player, vehicles.vehicles[chosen].model))
             race->raceEnded.add(sound, &CarSoundSystem::FinishDedect__OnFinishLine);
         auto* control = player->addComponent<RacePlayerControl>();
         AiDriver* autopilot = addDriver(player, route.line, route.loop, 1.0f, 0.0f, played->halfWidth);

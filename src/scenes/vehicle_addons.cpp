@@ -14,6 +14,7 @@
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/vehicle_builder.h"
+#include "platform/vehicles/vehicle_sound.h"
 #include "scenes/ui_helpers.h"
 #include "vehicle/body_addons.h"
 #include "vehicle/camera_addons.h"
@@ -174,7 +175,43 @@ void fitHitch(GameObject* vehicle, const SimpleVehicleDesc& model) {
     vehicle->addComponent<PIN>()->PINGroup = group;
 }
 
-CarSoundSystem* fitEngineSound(GameObject* vehicle) {
+EngineVoice engineVoiceFor(VehicleModel model) {
+    switch (model) {
+        case VehicleModel::Pickup:
+            return {6, 0.3f, 1.0f};
+        case VehicleModel::Truck:
+            return {6, 0.7f, 0.72f};  // a diesel hauler
+        case VehicleModel::Jeep:
+            return {4, 0.35f, 1.12f};
+        case VehicleModel::Suv:
+            return {8, 0.25f, 0.9f};
+        case VehicleModel::Monster:
+            return {8, 0.55f, 0.78f};
+        case VehicleModel::Van:
+            return {5, 0.3f, 1.05f};
+        case VehicleModel::Tractor:
+            return {6, 0.85f, 0.62f};  // the biggest, lowest and roughest
+    }
+    return {};
+}
+
+void voiceVehicle(EngineSound& engine, CarController& car, VehicleModel model, bool followed) {
+    // The camera rides a few metres behind the followed vehicle: heard at full strength there.
+    const float near = followed ? 12.0f : 6.0f;
+    engine.voice = engineVoiceFor(model);
+    engine.car = &car;
+    engine.spatialBlend = 1.0f;
+    engine.minDistance = near;
+    // Under the music and the tyres rather than over them: the engine is there all the time.
+    engine.idleVolume = 0.3f;
+    engine.fullVolume = 0.6f;
+    auto* ground = car.gameObject()->addComponent<VehicleSound>();
+    ground->car = &car;
+    ground->wind = followed;
+    ground->minDistance = near;
+}
+
+CarSoundSystem* fitEngineSound(GameObject* vehicle, VehicleModel model, bool followed) {
     auto* car = vehicle ? vehicle->getComponent<CarController>() : nullptr;
     if (!car) return nullptr;
     auto* sound = GameObject::create("EngineSound", vehicle)->addComponent<EngineSound>();
@@ -182,6 +219,8 @@ CarSoundSystem* fitEngineSound(GameObject* vehicle) {
     drive->CControl = car;
     drive->RC = sound;
     drive->idle = sound->idleRpm;
+    sound->limiterRpm = drive->maxRPM;
+    voiceVehicle(*sound, *car, model, followed);
     return drive;
 }
 

@@ -6,10 +6,13 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/vehicles/engine_sound.h"
 #include "scenes/ui_helpers.h"
+#include "scenes/vehicle_content.h"
 
 namespace br {
 
+class CarController;
 class CarSoundSystem;
 class GameObject;
 class LineRenderer;
@@ -24,9 +27,20 @@ void fitHitch(GameObject* vehicle, const SimpleVehicleDesc& model);
 /// Where fitHitch puts the pin, in the vehicle's space (metres).
 glm::vec3 hitchPoint(const SimpleVehicleDesc& model);
 
-/// The engine note of `vehicle`: an EngineSound on its own child "EngineSound" (so the garage can switch
-/// it off alone) driven by a CarSoundSystem on the vehicle from its car controller. Null without one.
-CarSoundSystem* fitEngineSound(GameObject* vehicle);
+/// The engine voice of a model: its cylinders, roughness and tone (the bigger the truck, the lower).
+EngineVoice engineVoiceFor(VehicleModel model);
+
+/// Gives `engine` the voice of `model`, drives it from `car` and places it in space, and adds the
+/// ground and body sound (VehicleSound) to the car's object; `followed` as for fitEngineSound.
+void voiceVehicle(EngineSound& engine, CarController& car, VehicleModel model, bool followed);
+
+/// The sound of `vehicle`: the engine (an EngineSound with the model's voice on its own child
+/// "EngineSound", so the garage can switch it off alone, driven by a CarSoundSystem on the vehicle from
+/// its car controller) and the ground and body (a VehicleSound on the vehicle: tyres, skids, landings,
+/// hits, water; the wind too for the vehicle the camera follows, `followed`). Both are placed in space,
+/// so opponents are heard where they are. Null without a car controller.
+CarSoundSystem* fitEngineSound(GameObject* vehicle, VehicleModel model = VehicleModel::Pickup,
+                               bool followed = true);
 
 /// The arrow that floats over a vehicle's cab ("pointer", a child of `holder`, which rides on the vehicle),
 /// pointing along its forward axis: whoever guides the player turns it towards the goal.

@@ -14,16 +14,20 @@ import tempfile
 from automation_client import Game
 
 RACE_MODES = {"race": 5, "desert": 6, "snow": 7}
+RACE_PANELS = {"race": "LevelSelectionRacing/LevelsPanelRaceing", "desert": "LevelSelectionDesert/LevelsPanelDesert",
+               "snow": "LevelSelectionSnow/LevelsPanelSnow"}
 
 
 def start(game, scene):
     """Brings the game to the moment the capture starts."""
     if scene in RACE_MODES:
+        # The racing kit's AI drives the player's car; the race starts from its level button.
         game.setpref("RaceAutopilot", int=1)
-        game.setpref("playMode", int=RACE_MODES[scene])
         game.step(2)
+        game.click(f"playMode{RACE_MODES[scene]}")
+        game.click(path=f"LevelSelection/{RACE_PANELS[scene]}/1")
         game.wait_scene("Racing", timeout=20)
-        game.wait(1.0)
+        game.step(2)
     else:
         game.step(2)
         game.wait(1.0)
@@ -48,7 +52,7 @@ def main(argv):
         return 2
     binary, scene, seconds, out = argv[1], argv[2], float(argv[3]), argv[4]
     if scene in RACE_MODES:
-        args = ["--scene", "Racing"]
+        args = ["--scene", "LevelSelection"]
     elif scene.startswith("drive-") and len(scene) > 6:
         args = ["--world", scene[6:]]
     else:

@@ -71,7 +71,8 @@ TEST_F(DeviceFeed, OverlappingOneShotsSumMutedIsSilentListenerZeroFadesAllOut) {
     frameAndFeed();
     EXPECT_EQ(feed.voiceCount(), 3u);
     auto heard = drain(feed.queued());
-    EXPECT_NEAR(peakOf(heard, heard.size() / 2), 0.375f, 0.01f);  // past the fade-in
+    EXPECT_NEAR(peakOf(heard, heard.size() / 2), 0.375f * AudioMixer::kMasterGain,
+                0.01f);  // past the fade-in
 
     AudioListener::setVolume(0.0f);
     frameAndFeed();
@@ -90,7 +91,8 @@ TEST_F(DeviceFeed, QueueHoldsAheadOfTheFrameAndRunsDryIntoSilence) {
     EXPECT_EQ(feed.queued(), ahead);  // nothing drained, nothing added
 
     auto out = drain(ahead + 10);
-    EXPECT_GT(peakOf(std::vector<float>(out.begin(), out.begin() + static_cast<long>(ahead))), 0.4f);
+    EXPECT_GT(peakOf(std::vector<float>(out.begin(), out.begin() + static_cast<long>(ahead))),
+              0.4f * AudioMixer::kMasterGain);
     EXPECT_FLOAT_EQ(out[ahead], 0.0f);  // underrun: silence, not stale samples
     EXPECT_FLOAT_EQ(out[ahead + 9], 0.0f);
     feed.update(AudioSystem::get().voices(), 0.1);  // a slow frame keeps more ahead
@@ -113,7 +115,7 @@ TEST_F(DeviceFeed, PlaybackIsContinuousAcrossFramesAndStopsWithTheSource) {
     // between buffers would bend it by several times that.
     for (size_t i = 50; i < heard.size(); ++i)  // past the fade-in
         ASSERT_LT(std::fabs(heard[i] - 2.0f * heard[i - 1] + heard[i - 2]), 0.02f) << i;
-    EXPECT_GT(peakOf(heard, heard.size() / 2), 0.45f);
+    EXPECT_GT(peakOf(heard, heard.size() / 2), 0.45f * AudioMixer::kMasterGain);
 
     s->stop();
     drain(feed.queued());

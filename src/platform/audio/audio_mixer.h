@@ -18,7 +18,7 @@ namespace br {
 class AudioMixer {
   public:
     /// The master level that brings a game's mix to about -16 LUFS (measured on a minute of a race).
-    static constexpr float kMasterGain = 1.0f;
+    static constexpr float kMasterGain = 0.75f;
     /// The limiter keeps every sample at or below this (about -1 dBFS).
     static constexpr float kCeiling = 0.89f;
 
