@@ -33,6 +33,7 @@
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "scenes/drive_hud.h"
+#include "scenes/driving_vehicle.h"
 #include "scenes/touch_controls.h"
 #include "scenes/ui_helpers.h"
 #include "scenes/vehicle_addons.h"
@@ -136,33 +137,19 @@ size_t chosenVehicle(const VehiclesContent& content) {
 GameObject* buildPlayer(const Marker& at, CarController*& car, EngineSound*& engine) {
     const VehiclesContent& content = vehicleContent();
     const size_t index = chosenVehicle(content);
-    const VehicleEntry& vehicle = content.vehicles[index];
 
     GameObject* spawn = GameObject::create("SpawnPoint");
     spawn->transform().setPosition(at.position);
     spawn->transform().setRotation(at.rotation);
 
-    SimpleVehicleDesc model;
-    model.name = vehicle.name;
-    model.playerInput = true;
-    model.bodyMaterial = std::make_shared<Material>(vehicle.name + "Paint", vehiclePaint(index));
-    model.look = garageVariants(model, garageContent());
-    GameObject* player =
-        buildSimpleVehicle(model, at.position + glm::vec3(0.0f, restingHeight(model, 0.0f), 0.0f));
+    VehicleParts parts;
+    parts.playerInput = true;
+    GameObject* player = assembleVehicle(index, at.position, 0.0f, parts).root;
     player->transform().setRotation(at.rotation);
     player->setTag("Player1");
-    // A drawn cab on the body; the body's collider is enough for bumps.
-    GameObject* cab = GameObject::create("Cab", player);
-    cab->transform().setLocalPosition({0.0f, model.bodyHeight + 0.5f * model.bodySize.y + 0.35f, 0.8f});
-    cab->transform().setLocalScale({model.bodySize.x - 0.2f, 0.7f, 1.9f});
-    cab->addComponent<MeshRenderer>()->sharedMaterial = model.bodyMaterial;
-    // The player's paint, tyres, spoiler, decal and tuning from the garage.
-    fitGarage(player, index, model);
-
     car = player->getComponent<CarController>();
-    applyVehicleStats(*car, vehicle);
     engine = player->addComponent<EngineSound>();
-    voiceVehicle(*engine, *car, vehicle.model, true);
+    voiceVehicle(*engine, *car, content.vehicles[index].model, true);
     return player;
 }
 
@@ -218,10 +205,6 @@ void buildHud(FreeDriveLevel& level, FreeDriveScene scene, CarInput* input) {
 }
 
 }  // namespace
-
-void applyVehicleStats(CarController& car, const VehicleEntry& vehicle) {
-    applyVehiclePhysics(car, vehiclePhysics(vehicle.speed, vehicle.handling, vehicle.acceleration));
-}
 
 std::string freeDriveLabel(FreeDriveScene scene) {
     if (const std::string& world = freeDriveWorld(); !world.empty()) return "Free drive - " + world;

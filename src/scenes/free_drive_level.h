@@ -26,10 +26,6 @@ struct VehicleEntry;
 /// The scene the level stands in: it picks the level index, the label, the music and the ground.
 enum class FreeDriveScene { Gameplay, Racing };
 
-/// Sets the physical values of `car` from the vehicle's stats (0..100) through the table of
-/// platform/vehicles/vehicle_tuning.h. Out-of-range stats are clamped.
-void applyVehicleStats(CarController& car, const VehicleEntry& vehicle);
-
 /// The HUD caption of the level about to be played, from the chosen mode and that mode's level index,
 /// e.g. "Level 3 - free drive".
 std::string freeDriveLabel(FreeDriveScene scene);

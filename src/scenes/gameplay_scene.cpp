@@ -32,7 +32,7 @@
 #include "platform/world/world.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
-#include "scenes/free_drive_level.h"
+#include "scenes/driving_vehicle.h"
 #include "scenes/gameplay_scene_parts.h"
 #include "scenes/mission_navigation.h"
 #include "scenes/vehicle_addons.h"
@@ -69,6 +69,13 @@ GameObject* volume(const std::string& name, const char* tag, glm::vec3 base, glm
     c->setSize(size);
     c->setTrigger(true);
     return g;
+}
+
+const VehicleFit& Build::chosenFit() const {
+    static const VehicleFit kNone;
+    const int32_t chosen = SaveData::Instance().finalPlayer();
+    if (chosen >= 0 && static_cast<size_t>(chosen) < fits.size()) return fits[static_cast<size_t>(chosen)];
+    return fits.empty() ? kNone : fits.front();
 }
 
 float Build::heightAt(glm::vec2 p) const { return terrain ? terrain->heightAt(p.x, p.y) : 0.0f; }
@@ -125,24 +132,17 @@ void buildVehicles(Build& b) {
     const VehiclesContent& content = vehicleContent();
     const glm::vec2 spawn = b.spawn;
     const float yaw = b.spawnYaw;
-    auto rail = material("Rail", {0.25f, 0.25f, 0.27f});
     auto horn =
         AudioSynth::layer("horn", {AudioSynth::tone("hornLow", 311.0f, 1.2f, Waveform::Square, 0.25f),
                                    AudioSynth::tone("hornHigh", 392.0f, 1.2f, Waveform::Square, 0.2f)});
     for (size_t i = 0; i < content.vehicles.size(); ++i) {
-        const VehicleEntry& entry = content.vehicles[i];
-        SimpleVehicleDesc model;
-        model.name = entry.name;
-        model.playerInput = true;
-        model.bodyMaterial = std::make_shared<Material>(entry.name + "Paint", vehiclePaint(i));
-        model.look = garageVariants(model, garageContent());
-        GameObject* v =
-            buildSimpleVehicle(model, ground(spawn, restingHeight(model, b.heightAt(spawn))), yaw);
-        fitVehicleAddons(v);
-        // The player's paint, tyres, spoiler, decal and tuning from the garage.
-        fitGarage(v, i, model);
+        VehicleParts parts;
+        parts.playerInput = true;
+        parts.cargoBed = true;
+        const AssembledVehicle built = assembleVehicle(i, b.onGround(spawn), yaw, parts);
+        GameObject* v = built.root;
+        b.fits.push_back(built.fit);
         v->setTag(tags::kPlayer1);
-        applyVehicleStats(*v->getComponent<CarController>(), entry);
         auto* td = v->addComponent<truckDetection>();
         td->audioSource = v->addComponent<AudioSource>();
         td->audioSource->playOnAwake = false;
@@ -152,28 +152,9 @@ void buildVehicles(Build& b) {
         hornSource->playOnAwake = false;
         hornSource->loop = true;
         hornSource->setClip(horn);
-        // A cab at the front and low rails round the bed, so the cargo rides at the back.
-        const float top = model.bodyHeight + 0.5f * model.bodySize.y;
-        GameObject* cab = GameObject::create("Cab", v);
-        cab->transform().setLocalPosition({0.0f, top + 0.45f, 1.5f});
-        cab->transform().setLocalScale({model.bodySize.x - 0.2f, 0.9f, 1.6f});
-        cab->addComponent<MeshRenderer>()->sharedMaterial = model.bodyMaterial;
-        cab->addComponent<BoxCollider>();
-        const float halfW = 0.5f * model.bodySize.x;
-        const glm::vec3 rails[] = {{-halfW + 0.05f, top + 0.2f, -1.0f},
-                                   {halfW - 0.05f, top + 0.2f, -1.0f},
-                                   {0.0f, top + 0.2f, -2.55f}};
-        const glm::vec3 railSize[] = {{0.1f, 0.4f, 3.2f}, {0.1f, 0.4f, 3.2f}, {model.bodySize.x, 0.4f, 0.1f}};
-        for (int r = 0; r < 3; ++r) {
-            GameObject* g = GameObject::create("BedRail" + std::to_string(r + 1), v);
-            g->transform().setLocalPosition(rails[r]);
-            g->transform().setLocalScale(railSize[r]);
-            g->addComponent<MeshRenderer>()->sharedMaterial = rail;
-            g->addComponent<BoxCollider>();
-        }
         // Dust thrown up behind the rear wheels, more the faster it goes.
         GameObject* dust = GameObject::create("Dust", v);
-        dust->transform().setLocalPosition({0.0f, 0.3f, -2.8f});
+        dust->transform().setLocalPosition({0.0f, 0.3f, built.fit.boundsMin.z - 0.3f});
         dust->transform().setLocalEulerAngles({-60.0f, 0.0f, 0.0f});
         auto* puff = dust->addComponent<ParticleEmitter>();
         puff->rate = 0.0f;
@@ -190,9 +171,10 @@ void buildVehicles(Build& b) {
         // The volume round the truck that offers the enter-truck button to the character.
         GameObject* enter = GameObject::create("TruckEnterVolume", v);
         enter->setTag(tags::kTruckEnter);
-        enter->transform().setLocalPosition({0.0f, 1.0f, 0.0f});
+        const glm::vec3 lo = built.fit.boundsMin, hi = built.fit.boundsMax;
+        enter->transform().setLocalPosition({0.0f, 1.0f, 0.5f * (lo.z + hi.z)});
         auto* ec = enter->addComponent<BoxCollider>();
-        ec->setSize({7.0f, 2.5f, 9.0f});
+        ec->setSize({hi.x - lo.x + 4.8f, 2.5f, hi.z - lo.z + 3.8f});
         ec->setTrigger(true);
         v->setActive(false);
         b.controller->players.emplace_back(v);

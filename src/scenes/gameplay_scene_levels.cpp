@@ -198,10 +198,8 @@ void buildTask(Build& b, GameObject* taskObject, const MissionLevel& level) {
     auto* loader = GameObject::create("CargoLoader")->addComponent<CargoLoader>();
     loader->crateTemplate = crate;
     loader->count = level.cargo;
-    const SimpleVehicleDesc model;
-    const float bed = model.bodyHeight + 0.5f * model.bodySize.y + 0.4f;
-    loader->places = {{-0.45f, bed, -2.0f}, {0.45f, bed, -2.0f},  {-0.45f, bed, -1.2f},
-                      {0.45f, bed, -1.2f},  {-0.45f, bed, -0.4f}, {0.45f, bed, -0.4f}};
+    // In the driven model's own bed.
+    loader->places = b.chosenFit().cargoPlaces(6, 0.7f);
     auto* holder = GameObject::create("truckObjects")->addComponent<truckObjects>();
     holder->allObjects = {crate};
 }
@@ -214,7 +212,6 @@ void buildLevels(Build& b) {
     gc.Levels = group;
     const std::vector<MissionLevel>& levels = b.content->levels;
     const int32_t current = SaveData::Instance().CurrentLevel;
-    const SimpleVehicleDesc model;
     for (size_t i = 0; i < levels.size(); ++i) {
         const MissionLevel& l = levels[i];
         const bool full = !b.freeDriving && static_cast<int32_t>(i) == current;
@@ -230,7 +227,8 @@ void buildLevels(Build& b) {
         // Every record gets the spawn of the level being played: the other levels' places belong to their
         // own worlds, resolved when they are played.
         GameObject* sp = GameObject::create(full ? "SpawnPoint" : "SpawnPoint" + n);
-        sp->transform().setPosition(b.onGround(b.spawn, restingHeight(model, 0.0f)));
+        // The modelled vehicles rest with their origin on the ground.
+        sp->transform().setPosition(b.onGround(b.spawn, 0.05f));
         sp->transform().setEulerAngles({0.0f, b.spawnYaw, 0.0f});
         r.LevelObject = content;
         r.levelTask = task;

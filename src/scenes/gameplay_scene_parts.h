@@ -10,6 +10,7 @@
 
 #include "scenes/mission_content.h"
 #include "scenes/mission_places.h"
+#include "scenes/vehicle_models.h"
 
 namespace br {
 
@@ -47,6 +48,10 @@ struct Build {
     /// Where and which way the vehicle starts.
     glm::vec2 spawn{0.0f};
     float spawnYaw = 0.0f;
+    /// Where the parts went on each vehicle's model, in the order of the vehicle list.
+    std::vector<VehicleFit> fits;
+    /// The driven vehicle's (the chosen one's, else the first's).
+    const VehicleFit& chosenFit() const;
     /// The way the autopilot drives, on the ground, metres.
     std::vector<glm::vec3> route;
 

@@ -58,13 +58,15 @@ GameObject* drawn(const char* name, GameObject* parent, Primitive p, glm::vec3 l
 
 // The route line and the pointer ride on the truck: the line starts where the truck is, the arrow
 // floats over its cab.
-void fitNavigation(GameObject* truck) {
+void fitNavigation(GameObject* truck, float roof) {
     GameObject* route = GameObject::create("MapLine", truck);
     fitRouteLine(route);
     route->addComponent<MapLine>();
 
     GameObject* nav = GameObject::create("MissionNavigation", truck);
     GameObject* pointer = fitPointer(nav);
+    // Over this model's roof.
+    pointer->transform().setLocalPosition({0.0f, roof + 1.2f, 0.0f});
     nav->addComponent<MissionNavigation>()->pointer = pointer;
 }
 
@@ -256,16 +258,8 @@ void buildNavigation(Build& b) {
     for (size_t i = 0; i < gc.players.size(); ++i) {
         GameObject* truck = gc.players[i].get();
         if (!truck) continue;
-        fitNavigation(truck);
-        fitHitch(truck, model);
-        // The bonnet view looks out from just ahead of the cab, over the bonnet.
-        Transform* cab = truck->transform().find("Cab");
-        Transform* bonnet = truck->transform().find("CAR_BONNET");
-        if (cab && bonnet) {
-            const glm::vec3 c = cab->localPosition(), size = cab->localScale();
-            bonnet->setLocalPosition({0.0f, c.y + 0.1f, c.z + 0.5f * size.z + 0.12f});
-            bonnet->setLocalEulerAngles({8.0f, 0.0f, 0.0f});  // a little down, so the bonnet shows
-        }
+        fitNavigation(truck, i < b.fits.size() ? b.fits[i].boundsMax.y : 2.4f);
+        fitHitch(truck, i < b.fits.size() ? b.fits[i].hitch : hitchPoint(model));
         // The trucks are the vehicles of the list, in its order.
         fitEngineSound(truck,
                        i < vehicles.vehicles.size() ? vehicles.vehicles[i].model : VehicleModel::Pickup);
@@ -309,7 +303,7 @@ void buildNavigation(Build& b) {
     if (MissionAutopilot* pilot = b.autopilot; pilot && joint) {
         pilot->connector = joint;
         pilot->passSide = passSide(b, trailer->transform().position(), {on.x, 0.0f, on.y});
-        pilot->hitch = hitchPoint(model);
+        pilot->hitch = b.fits.empty() ? hitchPoint(model) : b.chosenFit().hitch;
         pilot->pickupIndex = std::min(b.places.pickupIndex, b.route.empty() ? 0 : b.route.size() - 1);
     }
     if (GameObject* pick = task->point1.get()) {

@@ -38,6 +38,7 @@
 #include "race/game_manager_race.h"
 #include "race/race_guide.h"
 #include "race/race_hud.h"
+#include "scenes/driving_vehicle.h"
 #include "scenes/free_drive_level.h"
 #include "scenes/race_content.h"
 #include "scenes/race_route.h"
@@ -289,11 +290,9 @@ void buildDecor(GameObject* environment, const ModeLook& look, const std::vector
 }
 
 /// A vehicle with its race statistics, standing at `at` facing `yaw`.
-GameObject* buildRacer(const std::string& name, const SimpleVehicleDesc& desc, glm::vec3 at, float yaw,
-                       const std::string& racerName, RaceManager& race) {
-    // restingHeight is the body's height above the world's zero for ground at at.y.
-    GameObject* car = buildSimpleVehicle(desc, {at.x, restingHeight(desc, at.y), at.z}, yaw);
-    fitVehicleAddons(car);
+GameObject* buildRacer(const std::string& name, size_t vehicle, const VehicleParts& parts, glm::vec3 at,
+                       float yaw, const std::string& racerName, RaceManager& race) {
+    GameObject* car = assembleVehicle(vehicle, at, yaw, parts).root;
     car->setName(name);
     auto* stats = car->addComponent<RaceStatistics>();
     stats->racerName = racerName;
@@ -541,14 +540,15 @@ void buildRacingScene(Scene& /*scene*/) {
             return at;
         };
         float yaw = 0.0f;
-        SimpleVehicleDesc rival;
+        // Opponents drive the first vehicle, each in its own colour.
+        VehicleParts rival;
+        rival.customization = false;
+        rival.statsOf = 0;
         for (size_t k = 0; k < played->opponents.size(); ++k) {
-            rival.name = "Opponent" + std::to_string(k + 1);
-            rival.bodyColor = kOpponentPaint[k % kOpponentPaint.size()];
+            const std::string name = "Opponent" + std::to_string(k + 1);
+            rival.paint = material(name + "Paint", kOpponentPaint[k % kOpponentPaint.size()]);
             const glm::vec3 at = slot(static_cast<int>(k), yaw);
-            GameObject* car =
-                buildRacer(rival.name, rival, at, yaw, kRacerNames[k % kRacerNames.size()], *race);
-            applyVehicleStats(*car->getComponent<CarController>(), vehicles.vehicles.front());
+            GameObject* car = buildRacer(name, 0, rival, at, yaw, kRacerNames[k % kRacerNames.size()], *race);
             fitTyres(*car->getComponent<CarController>(), look);
             addDriver(car, route.line, route.loop, played->opponents[k], (k % 2 == 0 ? -1.0f : 1.0f),
                       played->halfWidth)
@@ -558,19 +558,15 @@ void buildRacingScene(Scene& /*scene*/) {
         }
 
         const size_t chosen = chosenVehicle(vehicles);
-        SimpleVehicleDesc model;
-        model.name = vehicles.vehicles[chosen].name;
-        model.playerInput = true;
-        model.bodyMaterial = material(model.name + "Paint", vehiclePaint(chosen));
-        model.look = garageVariants(model, garageContent());
+        VehicleParts own;
+        own.playerInput = true;
         const glm::vec3 playerAt = slot(grid - 1, yaw);
-        GameObject* player = buildRacer(model.name, model, playerAt, yaw, "You", *race);
-        // The player's paint, tyres, spoiler, decal and tuning from the garage.
-        fitGarage(player, chosen, model);
+        // The player's model with its paint, tyres, spoiler, decal and tuning from the garage.
+        GameObject* player =
+            buildRacer(vehicles.vehicles[chosen].name, chosen, own, playerAt, yaw, "You", *race);
         player->setTag("Player1");
         player->getComponent<RaceStatistics>()->isPlayer = true;
         auto* car = player->getComponent<CarController>();
-        applyVehicleStats(*car, vehicles.vehicles[chosen]);
         fitTyres(*car, look);
         if (CarSoundSystem* sound = fitEngineSound(player, vehicles.vehicles[chosen].model))
             race->raceEnded.add(sound, &CarSoundSystem::FinishDedect__OnFinishLine);
@@ -583,13 +579,14 @@ void buildRacingScene(Scene& /*scene*/) {
         guide = buildGuide(*race, std::move(gates), player);
 
         // The AI jeep waits at the back of the grid until a trigger of the level sends it out.
-        SimpleVehicleDesc jeep;
-        jeep.name = "JeepAi";
-        jeep.bodyColor = {0.30f, 0.40f, 0.20f, 1.0f};
-        jeep.allWheelDrive = true;
-        const glm::vec3 jeepAt = slot(grid + 1, yaw);
-        GameObject* jeepCar =
-            buildSimpleVehicle(jeep, jeepAt + glm::vec3(0, restingHeight(jeep, jeepAt.y) - jeepAt.y, 0), yaw);
+        size_t jeepModel = 0;
+        for (size_t i = 0; i < vehicles.vehicles.size(); ++i)
+            if (vehicles.vehicles[i].model == VehicleModel::Jeep) jeepModel = i;
+        VehicleParts jeep;
+        jeep.customization = false;
+        jeep.paint = material("JeepAiPaint", {0.30f, 0.40f, 0.20f, 1.0f});
+        GameObject* jeepCar = assembleVehicle(jeepModel, slot(grid + 1, yaw), yaw, jeep).root;
+        jeepCar->setName("JeepAi");
         addDriver(jeepCar, route.line, route.loop, 0.8f, 0.0f, played->halfWidth)->inWater = inWater;
         jeepCar->setActive(false);
         opponents->JeepAi = jeepCar;

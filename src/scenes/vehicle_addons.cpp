@@ -150,9 +150,8 @@ glm::vec3 hitchPoint(const SimpleVehicleDesc& model) {
     return {0.0f, model.hardPointHeight + 0.15f, -0.5f * model.bodySize.z - 0.3f};
 }
 
-void fitHitch(GameObject* vehicle, const SimpleVehicleDesc& model) {
+void fitHitch(GameObject* vehicle, const glm::vec3& at) {
     if (!vehicle) return;
-    const glm::vec3 at = hitchPoint(model);
     GameObject* pin = GameObject::create("HitchPin", vehicle);
     pin->transform().setLocalPosition(at);
     auto* volume = pin->addComponent<SphereCollider>();

@@ -21,10 +21,11 @@ struct SimpleVehicleDesc;
 /// Adds the parts to `vehicle` (its wheels "WheelFL" ... "WheelRR" and their visuals must exist).
 void fitVehicleAddons(GameObject* vehicle);
 
-/// The hitch behind the rear bumper of a vehicle built with `model`: a pin ("HitchPin", a trigger that
+/// The hitch at `at` in the vehicle's space, behind its rear bumper: a pin ("HitchPin", a trigger that
 /// couples a trailer's connector) and its visible parts ("PINGroup", hidden in the garage by PIN).
-void fitHitch(GameObject* vehicle, const SimpleVehicleDesc& model);
-/// Where fitHitch puts the pin, in the vehicle's space (metres).
+void fitHitch(GameObject* vehicle, const glm::vec3& at);
+/// Where the hitch of a plain vehicle built with `model` goes, in the vehicle's space (metres); a modelled
+/// vehicle's is in its VehicleFit.
 glm::vec3 hitchPoint(const SimpleVehicleDesc& model);
 
 /// The engine voice of a model: its cylinders, roughness and tone (the bigger the truck, the lower).

@@ -1,5 +1,6 @@
 #include "scenes/vehicle_models.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,12 @@ struct Anchors {
 
 struct Shape {
     float radius = 0.45f, halfTrack = 0.9f, front = 1.6f, rear = -1.5f;
+    // The body collider ("COLL"): the lower body, whose top is no higher than the bed's floor.
     glm::vec3 collider{2.0f, 1.2f, 4.8f};
     float colliderHeight = 1.1f;
+    // What stands above it solid (a cab), as a box: centre and size; zero size for none.
+    glm::vec3 cabinCentre{0.0f}, cabinSize{0.0f};
+    VehicleBed bed;
     std::vector<VehiclePart> parts;
     Anchors at;
 };
@@ -65,7 +70,9 @@ class PartList {
 Shape pickup() {
     Shape s;
     s.radius = 0.46f, s.halfTrack = 0.86f, s.front = 1.55f, s.rear = -1.45f;
-    s.collider = {2.0f, 1.3f, 5.0f}, s.colliderHeight = 1.15f;
+    s.collider = {2.0f, 0.69f, 5.0f}, s.colliderHeight = 0.845f;
+    s.cabinCentre = {0.0f, 1.6f, 0.15f}, s.cabinSize = {1.92f, 0.85f, 1.55f};
+    s.bed = {1.19f, -0.65f, -2.4f, 0.88f, 0.45f};
     PartList p(s.parts);
     p.paint("Chassis", {0, 0.9f, 0}, {2.0f, 0.55f, 5.0f})
         .paint("Hood", {0, 1.22f, 1.55f}, {1.94f, 0.16f, 1.7f})
@@ -88,7 +95,9 @@ Shape pickup() {
 Shape truck() {
     Shape s;
     s.radius = 0.55f, s.halfTrack = 1.02f, s.front = 2.35f, s.rear = -1.95f;
-    s.collider = {2.4f, 2.6f, 7.0f}, s.colliderHeight = 1.9f;
+    s.collider = {2.4f, 0.82f, 7.0f}, s.colliderHeight = 1.01f;
+    s.cabinCentre = {0.0f, 1.95f, 2.45f}, s.cabinSize = {2.35f, 1.5f, 1.9f};
+    s.bed = {1.42f, 1.2f, -3.15f, 1.12f, 0.7f};
     PartList p(s.parts);
     p.box("Frame", {0, 0.85f, -0.2f}, {1.6f, 0.3f, 6.8f}, kDark)
         .paint("Cab", {0, 1.85f, 2.45f}, {2.35f, 1.7f, 1.9f})
@@ -97,8 +106,12 @@ Shape truck() {
         .box("Grille", {0, 1.35f, 3.41f}, {1.7f, 0.6f, 0.05f}, kChrome)
         .box("Bumper", {0, 0.8f, 3.45f}, {2.4f, 0.3f, 0.2f}, kDark)
         .lamps("Headlight", 0.9f, 1.0f, 3.42f, kLamp, 0.26f)
-        .box("CargoBox", {0, 2.25f, -0.95f}, {2.45f, 2.4f, 4.6f}, kCanvas)
-        .paint("CargoStripe", {0, 1.22f, -0.95f}, {2.47f, 0.28f, 4.62f})
+        .box("BedFloor", {0, 1.38f, -0.95f}, {2.4f, 0.08f, 4.5f}, kDark)
+        .paint("BedLeft", {-1.17f, 1.77f, -0.95f}, {0.1f, 0.7f, 4.5f})
+        .paint("BedRight", {1.17f, 1.77f, -0.95f}, {0.1f, 0.7f, 4.5f})
+        .paint("Tailgate", {0, 1.77f, -3.2f}, {2.44f, 0.7f, 0.1f})
+        .box("Headboard", {0, 2.0f, 1.3f}, {2.3f, 1.2f, 0.1f}, kDark)
+        .box("CargoStripe", {0, 1.22f, -0.95f}, {2.47f, 0.28f, 4.62f}, kCanvas)
         .box("Exhaust", {1.22f, 2.6f, 1.45f}, {0.12f, 1.6f, 0.12f}, kChrome)
         .lamps("Taillight", 1.0f, 1.2f, -3.27f, kTail);
     s.at = {1.23f, 1.45f, 3.0f, 0.9f, -3.1f, 3.47f, -3.2f, 2.72f, 2.45f};
@@ -108,7 +121,8 @@ Shape truck() {
 Shape jeep() {
     Shape s;
     s.radius = 0.47f, s.halfTrack = 0.82f, s.front = 1.3f, s.rear = -1.2f;
-    s.collider = {1.8f, 1.2f, 3.9f}, s.colliderHeight = 1.1f;
+    s.collider = {1.8f, 0.875f, 3.9f}, s.colliderHeight = 0.94f;
+    s.bed = {1.38f, -0.35f, -1.92f, 0.85f, 0.35f};
     PartList p(s.parts);
     p.paint("Tub", {0, 1.0f, -0.1f}, {1.8f, 0.75f, 3.6f})
         .paint("Hood", {0, 1.42f, 1.05f}, {1.7f, 0.12f, 1.3f})
@@ -118,7 +132,7 @@ Shape jeep() {
         .box("RollBarLeft", {-0.8f, 1.85f, -0.6f}, {0.09f, 0.9f, 0.09f}, kDark)
         .box("RollBarRight", {0.8f, 1.85f, -0.6f}, {0.09f, 0.9f, 0.09f}, kDark)
         .box("RollBarTop", {0, 2.28f, -0.6f}, {1.7f, 0.09f, 0.09f}, kDark)
-        .box("Seats", {0, 1.45f, -0.3f}, {1.4f, 0.4f, 0.5f}, {0.3f, 0.2f, 0.12f, 1.0f})
+        .box("Seats", {0, 1.55f, 0.05f}, {1.4f, 0.4f, 0.45f}, {0.3f, 0.2f, 0.12f, 1.0f})
         .shape("SpareWheel", Primitive::Cylinder, {0, 1.25f, -2.05f}, {0.85f, 0.25f, 0.85f}, kDark,
                {90, 0, 0})
         .box("Bumper", {0, 0.72f, 1.82f}, {1.9f, 0.18f, 0.16f}, kDark)
@@ -131,14 +145,18 @@ Shape jeep() {
 Shape suv() {
     Shape s;
     s.radius = 0.5f, s.halfTrack = 0.9f, s.front = 1.5f, s.rear = -1.45f;
-    s.collider = {2.0f, 1.7f, 4.6f}, s.colliderHeight = 1.35f;
+    s.collider = {2.0f, 0.925f, 4.6f}, s.colliderHeight = 0.96f;
+    s.cabinCentre = {0.0f, 1.82f, -0.35f}, s.cabinSize = {1.92f, 0.8f, 3.0f};
+    s.bed = {2.33f, 1.0f, -1.7f, 0.85f, 0.3f};
     PartList p(s.parts);
     p.paint("Lower", {0, 1.05f, 0}, {2.0f, 0.75f, 4.5f})
         .paint("Cabin", {0, 1.82f, -0.35f}, {1.92f, 0.8f, 3.0f})
         .box("Windshield", {0, 1.82f, 1.2f}, {1.78f, 0.66f, 0.06f}, kGlass, {-28, 0, 0})
         .box("SideWindows", {0, 1.88f, -0.35f}, {1.95f, 0.45f, 2.7f}, kGlass)
         .box("RearWindow", {0, 1.88f, -1.86f}, {1.7f, 0.45f, 0.04f}, kGlass)
-        .box("RoofRack", {0, 2.28f, -0.35f}, {1.6f, 0.1f, 2.4f}, kDark)
+        .box("RoofRack", {0, 2.28f, -0.35f}, {1.7f, 0.1f, 2.7f}, kDark)
+        .box("RackRailLeft", {-0.85f, 2.42f, -0.35f}, {0.05f, 0.18f, 2.7f}, kDark)
+        .box("RackRailRight", {0.85f, 2.42f, -0.35f}, {0.05f, 0.18f, 2.7f}, kDark)
         .box("Grille", {0, 1.1f, 2.26f}, {1.2f, 0.35f, 0.04f}, kDark)
         .lamps("Headlight", 0.7f, 1.2f, 2.26f, kLamp)
         .box("Bumper", {0, 0.75f, 2.3f}, {2.05f, 0.22f, 0.16f}, kDark)
@@ -152,7 +170,9 @@ Shape suv() {
 Shape monster() {
     Shape s;
     s.radius = 0.95f, s.halfTrack = 1.3f, s.front = 1.7f, s.rear = -1.7f;
-    s.collider = {2.3f, 1.4f, 4.4f}, s.colliderHeight = 2.3f;
+    s.collider = {2.3f, 0.95f, 4.4f}, s.colliderHeight = 2.075f;
+    s.cabinCentre = {0.0f, 2.88f, 0.5f}, s.cabinSize = {1.9f, 0.7f, 1.8f};
+    s.bed = {2.55f, -0.45f, -2.15f, 1.05f, 0.4f};
     PartList p(s.parts);
     p.box("Frame", {0, 1.2f, 0}, {1.2f, 0.3f, 4.2f}, kDark)
         .box("AxleFront", {0, 0.95f, 1.7f}, {2.3f, 0.2f, 0.2f}, kDark)
@@ -162,12 +182,15 @@ Shape monster() {
         .box("ShockRL", {-0.6f, 1.5f, -1.6f}, {0.14f, 1.0f, 0.14f}, kChrome, {0, 0, 20})
         .box("ShockRR", {0.6f, 1.5f, -1.6f}, {0.14f, 1.0f, 0.14f}, kChrome, {0, 0, -20})
         .paint("Body", {0, 2.2f, 0}, {2.3f, 0.7f, 4.4f})
-        .paint("Cab", {0, 2.88f, -0.2f}, {1.9f, 0.7f, 1.8f})
-        .box("Windshield", {0, 2.9f, 0.74f}, {1.75f, 0.55f, 0.06f}, kGlass, {-30, 0, 0})
-        .box("SideWindows", {0, 2.95f, -0.2f}, {1.93f, 0.38f, 1.4f}, kGlass)
+        .paint("Cab", {0, 2.88f, 0.5f}, {1.9f, 0.7f, 1.8f})
+        .box("Windshield", {0, 2.9f, 1.44f}, {1.75f, 0.55f, 0.06f}, kGlass, {-30, 0, 0})
+        .box("SideWindows", {0, 2.95f, 0.5f}, {1.93f, 0.38f, 1.4f}, kGlass)
+        .paint("BedLeft", {-1.1f, 2.75f, -1.3f}, {0.1f, 0.4f, 1.7f})
+        .paint("BedRight", {1.1f, 2.75f, -1.3f}, {0.1f, 0.4f, 1.7f})
+        .paint("Tailgate", {0, 2.75f, -2.15f}, {2.3f, 0.4f, 0.1f})
         .lamps("Headlight", 0.8f, 2.25f, 2.21f, kLamp, 0.24f)
-        .box("RoofLights", {0, 3.28f, 0.3f}, {1.4f, 0.12f, 0.16f}, kLamp);
-    s.at = {1.16f, 1.95f, 2.45f, 2.0f, -2.0f, 2.56f, -2.1f, 3.24f, -0.2f};
+        .box("RoofLights", {0, 3.28f, 1.0f}, {1.4f, 0.12f, 0.16f}, kLamp);
+    s.at = {1.16f, 1.95f, 2.45f, 2.0f, -2.0f, 2.96f, -2.1f, 3.24f, 0.5f};
     return s;
 }
 
@@ -175,6 +198,7 @@ Shape van() {
     Shape s;
     s.radius = 0.42f, s.halfTrack = 0.88f, s.front = 1.75f, s.rear = -1.7f;
     s.collider = {2.0f, 2.1f, 5.2f}, s.colliderHeight = 1.55f;
+    s.bed = {2.68f, 1.0f, -2.3f, 0.9f, 0.3f};
     PartList p(s.parts);
     p.paint("Shell", {0, 1.6f, -0.25f}, {2.0f, 2.0f, 4.6f})
         .paint("Nose", {0, 1.05f, 2.3f}, {2.0f, 0.9f, 0.6f})
@@ -185,7 +209,9 @@ Shape van() {
         .lamps("Headlight", 0.75f, 1.15f, 2.61f, kLamp)
         .box("RearDoorLine", {0, 1.6f, -2.56f}, {0.04f, 1.8f, 0.04f}, kDark)
         .lamps("Taillight", 0.88f, 1.2f, -2.56f, kTail, 0.2f)
-        .box("RoofVent", {0, 2.64f, -0.6f}, {0.8f, 0.08f, 0.8f}, kDark);
+        .box("RoofRack", {0, 2.64f, -0.65f}, {1.8f, 0.08f, 3.3f}, kDark)
+        .box("RackRailLeft", {-0.9f, 2.78f, -0.65f}, {0.05f, 0.2f, 3.3f}, kDark)
+        .box("RackRailRight", {0.9f, 2.78f, -0.65f}, {0.05f, 0.2f, 3.3f}, kDark);
     s.at = {1.0f, 0.9f, 1.6f, 0.5f, -2.3f, 2.6f, -2.45f, 2.6f, -1.4f};
     return s;
 }
@@ -194,6 +220,7 @@ Shape tractor() {
     Shape s;
     s.radius = 0.72f, s.halfTrack = 1.05f, s.front = 1.45f, s.rear = -1.25f;
     s.collider = {1.6f, 1.8f, 3.8f}, s.colliderHeight = 1.55f;
+    s.bed = {1.05f, -2.05f, -3.65f, 0.8f, 0.35f};
     PartList p(s.parts);
     p.paint("Hood", {0, 1.45f, 0.85f}, {1.1f, 0.8f, 2.0f})
         .box("Grille", {0, 1.45f, 1.86f}, {0.9f, 0.65f, 0.04f}, kDark)
@@ -211,7 +238,11 @@ Shape tractor() {
         .paint("FenderLeft", {-1.05f, 1.55f, -1.25f}, {0.8f, 0.1f, 1.3f})
         .paint("FenderRight", {1.05f, 1.55f, -1.25f}, {0.8f, 0.1f, 1.3f})
         .box("Exhaust", {0.35f, 2.3f, 1.2f}, {0.1f, 1.1f, 0.1f}, kChrome)
-        .box("Hitch", {0, 0.9f, -1.9f}, {0.5f, 0.2f, 0.4f}, kDark);
+        .box("Linkage", {0, 0.95f, -1.95f}, {0.5f, 0.2f, 0.3f}, kDark)
+        .box("Tray", {0, 0.98f, -2.85f}, {1.7f, 0.1f, 1.6f}, kDark)
+        .paint("TrayLeft", {-0.85f, 1.2f, -2.85f}, {0.06f, 0.35f, 1.6f})
+        .paint("TrayRight", {0.85f, 1.2f, -2.85f}, {0.06f, 0.35f, 1.6f})
+        .paint("TrayBack", {0, 1.2f, -3.65f}, {1.76f, 0.35f, 0.06f});
     s.at = {0.56f, 1.2f, 1.7f, 1.8f, -0.1f, 1.9f, 1.2f, 3.02f, -0.75f};
     return s;
 }
@@ -307,6 +338,49 @@ std::vector<VehiclePart> decal(const GarageStyle& style, const Anchors& a) {
 }
 
 }  // namespace
+
+std::vector<glm::vec3> VehicleFit::cargoPlaces(int count, float size) const {
+    std::vector<glm::vec3> out;
+    const float gap = size * 1.05f;
+    const float length = std::max(0.0f, bed.front - bed.back);
+    const int across = std::clamp(static_cast<int>(2.0f * bed.halfWidth / gap), 1, 3);
+    const int along = std::max(1, static_cast<int>(length / gap));
+    for (int i = 0; i < count; ++i) {
+        const int layer = i / (across * along), row = (i / across) % along, col = i % across;
+        const float x = (static_cast<float>(col) - 0.5f * static_cast<float>(across - 1)) * gap;
+        const float z =
+            bed.back + 0.5f * length + (static_cast<float>(row) - 0.5f * static_cast<float>(along - 1)) * gap;
+        out.push_back({x, bed.floorY + (0.5f + static_cast<float>(layer)) * size + 0.05f, z});
+    }
+    return out;
+}
+
+VehicleFit vehicleFit(const VehicleEntry& vehicle) {
+    const Shape shape = shapeOf(vehicle.model);
+    VehicleFit fit;
+    fit.bed = shape.bed;
+    fit.cabinCentre = shape.cabinCentre;
+    fit.cabinSize = shape.cabinSize;
+    glm::vec3 lo(shape.collider.x * -0.5f, 0.0f, shape.collider.z * -0.5f), hi = -lo;
+    hi.y = shape.colliderHeight + 0.5f * shape.collider.y;
+    for (const VehiclePart& p : shape.parts) {
+        lo = glm::min(lo, p.position - 0.5f * p.scale);
+        hi = glm::max(hi, p.position + 0.5f * p.scale);
+    }
+    const float tyre = shape.halfTrack + 0.6f * shape.radius;
+    lo = glm::min(lo, glm::vec3(-tyre, 0.0f, shape.rear - shape.radius));
+    hi = glm::max(hi, glm::vec3(tyre, 2.0f * shape.radius, shape.front + shape.radius));
+    fit.boundsMin = lo;
+    fit.boundsMax = hi;
+    // One coupling height for every model (a drop hitch on the tall ones): the trailers stand alike.
+    const SimpleVehicleDesc plain;
+    fit.hitch = {0.0f, restingHeight(plain, 0.0f) + plain.hardPointHeight + 0.15f, lo.z - 0.3f};
+    const float cabTop = shape.cabinSize.y > 0.0f ? shape.cabinCentre.y + 0.1f : shape.at.roofY - 0.3f;
+    const float cabFront =
+        shape.cabinSize.y > 0.0f ? shape.cabinCentre.z + 0.5f * shape.cabinSize.z + 0.12f : 0.35f * hi.z;
+    fit.bonnet = {0.0f, cabTop, cabFront};
+    return fit;
+}
 
 std::string tuningKey(const VehicleEntry& vehicle) { return "Tuning" + std::to_string(vehicle.playerID); }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <glm/glm.hpp>
 #include <memory>
+#include <vector>
 
 #include "platform/vehicles/vehicle_builder.h"
 #include "scenes/garage_content.h"
@@ -16,6 +17,35 @@ namespace br {
 
 class GameObject;
 class Material;
+
+/// The load space of a model, in the vehicle's frame (metres): the floor's height, its front and back ends
+/// along the length (front > back), half its width and the height of the walls round it.
+struct VehicleBed {
+    float floorY = 1.2f;
+    float front = -0.6f, back = -2.4f;
+    float halfWidth = 0.9f;
+    float wall = 0.4f;
+};
+
+/// Where a scene's parts go on a model, in the vehicle's frame (metres): fitted to its own dimensions.
+struct VehicleFit {
+    VehicleBed bed;
+    /// The solid part above the body collider (a cab): centre and size; zero size for none.
+    glm::vec3 cabinCentre{0.0f}, cabinSize{0.0f};
+    /// The drawn model, wheels included.
+    glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    /// The hitch pin behind the tail, at the height a trailer's coupling stands for every model.
+    glm::vec3 hitch{0.0f};
+    /// The bonnet camera's mount: over the front of the cab, looking out over the bonnet.
+    glm::vec3 bonnet{0.0f};
+
+    /// Where `count` crates of edge `size` go in the bed (their centres): across, then along, then a layer
+    /// up.
+    std::vector<glm::vec3> cargoPlaces(int count, float size) const;
+};
+
+/// The fit of `vehicle`'s model.
+VehicleFit vehicleFit(const VehicleEntry& vehicle);
 
 /// The shape, wheel geometry and variants of `vehicle`'s model. Physical values (mass, springs, drive)
 /// keep the builder's defaults; the wheels are hung so that the origin rests on the ground.

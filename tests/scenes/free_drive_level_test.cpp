@@ -2,6 +2,7 @@
 // HUD, the music, the way back to the level selection, the layout of every control scheme, and that
 // nothing there touches progress.
 #include "scenes/free_drive_level.h"
+#include "scenes/driving_vehicle.h"
 
 #include <gtest/gtest.h>
 

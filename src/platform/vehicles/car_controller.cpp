@@ -15,6 +15,9 @@
 namespace br {
 namespace {
 
+// m/s of tread sliding over the ground before traction control steps in.
+constexpr float kTractionSlide = 1.0f;
+
 constexpr float kTwoPi = 6.28318531f;
 constexpr float kRpmToRadPerSec = kTwoPi / 60.0f;
 // Below this speed (m/s) the brake pedal reverses and throttle no longer counts as braking.
@@ -363,6 +366,12 @@ void CarController::simulate(Rigidbody& rb, float dt) {
             std::max(0.05f, w->wheel.inertia > 0.0f ? w->wheel.inertia : 0.5f * w->wheel.mass * r * r);
         const bool powered = allDrive || w->drive;
         float driveTorque = powered ? out.wheelTorque / static_cast<float>(drivenCount) : 0.0f;
+        // Traction control: a driven wheel spinning past the limit gets only the share of the drive that
+        // brings it back, as a truck's electronics brake a spinning wheel. Not at a crawl, where a small
+        // slide is a large ratio and cutting the drive would leave the truck stuck in soft ground.
+        if (tractionControl > 0.0f && driveTorque > 0.0f && w->slipRatio_ > tractionControl &&
+            w->angularVelocity_ * r - w->groundSpeed_ > kTractionSlide)
+            driveTorque *= tractionControl / w->slipRatio_;
         const float I = inertia + (powered ? out.reflectedInertia / static_cast<float>(drivenCount) : 0.0f);
         // Limited-slip differential: torque flows from the faster wheel of a driven axle to the slower,
         // so an unloaded inside wheel does not spin away the drive.

@@ -67,6 +67,9 @@ class CarController : public Component, public PhysicsDependent {
     float dragArea = 2.4f;
     /// How tightly the differential ties the two driven wheels of an axle together: 0 open, 1 locked.
     float differentialLock = 0.6f;
+    /// Traction control: the slip ratio above which a driven wheel's drive is cut back (0: none, the
+    /// wheels spin up freely under full throttle).
+    float tractionControl = 0.0f;
     /// Anti-roll bar stiffness of each axle as a share of one wheel's spring rate.
     float antiRoll = 0.25f;
 

@@ -19,16 +19,16 @@ struct Track {
     Runtime runtime;
     CarController* car = nullptr;
 
-    Track(const VehiclePhysics& physics, const SimpleVehicleDesc& model) {
+    Track(const FiguresVehicle& build, SurfaceKind surface) {
         // Tiles rather than one long box: no collider larger than it needs to be.
         for (int i = 0; i < 12; ++i) {
             GameObject* g = GameObject::create("Ground" + std::to_string(i));
             g->transform().setPosition({0.0f, -0.5f, -100.0f + 200.0f * static_cast<float>(i)});
-            g->addComponent<BoxCollider>()->setSize({60.0f, 1.0f, 200.0f});
+            auto* box = g->addComponent<BoxCollider>();
+            box->setSize({60.0f, 1.0f, 200.0f});
+            box->surface = surface;
         }
-        GameObject* v = buildSimpleVehicle(model, {0.0f, restingHeight(model, 0.0f), 0.0f});
-        car = v->getComponent<CarController>();
-        applyVehiclePhysics(*car, physics);
+        car = build(glm::vec3(0.0f));
         seconds(1.0);  // settle on the springs
     }
     void seconds(double s) {
@@ -41,9 +41,22 @@ struct Track {
 
 VehicleFigures measureVehicleFigures(const VehiclePhysics& physics, float runSeconds,
                                      const SimpleVehicleDesc& model) {
+    return measureVehicleFigures(
+        [&](const glm::vec3& ground) {
+            GameObject* v =
+                buildSimpleVehicle(model, ground + glm::vec3(0.0f, restingHeight(model, 0.0f), 0.0f));
+            auto* car = v->getComponent<CarController>();
+            applyVehiclePhysics(*car, physics);
+            return car;
+        },
+        runSeconds);
+}
+
+VehicleFigures measureVehicleFigures(const FiguresVehicle& build, float runSeconds, SurfaceKind surface) {
     VehicleFigures f;
     {
-        Track t(physics, model);
+        Track t(build, surface);
+        if (!t.car) return f;
         t.car->throttleInput = 1.0f;
         int lastGear = t.car->gear();
         const int frames = static_cast<int>(runSeconds / kFrame);
@@ -59,7 +72,8 @@ VehicleFigures measureVehicleFigures(const VehiclePhysics& physics, float runSec
         }
     }
     for (bool neutral : {false, true}) {
-        Track t(physics, model);
+        Track t(build, surface);
+        if (!t.car) return f;
         t.car->heldGear = neutral ? 0 : t.car->drivetrain.gearbox.topGear();
         t.car->rollAt(80.0f / 3.6f);
         t.seconds(0.1);
@@ -68,7 +82,8 @@ VehicleFigures measureVehicleFigures(const VehiclePhysics& physics, float runSec
         (neutral ? f.coastNeutral : f.coastTopGear) = before - t.kmh();
     }
     {
-        Track t(physics, model);
+        Track t(build, surface);
+        if (!t.car) return f;
         t.car->rollAt(100.0f / 3.6f);
         t.car->brakeInput = 1.0f;
         const float z = t.car->body()->position().z;

@@ -1,7 +1,12 @@
 #pragma once
-// Driving figures of a vehicle on flat dry asphalt, measured by driving it headless in a runtime of its
-// own: what a designer tunes by (the README's table) and what the tests hold the drivetrain to.
+// Driving figures of a vehicle on a flat strip of one surface (dry asphalt unless asked), measured by
+// driving it headless in a runtime of its own: what a designer tunes by (the README's table) and what the
+// tests hold the drivetrain to.
 
+#include <functional>
+#include <glm/glm.hpp>
+
+#include "platform/physics/surface.h"
 #include "platform/vehicles/vehicle_builder.h"
 #include "platform/vehicles/vehicle_tuning.h"
 
@@ -22,8 +27,18 @@ struct VehicleFigures {
     float brakingDistance = 0.0f;
 };
 
-/// Measures the figures of the simple vehicle `model` tuned with `physics`; the full-throttle run lasts
+class CarController;
+
+/// Builds the vehicle to measure with its wheels on the ground at `ground`, facing +Z, in the runtime
+/// the measurement made; returns its car controller.
+using FiguresVehicle = std::function<CarController*(const glm::vec3& ground)>;
+
+/// Measures the figures of the vehicle `build` makes, on `surface`; the full-throttle run lasts
 /// `runSeconds` of game time (the top speed needs 40 or more; 0-60 needs about 15).
+VehicleFigures measureVehicleFigures(const FiguresVehicle& build, float runSeconds,
+                                     SurfaceKind surface = SurfaceKind::Asphalt);
+
+/// The same for the plain vehicle `model` tuned with `physics`.
 VehicleFigures measureVehicleFigures(const VehiclePhysics& physics, float runSeconds,
                                      const SimpleVehicleDesc& model = {});
 

@@ -28,6 +28,7 @@ void applyVehiclePhysics(CarController& car, const VehiclePhysics& p) {
     car.maxBrakeForce = p.brakeForce;
     car.handbrakeForce = 0.6f * p.mass * 9.81f;
     car.drivetrain.engine.scaleToPower(p.power);
+    car.tractionControl = p.tractionControl;
     if (Rigidbody* rb = car.body()) rb->setMass(p.mass);
     // Inactive wheels too: scenes apply the figures while they are being built, before anything is active.
     for (WheelController* w : car.gameObject()->getComponentsInChildren<WheelController>(true)) {

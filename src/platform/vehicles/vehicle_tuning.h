@@ -25,6 +25,8 @@ struct VehiclePhysics {
     float steerSpeed = 3.0f;       // full locks per second
     float brakeForce = 24000.0f;   // N
     float springForce = 16000.0f;  // N per wheel at full compression
+    /// Slip ratio at which traction control cuts a spinning wheel's drive.
+    float tractionControl = 0.3f;
 };
 
 /// The physical values of a vehicle with these stats (see the table above).

@@ -1,0 +1,76 @@
+#include "scenes/driving_vehicle.h"
+
+#include <string>
+
+#include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/render/material.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/vehicle_tuning.h"
+#include "scenes/garage_content.h"
+#include "scenes/vehicle_addons.h"
+#include "scenes/vehicle_content.h"
+
+namespace br {
+namespace {
+
+// An undrawn solid box in the vehicle's frame.
+void solid(GameObject* vehicle, const std::string& name, glm::vec3 centre, glm::vec3 size) {
+    GameObject* g = GameObject::create(name, vehicle);
+    g->transform().setLocalPosition(centre);
+    g->addComponent<BoxCollider>()->setSize(size);
+}
+
+// The cab stands solid over the body collider, and the bed has walls a load leans on.
+void fitSolids(GameObject* root, const VehicleFit& fit, bool bedWalls) {
+    if (fit.cabinSize.y > 0.0f) solid(root, "CabCollider", fit.cabinCentre, fit.cabinSize);
+    // The floor under the load, for models whose bed does not lie on the body collider's top.
+    const VehicleBed& bed = fit.bed;
+    const float length = bed.front - bed.back, middle = 0.5f * (bed.front + bed.back);
+    solid(root, "BedFloor", {0.0f, bed.floorY - 0.05f, middle}, {2.0f * bed.halfWidth, 0.1f, length});
+    if (!bedWalls) return;
+    const float y = bed.floorY + 0.5f * bed.wall;
+    for (float side : {-1.0f, 1.0f})
+        solid(root, side < 0 ? "BedWallLeft" : "BedWallRight", {side * (bed.halfWidth + 0.05f), y, middle},
+              {0.1f, bed.wall, length});
+    solid(root, "BedWallBack", {0.0f, y, bed.back - 0.05f}, {2.0f * bed.halfWidth + 0.2f, bed.wall, 0.1f});
+    solid(root, "BedWallFront", {0.0f, y, bed.front + 0.05f}, {2.0f * bed.halfWidth + 0.2f, bed.wall, 0.1f});
+}
+
+}  // namespace
+
+void applyVehicleStats(CarController& car, const VehicleEntry& vehicle) {
+    applyVehiclePhysics(car, vehiclePhysics(vehicle.speed, vehicle.handling, vehicle.acceleration));
+}
+
+AssembledVehicle assembleVehicle(size_t index, const glm::vec3& ground, float yawDegrees,
+                                 const VehicleParts& parts) {
+    const VehiclesContent& content = vehicleContent();
+    index %= content.vehicles.size();
+    const VehicleEntry& vehicle = content.vehicles[index];
+    AssembledVehicle out;
+    out.desc = vehicleModelDesc(vehicle, garageContent());
+    out.fit = vehicleFit(vehicle);
+    out.desc.playerInput = parts.playerInput;
+    out.desc.bodyMaterial =
+        parts.paint ? parts.paint : std::make_shared<Material>(vehicle.name + "Paint", vehiclePaint(index));
+    out.root = buildSimpleVehicle(out.desc, {ground.x, restingHeight(out.desc, ground.y), ground.z}, yawDegrees);
+    fitSolids(out.root, out.fit, parts.cargoBed);
+    if (parts.drivetrain) fitVehicleAddons(out.root);
+    if (GameObject* root = out.root; parts.drivetrain)
+        if (Transform* bonnet = root->transform().find("CAR_BONNET")) {
+            bonnet->setLocalPosition(out.fit.bonnet);
+            bonnet->setLocalEulerAngles({8.0f, 0.0f, 0.0f});  // a little down, so the bonnet shows
+        }
+    if (parts.customization) fitGarage(out.root, index, out.desc);
+    out.car = out.root->getComponent<CarController>();
+    if (out.car) {
+        const size_t stats = parts.statsOf ? *parts.statsOf % content.vehicles.size() : index;
+        applyVehicleStats(*out.car, content.vehicles[stats]);
+    }
+    if (parts.hitch) fitHitch(out.root, out.fit.hitch);
+    if (parts.engineSound) out.sound = fitEngineSound(out.root);
+    return out;
+}
+
+}  // namespace br

@@ -1,0 +1,152 @@
+// The vehicle a player drives is the one they bought: in every driving scene it is the garage's model of
+// the chosen vehicle (the same parts as on the stand) with the paint, tyres, spoiler and decal the save
+// holds; race opponents are modelled too, each in its own colour. A load rides in each model's own bed.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/find.h"
+#include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/render/mesh_renderer.h"
+#include "progress/keys.h"
+#include "progress/save_data.h"
+#include "scenes/build_list.h"
+#include "scenes/driving_vehicle.h"
+#include "scenes/free_drive_level.h"
+#include "scenes/garage_content.h"
+#include "scenes/vehicle_content.h"
+#include "support/world.h"
+
+namespace br {
+namespace {
+
+std::set<std::string> bodyParts(GameObject* vehicle) {
+    std::set<std::string> out;
+    for (const auto& child : vehicle->children())
+        if (child->name() == "Body")
+            for (const auto& part : child->children()) out.insert(part->name());
+    return out;
+}
+
+bool shows(GameObject* vehicle, const std::string& path) {
+    Transform* t = vehicle->transform().find(path);
+    return t && t->gameObject()->activeInHierarchy();
+}
+
+struct SceneCase {
+    const char* name;
+    const char* scene;
+    int32_t mode;
+};
+
+class DrivingScenes : public test::World, public ::testing::WithParamInterface<SceneCase> {};
+
+TEST_P(DrivingScenes, ThePlayerDrivesTheGarageModelInTheSavedCustomization) {
+    registerScenes(rt().scenes());
+    constexpr int32_t kChosen = 4;  // not the first: a scene that ignores the choice shows
+    const VehicleEntry& entry = vehicleContent().vehicles[kChosen];
+    SaveData::Instance().setFinalPlayer(kChosen);
+    SaveData::Instance().setModeID(GetParam().mode);
+    prefs().setInt(keys::mode.name, modes::modeKeyValue(GetParam().mode));
+    prefs().setInt(keys::playerColor(entry.playerID), 2);
+    prefs().setInt(keys::playerTyres(entry.playerID), 1);
+    prefs().setInt(keys::playerSpoilers(entry.playerID), 0);
+    prefs().setInt(keys::playerDecals(entry.playerID), 1);
+    // The stand's model of the same vehicle, for its parts.
+    const std::set<std::string> stand = bodyParts(buildVehicleModel(kChosen, glm::vec3(0.0f), 0.0f, false));
+    ASSERT_GT(stand.size(), 8u);
+    loadNow(GetParam().scene);
+    frames(2);
+    GameObject* player = findAnyByName(entry.name);
+    ASSERT_NE(player, nullptr) << entry.name;
+    EXPECT_TRUE(player->compareTag("Player1"));
+    EXPECT_TRUE(player->activeInHierarchy()) << "the chosen vehicle is the one in the scene";
+    EXPECT_EQ(bodyParts(player), stand);
+    ASSERT_NE(player->transform().find("COLL"), nullptr);
+    ASSERT_NE(player->transform().find("CAR_BONNET"), nullptr);
+    const Color paint = garageContent().palette[2];
+    bool painted = false;
+    for (const auto& part : player->transform().find("Body")->gameObject()->children())
+        if (auto* r = part->getComponent<MeshRenderer>(); r && r->drawColor().r == paint.r &&
+                                                          r->drawColor().g == paint.g &&
+                                                          r->drawColor().b == paint.b)
+            painted = true;
+    EXPECT_TRUE(painted) << "the saved paint";
+    EXPECT_TRUE(shows(player, "WheelFLVisual/Tyre1"));
+    EXPECT_FALSE(shows(player, "WheelFLVisual/Tyre0"));
+    EXPECT_TRUE(shows(player, "Spoiler0"));
+    EXPECT_TRUE(shows(player, "Decal1"));
+    EXPECT_FALSE(shows(player, "Decal0"));
+
+    if (std::string(GetParam().scene) != "Racing") return;
+    int opponents = 0;
+    std::set<std::string> colours;
+    for (int k = 1; k < 10; ++k) {
+        GameObject* g = GameObject::find("Opponent" + std::to_string(k));
+        if (!g) continue;
+        ++opponents;
+        EXPECT_GT(bodyParts(g).size(), 8u) << g->name() << " is modelled";
+        for (const auto& part : g->transform().find("Body")->gameObject()->children())
+            if (part->name() == "Cab")
+                colours.insert(std::to_string(part->getComponent<MeshRenderer>()->drawColor().r) +
+                               std::to_string(part->getComponent<MeshRenderer>()->drawColor().b));
+    }
+    EXPECT_GE(opponents, 1);
+    EXPECT_EQ(static_cast<int>(colours.size()), opponents) << "each in its own colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, DrivingScenes,
+                         ::testing::Values(SceneCase{"Mission", "Gameplay", modes::kMain},
+                                           SceneCase{"FreeDrive", "Gameplay", modes::kFree},
+                                           SceneCase{"FreeStart", "Gameplay", modes::kThird},
+                                           SceneCase{"FreeDriveLevel", "FreeDrive", modes::kFree},
+                                           SceneCase{"Race", "Racing", modes::kRace},
+                                           SceneCase{"Snow", "Racing", modes::kSnow}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Crates set on each model's cargo places come to rest inside its bed: on the floor, between the walls.
+class ModelBeds : public test::World {};
+
+TEST_F(ModelBeds, EveryModelCarriesItsLoadInItsOwnBed) {
+    GameObject* ground = GameObject::create("Ground");
+    ground->transform().setPosition({0.0f, -0.5f, 0.0f});
+    ground->addComponent<BoxCollider>()->setSize({400.0f, 1.0f, 400.0f});
+    const auto& list = vehicleContent().vehicles;
+    std::vector<std::vector<Handle<GameObject>>> crates(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        VehicleParts parts;
+        parts.cargoBed = true;
+        const AssembledVehicle v = assembleVehicle(i, {12.0f * static_cast<float>(i), 0.0f, 0.0f}, 0.0f, parts);
+        for (const glm::vec3& at : v.fit.cargoPlaces(6, 0.7f)) {
+            GameObject* crate = GameObject::create(list[i].name + "Crate");
+            crates[i].emplace_back(crate);
+            crate->transform().setPosition(v.root->transform().transformPoint(at));
+            crate->transform().setLocalScale(glm::vec3(0.7f));
+            crate->addComponent<BoxCollider>();
+            crate->addComponent<Rigidbody>()->setMass(25.0f);
+        }
+    }
+    seconds(3.0);
+    for (size_t i = 0; i < list.size(); ++i) {
+        GameObject* truck = GameObject::find(list[i].name);
+        ASSERT_NE(truck, nullptr);
+        const VehicleFit fit = vehicleFit(list[i]);
+        int aboard = 0;
+        for (const Handle<GameObject>& h : crates[i]) {
+            GameObject* crate = h.get();
+            ASSERT_NE(crate, nullptr);
+            const glm::vec3 local = truck->transform().inverseTransformPoint(crate->transform().position());
+            if (local.y > fit.bed.floorY && local.y < fit.bed.floorY + 1.6f && local.z < fit.bed.front + 0.1f &&
+                local.z > fit.bed.back - 0.1f && std::abs(local.x) < fit.bed.halfWidth + 0.1f)
+                ++aboard;
+        }
+        EXPECT_EQ(aboard, 6) << list[i].name;
+    }
+}
+
+}  // namespace
+}  // namespace br
