@@ -644,7 +644,8 @@ class FdBuf : public std::streambuf {
 
 }  // namespace
 
-int runAutomationOnStdio(const std::function<std::unique_ptr<Runtime>()>& start, AutomationOptions options,
+int runAutomationOnStdio(const std::function<std::unique_ptr<Runtime>(const RefuseStart&)>& start,
+                         AutomationOptions options,
                          const std::function<std::unique_ptr<AutomationFrontEnd>(Runtime&)>& frontEnd) {
     // A client that goes away must end the session with a write error, not kill the process.
     std::signal(SIGPIPE, SIG_IGN);
@@ -659,9 +660,12 @@ int runAutomationOnStdio(const std::function<std::unique_ptr<Runtime>()>& start,
     int code = 1;
     {
         auto capture = std::make_unique<AutomationCapture>();
-        std::unique_ptr<Runtime> runtime = start();
         FdBuf buf(protocolFd);
         std::ostream out(&buf);
+        std::unique_ptr<Runtime> runtime = start([&out](const std::string& message) {
+            out << failure(message).dump() << "\n";
+            out.flush();
+        });
         if (runtime) {
             AutomationDriver driver(*runtime, options, std::move(capture),
                                     frontEnd ? frontEnd(*runtime) : nullptr);

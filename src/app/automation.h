@@ -150,9 +150,11 @@ class AutomationDriver {
 
 /// Starts the game with `start` and drives it from the process's standard input and output. Answers go
 /// to a private copy of stdout, and stdout itself is pointed at stderr first, so that nothing else the
-/// process prints (start-up included) can corrupt the protocol. `frontEnd`, when given, makes the front
-/// end for the started runtime (null: headless). Returns the exit code.
-int runAutomationOnStdio(const std::function<std::unique_ptr<Runtime>()>& start,
+/// process prints (start-up included) can corrupt the protocol. `start` is handed a function that
+/// answers a refusal to start (one error object) before the process ends. `frontEnd`, when given, makes
+/// the front end for the started runtime (null: headless). Returns the exit code.
+using RefuseStart = std::function<void(const std::string& message)>;
+int runAutomationOnStdio(const std::function<std::unique_ptr<Runtime>(const RefuseStart&)>& start,
                          AutomationOptions options = {},
                          const std::function<std::unique_ptr<AutomationFrontEnd>(Runtime&)>& frontEnd = {});
 

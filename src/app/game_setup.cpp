@@ -11,6 +11,7 @@
 #include "platform/core/log.h"
 #include "platform/store/data_dir.h"
 #include "platform/store/data_dir_lock.h"
+#include "platform/store/sqlite_pref_store.h"
 #include "scenes/ad_companions.h"
 #include "scenes/ads_setup.h"
 #include "scenes/build_list.h"
@@ -29,43 +30,55 @@ std::string resolveDataDir(const std::string& requested) {
 }
 
 std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& firstScene,
-                                   const std::string& world, const std::string& at) {
+                                   const std::string& world, const std::string& at,
+                                   const std::function<void(const std::string&)>& beforeExit) {
+    std::unique_ptr<Runtime> runtime;
+    // Every refusal to start ends here: one line on stderr (and to the automation client), then the exit.
+    auto stop = [&](int code, const std::string& message) {
+        std::fprintf(stderr, "backroad: %s\n", message.c_str());
+        if (beforeExit) beforeExit(message);
+        runtime.reset();
+        std::exit(code);
+    };
     // One game per data directory: a second copy would show stale values and overwrite the first's
     // writes. It stops here, before it shows anything that it could not keep.
     if (!options.dataDir.empty() && !options.dataDirLock && ensureDir(options.dataDir)) {
         DataDirLock::Result lock = DataDirLock::acquire(options.dataDir);
         if (lock.inUse) {
-            std::fprintf(stderr,
-                         "backroad: another copy of the game is using the data directory %s (%s); close it "
-                         "first, or start this copy with its own directory (--data-dir DIR)\n",
-                         options.dataDir.c_str(), lock.why.c_str());
-            std::exit(1);
+            stop(1, "another copy of the game is using the data directory " + options.dataDir + " (" +
+                        lock.why +
+                        "); close it first, or start this copy with its own directory (--data-dir DIR)");
+        }
+        if (!lock.lock) {
+            // Without the lock nothing stops a second copy from writing the same file: read the save
+            // but write nothing to it.
+            std::fprintf(
+                stderr,
+                "backroad: cannot lock the data directory %s (%s); playing from memory with the "
+                "saved progress, changes are not kept: make the directory writable (and its 'lock' a "
+                "plain file), or start with another --data-dir DIR\n",
+                options.dataDir.c_str(), lock.why.c_str());
+            options.store = SqlitePrefStore::openReadOnly(options.dataDir + "/prefs.db",
+                                                          "the data directory cannot be locked");
         }
         options.dataDirLock = std::move(lock.lock);
     }
-    auto runtime = std::make_unique<Runtime>(std::move(options));
+    runtime = std::make_unique<Runtime>(std::move(options));
     // A malformed content file stops the game before anything is played.
     try {
         loadGameContent(contentDir());
     } catch (const ContentError& e) {
-        std::fprintf(stderr, "backroad: %s\n", e.what());
-        runtime.reset();
-        std::exit(1);
+        stop(1, e.what());
     } catch (const std::exception& e) {
         // Content parsers report through ContentError; anything else still ends with a message.
-        std::fprintf(stderr, "backroad: cannot load the content in %s: %s\n", contentDir().c_str(), e.what());
-        runtime.reset();
-        std::exit(1);
+        stop(1, "cannot load the content in " + contentDir() + ": " + e.what());
     }
     if (!world.empty()) {
         const std::vector<std::string> names = worldNames();
         if (std::find(names.begin(), names.end(), world) == names.end()) {
             std::string list;
             for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
-            std::fprintf(stderr, "backroad: --world: no world named '%s' (the worlds are %s)\n",
-                         world.c_str(), list.c_str());
-            runtime.reset();
-            std::exit(2);
+            stop(2, "--world: no world named '" + world + "' (the worlds are " + list + ")");
         }
         setFreeDriveWorld(world);
         setFreeDriveMarker(at);
@@ -79,10 +92,7 @@ std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& fi
         std::string names;
         for (int i = 0; i < runtime->scenes().sceneCountInBuild(); ++i)
             names += (i ? ", " : "") + runtime->scenes().nameOf(i);
-        std::fprintf(stderr, "backroad: --scene: no scene named '%s' (the scenes are %s)\n",
-                     firstScene.c_str(), names.c_str());
-        runtime.reset();
-        std::exit(2);
+        stop(2, "--scene: no scene named '" + firstScene + "' (the scenes are " + names + ")");
     }
     runtime->finishPendingLoad();
     // The ad manager lives in the first scene of the run, whichever that is, and stays.

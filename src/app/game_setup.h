@@ -1,6 +1,7 @@
 #pragma once
 // What every front end does to start the game: the runtime, the build list, the splash scene.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,7 +19,10 @@ std::string resolveDataDir(const std::string& requested);
 /// so does a data directory that another copy of the game holds (exit status 1; see DataDirLock).
 /// A `world` names the world the free-drive level opens; one that is not in content/worlds stops the
 /// process with a message. The caller owns the runtime; it must outlive every use of the game.
+/// `beforeExit`, when set, is handed each such message (without the "backroad: " prefix) before the
+/// process ends, so a client of the automation protocol gets an answer rather than an end of file.
 std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& firstScene = {},
-                                   const std::string& world = {}, const std::string& at = {});
+                                   const std::string& world = {}, const std::string& at = {},
+                                   const std::function<void(const std::string&)>& beforeExit = {});
 
 }  // namespace br

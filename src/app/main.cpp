@@ -30,8 +30,9 @@ static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler
 extern "C" void onSignal(int) { g_interrupted.store(true); }
 
 // The runtime of the game, with the quality the command line asked for.
-std::unique_ptr<br::Runtime> start(br::RuntimeOptions ro, const br::AppOptions& options) {
-    auto runtime = br::startGame(std::move(ro), options.scene, options.world, options.at);
+std::unique_ptr<br::Runtime> start(br::RuntimeOptions ro, const br::AppOptions& options,
+                                   const br::RefuseStart& refuse = {}) {
+    auto runtime = br::startGame(std::move(ro), options.scene, options.world, options.at, refuse);
     if (options.quality) br::Application::setQualityLevel(*options.quality);
     return runtime;
 }
@@ -97,7 +98,8 @@ int runAutomationMode(const br::AppOptions& options) {
             if (!w) br::Log::warning("automation: the window did not open; running headless");
             return w;
         };
-    return br::runAutomationOnStdio([&] { return start(std::move(ro), options); }, ao, frontEnd);
+    return br::runAutomationOnStdio(
+        [&](const br::RefuseStart& refuse) { return start(std::move(ro), options, refuse); }, ao, frontEnd);
 }
 
 int runWindowMode(const br::AppOptions& options) {

@@ -199,6 +199,8 @@ void PlayerSelection::buyPlayer() {
         return;
     }
     SaveData& save = SaveData::Instance();
+    // The price and the vehicle reach the save together, or neither does.
+    SaveData::Group purchase;
     if (p->UnlockThroughCoins) {
         if (save.Coins() < p->CoinsPrice) {
             show(PlayersAll, false);

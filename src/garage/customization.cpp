@@ -181,6 +181,8 @@ bool Customization::pay() {
 }
 
 void Customization::buyColor() {
+    // The price and the item reach the save together, or neither does.
+    SaveData::Group purchase;
     if (!pay()) return;
     PlayerCustomization* vehicle = PlayerCustomization::instance().get();
     const int32_t id = vehicle ? vehicle->playerID : 0;
@@ -193,6 +195,7 @@ void Customization::buyColor() {
 }
 
 void Customization::buyTyres() {
+    SaveData::Group purchase;
     PlayerCustomization* vehicle = PlayerCustomization::instance().get();
     if (!vehicle || !pay()) return;
     vehicle->buyTyres();
@@ -202,6 +205,7 @@ void Customization::buyTyres() {
 }
 
 void Customization::buySpoiler() {
+    SaveData::Group purchase;
     PlayerCustomization* vehicle = PlayerCustomization::instance().get();
     if (!vehicle || !pay()) return;
     vehicle->buySpoilers();
@@ -211,6 +215,7 @@ void Customization::buySpoiler() {
 }
 
 void Customization::buyDecals() {
+    SaveData::Group purchase;
     PlayerCustomization* vehicle = PlayerCustomization::instance().get();
     if (!vehicle || !pay()) return;
     vehicle->buyDecals();

@@ -90,6 +90,7 @@ void DemoWHEELS::claimBtn() {
     const int32_t owed = unclaimed();
     if (owed <= 0) return;
     claimed_ += owed;
+    SaveData::Group claim;
     SaveData& save = SaveData::Instance();
     save.setCoins(save.Coins() + owed);
 }

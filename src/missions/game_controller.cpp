@@ -281,6 +281,8 @@ void GameController::levelCompleted() {
     if (levelEnded()) return;
     ModeLists m = modeLists();
     if (m.list) {
+        // The reward and the next level's unlock reach the save together.
+        SaveData::Group reward;
         checkLevelReward();
         const int32_t counter = m.counter();
         if (counter == *m.index + 1 && counter <= playableLevels) m.setCounter(counter + 1);
@@ -343,6 +345,7 @@ void GameController::doubleTheReward() {
     if (!r) return;
     r->coinReward *= 2;
     if (Text* t = Game_Elements.levelCompleteReward.get()) t->setText(std::to_string(r->coinReward));
+    SaveData::Group reward;
     SaveData::Instance().setCoins(SaveData::Instance().Coins() + r->coinReward / 2);
     setActive(Game_Elements.doubleRewardBtn, false);
 }

@@ -3,6 +3,8 @@
 #include "platform/core/runtime.h"
 #include "progress/prefs.h"
 
+#include <utility>
+
 namespace br {
 
 SaveData& SaveData::Instance() { return Runtime::current().local<SaveData>(); }
@@ -13,13 +15,33 @@ Event<>& SaveData::allGemsUpdate() { return Instance().allGemsUpdate_; }
 int32_t SaveData::Coins() const { return prefs::get(keys::coins); }
 void SaveData::setCoins(int32_t value) {
     prefs::set(keys::coins, value);
-    allCashUpdate_.raise();
+    if (groups_ > 0)
+        cashChanged_ = true;
+    else
+        allCashUpdate_.raise();
 }
 
 int32_t SaveData::Gems() const { return prefs::get(keys::gems); }
 void SaveData::setGems(int32_t value) {
     prefs::set(keys::gems, value);
-    allGemsUpdate_.raise();
+    if (groups_ > 0)
+        gemsChanged_ = true;
+    else
+        allGemsUpdate_.raise();
+}
+
+SaveData::Group::Group() {
+    Runtime::current().prefs().beginGroup();
+    ++Instance().groups_;
+}
+
+SaveData::Group::~Group() {
+    SaveData& save = Instance();
+    Runtime::current().prefs().endGroup();
+    if (--save.groups_ > 0) return;
+    // Raised after the store has written the group, once however often the balance changed in it.
+    if (std::exchange(save.cashChanged_, false)) save.allCashUpdate_.raise();
+    if (std::exchange(save.gemsChanged_, false)) save.allGemsUpdate_.raise();
 }
 
 int32_t SaveData::Level() const { return prefs::get(keys::level); }

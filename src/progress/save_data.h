@@ -54,12 +54,26 @@ class SaveData {
     SaveData(const SaveData&) = delete;
     SaveData& operator=(const SaveData&) = delete;
 
+    /// Writes that belong together (a purchase's price and what it buys, a reward and its unlock): while
+    /// a Group lives they reach the save in one transaction (all or none survives a crash), and the
+    /// currency events of Coins and Gems written in it are raised once each, after the group is written.
+    class Group {
+      public:
+        Group();
+        ~Group();
+        Group(const Group&) = delete;
+        Group& operator=(const Group&) = delete;
+    };
+
   private:
     friend class Runtime;  // creates the per-runtime instance
     SaveData() = default;
 
     Event<> allCashUpdate_;
     Event<> allGemsUpdate_;
+    int groups_ = 0;
+    bool cashChanged_ = false;
+    bool gemsChanged_ = false;
 };
 
 }  // namespace br

@@ -126,6 +126,7 @@ void gameManagerRace::payReward() {
     PrefStore& prefs = Runtime::current().prefs();
     const std::vector<RaceLevel_Data>& list = this->*(own->levels);
     if (!paid_) {
+        SaveData::Group reward;
         if (index >= 0 && static_cast<size_t>(index) < list.size()) {
             // Straight to the key: the progress store's coin event is not raised for race rewards.
             prefs.setInt(keys::coins.name, prefs.getInt(keys::coins.name, keys::coins.fallback) +
@@ -174,6 +175,8 @@ void gameManagerRace::advance(int32_t& levelIndex) {
     ++levelIndex;
     LevelValue = levelIndex;
     Log::info(std::to_string(LevelValue));
+    // The level reached and the unlock counter reach the save together.
+    SaveData::Group next;
     Runtime::current().prefs().setInt(keys::levelId(levelIndex), keys::kLevelReached);
     RacelevelCompleted();
 }

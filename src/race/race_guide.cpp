@@ -39,7 +39,8 @@ void RaceGuide::start() {
     for (const Handle<GameObject>& h : gates) {
         std::vector<std::shared_ptr<Material>> looks;
         if (GameObject* g = h.get())
-            for (MeshRenderer* r : g->getComponentsInChildren<MeshRenderer>(true)) looks.push_back(r->sharedMaterial);
+            for (MeshRenderer* r : g->getComponentsInChildren<MeshRenderer>(true))
+                looks.push_back(r->sharedMaterial);
         own_.push_back(std::move(looks));
     }
     if (const RaceStatistics* p = player()) {

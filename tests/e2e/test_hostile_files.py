@@ -2,6 +2,7 @@
 content file with a number out of range, a typo or a directory in place of a file, and a headless run
 with no end, which must keep to real time."""
 
+import json
 import os
 import re
 import shutil
@@ -30,9 +31,38 @@ def second_copy_is_refused(data):
         check("another copy of the game is using the data directory " + data in second.stderr, second.stderr)
         check(f"process {first.process.pid}" in second.stderr, "the holder is named: " + second.stderr)
         check(first.pref("coins")["value"] == 4321, "the first copy carries on")
+        # A client of the automation protocol is answered before the second copy ends.
+        auto = subprocess.run([BINARY, "--headless", "--automation", "--data-dir", data], input='{"cmd":"hello"}\n',
+                              capture_output=True, text=True, timeout=60)
+        check(auto.returncode == 1, f"second copy in automation: exit code {auto.returncode}")
+        answers = [json.loads(line) for line in auto.stdout.splitlines() if line.strip()]
+        check(answers and answers[0]["ok"] is False and
+              "another copy of the game is using the data directory" in answers[0]["error"],
+              "no answer before the end: " + repr(auto.stdout))
     # Once the first has gone, the directory is free again and its values are there.
     again = run("--headless", "--seconds", "0.1", "--data-dir", data)
     check(again.returncode == 0, "the lock ends with its process: " + again.stderr)
+
+
+def a_lock_that_cannot_be_taken_keeps_the_save_read_only(data):
+    with tempfile.TemporaryDirectory(prefix="backroad-lock-") as locked:
+        with Game(BINARY, data_dir=locked) as game:
+            game.hello()
+            game.setpref("coins", int=700)
+        os.remove(os.path.join(locked, "lock"))
+        os.symlink(os.path.join(locked, "elsewhere"), os.path.join(locked, "lock"))
+        copies = [Game(BINARY, data_dir=locked) for _ in range(2)]
+        for n, game in enumerate(copies):
+            game.hello()
+            check(game.pref("coins")["value"] == 700, "the saved progress is shown")
+            game.setpref("coins", int=800 + n)
+        for game in copies:
+            game.close()
+            check("cannot lock the data directory " + locked in game.stderr(), "no clear line: " + game.stderr())
+        check(not os.path.exists(os.path.join(locked, "elsewhere")), "the symbolic link was followed")
+        with Game(BINARY, data_dir=locked) as game:
+            game.hello()
+            check(game.pref("coins")["value"] == 700, "a copy without the lock wrote the save")
 
 
 def malformed_content_stops_with_a_message(data):
@@ -84,6 +114,7 @@ def endless_headless_keeps_to_real_time(data):
 def main():
     with tempfile.TemporaryDirectory(prefix="backroad-e2e-") as data:
         second_copy_is_refused(data)
+        a_lock_that_cannot_be_taken_keeps_the_save_read_only(data)
         malformed_content_stops_with_a_message(data)
         endless_headless_keeps_to_real_time(data)
 

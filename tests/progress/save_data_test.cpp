@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "progress/keys.h"
 #include "progress/prefs.h"
 #include "support/world.h"
@@ -115,6 +117,37 @@ TEST_F(Progress, OnlyCurrencyWritesNotifyEvenWhenTheValueIsUnchanged) {
     EXPECT_EQ(other.calls, 1);
     SaveData::allCashUpdate().remove(&other, &Counter::hit);
     SaveData::allGemsUpdate().remove(&gems, &Counter::hit);
+}
+
+// A purchase writes its price and its item as one group: a label that refreshes on the event must see
+// both written, and hear of it once.
+TEST_F(Progress, ACurrencyWrittenInAGroupNotifiesOnceAfterTheWholeGroupIsWritten) {
+    Counter cash, gems;
+    SaveData::allCashUpdate().add(&cash, &Counter::hit);
+    SaveData::allGemsUpdate().add(&gems, &Counter::hit);
+    SaveData& data = SaveData::Instance();
+    std::string ownedWhenHeard;
+    SaveData::allCashUpdate().add(&ownedWhenHeard,
+                                  [&] { ownedWhenHeard = prefs().getString("UnlockedPlayer3", "no"); });
+    {
+        SaveData::Group purchase;
+        data.setCoins(100);
+        {
+            SaveData::Group nested;
+            data.setCoins(90);
+        }
+        EXPECT_EQ(cash.calls, 0) << "not before the outer group ends";
+        EXPECT_EQ(data.Coins(), 90) << "reads see the group's writes at once";
+        prefs().setString("UnlockedPlayer3", "Purchased");
+    }
+    EXPECT_EQ(cash.calls, 1);
+    EXPECT_EQ(gems.calls, 0) << "only what the group wrote is announced";
+    EXPECT_EQ(ownedWhenHeard, "Purchased");
+    { SaveData::Group empty; }
+    EXPECT_EQ(cash.calls, 1);
+    SaveData::allCashUpdate().remove(&cash, &Counter::hit);
+    SaveData::allGemsUpdate().remove(&gems, &Counter::hit);
+    SaveData::allCashUpdate().remove(&ownedWhenHeard);
 }
 
 TEST_F(Progress, CurrentLevelsSurviveASceneLoadButAreNeverStored) {

@@ -97,8 +97,7 @@ TEST_F(RaceByHand, EveryCheckpointCountsOnceAndInOrderAndOneGoneRoundDoesNot) {
     const int missed = 3;
     ASSERT_TRUE(driveUntil([&] { return you().nextCheckpoint == missed; }, 120.0)) << "stuck before gate 3";
     EXPECT_EQ(counted, (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(find("CheckpointText")->getComponent<Text>()->text(),
-              "Checkpoint 3/" + std::to_string(gates));
+    EXPECT_EQ(find("CheckpointText")->getComponent<Text>()->text(), "Checkpoint 3/" + std::to_string(gates));
 
     // Round gate 3 outside its posts, and on up the course past gate 4 beside the road.
     const RaceCheckpoint& gate = m.checkpoints[missed];

@@ -82,6 +82,7 @@ void Runtime::tick(double realSeconds) {
     dispatcher_.drain();
     runHooks(Phase::Render);
     runHooks(Phase::EndOfFrame);
+    store_->retryPending();
     runDestroys();
     if (scenes_->loadPending()) {
         scenes_->performPendingLoad();

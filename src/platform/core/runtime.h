@@ -13,7 +13,8 @@
 //   6. late update
 //   7. dispatcher      work posted from other threads
 //   8. render          Render hooks (the window draws here)
-//   9. end of frame    EndOfFrame hooks, destroy what was destroyed this frame, then a pending scene load
+//   9. end of frame    EndOfFrame hooks, a retry of refused preference writes when due, destroy what was
+//                      destroyed this frame, then a pending scene load
 //
 // While the game has lost its focus (a full-screen ad, the page or app in the background) scaled time
 // stands whatever the time scale says: steps 2 to 6 run only for the objects that hold the focus (the ad

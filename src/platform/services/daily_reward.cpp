@@ -32,15 +32,22 @@ std::int64_t DailyReward::today() const {
     return localDay(now);
 }
 
+bool DailyReward::clockError() const {
+    PrefStore& prefs = Runtime::current().prefs();
+    return prefs.hasKey(kDayKey) && prefs.getInt(kDayKey, 0) > today() + kClockErrorDays;
+}
+
 bool DailyReward::available() const {
     PrefStore& prefs = Runtime::current().prefs();
-    return prefs.hasKey(kDayKey) && today() > prefs.getInt(kDayKey, 0);
+    return prefs.hasKey(kDayKey) && (today() > prefs.getInt(kDayKey, 0) || clockError());
 }
 
 int DailyReward::streakDay() const {
     PrefStore& prefs = Runtime::current().prefs();
     const std::int64_t last = prefs.getInt(kDayKey, 0);
     const int streak = prefs.getInt(kStreakKey, 0);
+    // Days paid under a wrong clock prove no streak: count again from the first day.
+    if (clockError()) return 1;
     if (today() == last + 1 && streak > 0) return streak + 1;
     if (today() == last) return streak > 0 ? streak : 1;
     return 1;
@@ -56,6 +63,12 @@ bool DailyReward::pay(int coins) {
     if (!available()) return false;
     PrefStore& prefs = Runtime::current().prefs();
     const int day = streakDay();
+    if (clockError())
+        Log::warning("daily reward: the last day paid (" + std::to_string(prefs.getInt(kDayKey, 0)) +
+                     ") is more than " + std::to_string(kClockErrorDays) +
+                     " days after today; taking it for a clock error and counting from today");
+    // The day, the streak and the coins reach the save together: a day marked paid is a day paid.
+    PrefWriteGroup payment(prefs);
     prefs.setInt(kDayKey, static_cast<int>(today()));
     prefs.setInt(kStreakKey, day);
     prefs.setInt(kCoinsKey, prefs.getInt(kCoinsKey, 0) + coins);
@@ -95,6 +108,7 @@ void DailyReward::start() {
     // The first visit only starts the count: the panel greets a player who comes back.
     PrefStore& prefs = Runtime::current().prefs();
     if (!prefs.hasKey(kDayKey)) {
+        PrefWriteGroup first(prefs);
         prefs.setInt(kDayKey, static_cast<int>(today()));
         prefs.setInt(kStreakKey, 0);
     }

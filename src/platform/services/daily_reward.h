@@ -7,8 +7,10 @@
 //
 // Its own keys: "DailyRewardDay" (the last day paid, as a day number of the wall clock's local calendar)
 // and "DailyRewardStreak" (consecutive days paid, ending with that day). The day is paid before the
-// coins are added, and only a day later than the last day paid pays at all, so a clock set back pays
-// nothing twice.
+// coins are added, in one group, and only a day later than the last day paid pays at all, so a clock
+// set back pays nothing twice. A last day paid more than kClockErrorDays after today can only come from a
+// clock that was set ahead: today's reward is offered once more (as day 1: days paid under a wrong clock
+// prove no streak) and today is saved, so the reward is not locked away until that date.
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +29,7 @@ class DailyReward : public Component {
     static constexpr const char* kDayKey = "DailyRewardDay";
     static constexpr const char* kStreakKey = "DailyRewardStreak";
     static constexpr const char* kCoinsKey = "coins";
+    static constexpr int kClockErrorDays = 30;
 
     /// The built-in table, used when the content has none: 100, 150, 200, 300, 400, 500, 1000.
     static std::vector<int> defaultRewards();
@@ -64,6 +67,8 @@ class DailyReward : public Component {
 
   private:
     std::int64_t today() const;
+    /// The saved day lies further ahead than any clock change we forgive.
+    bool clockError() const;
     /// Marks today paid and adds `coins`; false when today was already paid.
     bool pay(int coins);
     void refresh();

@@ -15,8 +15,8 @@ enum class PrefType { Int, Float, String };
 enum class PrefDurability {
     /// In durable storage.
     Saved,
-    /// Refused by the file (a full disk, say): held in memory and written again, in order, at the next
-    /// write, flush or close.
+    /// Refused by the file (a full disk, say): held in memory and written again, in order, a few seconds
+    /// later, or at the next write, flush or close, whichever comes first.
     Pending,
     /// The store keeps nothing past this run (no file, or one it may only read).
     MemoryOnly,
@@ -47,6 +47,27 @@ class PrefStore {
     virtual PrefDurability durability(std::string_view key) const = 0;
     /// Why writes are not reaching durable storage (empty when they are, or nothing was refused).
     virtual std::string writeProblem() const = 0;
+
+    /// Writes between beginGroup and the matching endGroup belong together (a purchase's coins and the
+    /// item it buys): reads see each at once, but they reach durable storage in one transaction when the
+    /// outermost group ends, so a crash leaves all or none of them. A group the file refuses stays
+    /// pending as one. Groups nest; use PrefWriteGroup rather than the pair.
+    virtual void beginGroup() {}
+    virtual void endGroup() {}
+    /// Called every frame: writes refused earlier are tried again once every few seconds.
+    virtual void retryPending() {}
+};
+
+/// Holds a group of writes open for its lifetime (see PrefStore::beginGroup).
+class PrefWriteGroup {
+  public:
+    explicit PrefWriteGroup(PrefStore& store) : store_(store) { store_.beginGroup(); }
+    ~PrefWriteGroup() { store_.endGroup(); }
+    PrefWriteGroup(const PrefWriteGroup&) = delete;
+    PrefWriteGroup& operator=(const PrefWriteGroup&) = delete;
+
+  private:
+    PrefStore& store_;
 };
 
 }  // namespace br

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "platform/core/log.h"
 #include "platform/store/data_dir.h"
 #include "platform/store/store_file_check.h"
@@ -68,8 +70,14 @@ std::unique_ptr<PrefStore> SqlitePrefStore::open(const std::string& path) {
             return memoryStore({}, "the file is in use by another process");
         case StoreFileVerdict::Unreadable:
             Log::error(quoted + " cannot be read (" + check.why +
-                       "); it is left as it is and preferences are kept in memory for this run.");
+                       "); it is left as it is and preferences are kept in memory for this run: make it "
+                       "readable and writable to keep progress.");
             return memoryStore({}, "the file cannot be read");
+        case StoreFileVerdict::NotAFile:
+            Log::error(quoted + " is not a regular file (" + check.why +
+                       "); it is left as it is and preferences are kept in memory for this run: remove it, "
+                       "or start with another --data-dir, to keep progress.");
+            return memoryStore({}, "the file is not a regular file");
         case StoreFileVerdict::Corrupt:
         case StoreFileVerdict::Foreign: {
             const bool foreign = check.verdict == StoreFileVerdict::Foreign;
@@ -112,7 +120,9 @@ std::unique_ptr<PrefStore> SqlitePrefStore::open(const std::string& path) {
     if (store->openForWriting(!check.stamped, why) != SQLITE_OK) {
         // Typically a read-only directory: the saved values still stand, they just cannot change.
         Log::error(quoted + " can be read but not written (" + why + "); playing from memory with its " +
-                   std::to_string(check.rows.size()) + " values; changes made in this run are not kept.");
+                   std::to_string(check.rows.size()) +
+                   " values; changes made in this run are not kept: make the file and its directory "
+                   "writable to keep them.");
         return memoryStore(check.rows, "the file can be read but not written");
     }
     for (auto& [key, value] : check.rows) store->put(key, std::move(value));
@@ -122,7 +132,17 @@ std::unique_ptr<PrefStore> SqlitePrefStore::open(const std::string& path) {
     return store;
 }
 
+std::unique_ptr<PrefStore> SqlitePrefStore::openReadOnly(const std::string& path, const std::string& reason) {
+    StoreFileCheck check = checkStoreFile(path);
+    if (check.verdict != StoreFileVerdict::Usable) return memoryStore({}, reason);
+    return memoryStore(check.rows, reason);
+}
+
 SqlitePrefStore::~SqlitePrefStore() {
+    if (groupDepth_ > 0) {
+        groupDepth_ = 1;
+        endGroup();
+    }
     if (db_ && pendingCount() > 0 && !writePending()) {
         std::string keys;
         for (const PendingWrite& p : pending_) keys += (keys.empty() ? "" : ", ") + p.key;
@@ -144,6 +164,8 @@ int SqlitePrefStore::openForWriting(bool stampId, std::string& why) {
         return code == SQLITE_OK ? SQLITE_ERROR : code;
     };
     if (rc != SQLITE_OK) return fail(rc, sqliteWhy(db_, rc));
+    // SQLite opens a file it may not write for reading only, without a word; every write would then fail.
+    if (sqlite3_db_readonly(db_, "main") == 1) return fail(SQLITE_READONLY, "the file is read-only");
     sqlite3_busy_timeout(db_, 2000);
 
     // WAL with synchronous=NORMAL: a commit is in the log (handed to the OS) when the call returns,
@@ -211,36 +233,78 @@ int SqlitePrefStore::bindAndRun(std::string_view key, const std::optional<Value>
     return rc;
 }
 
-void SqlitePrefStore::reportFailure(int rc, std::string_view what) {
+void SqlitePrefStore::reportFailure(std::string why, std::string_view what) {
     // Reported once per run of failures, not on every write of a per-frame value.
     const bool first = lastError_.empty();
-    lastError_ = sqliteWhy(db_, rc);
+    lastError_ = std::move(why);
     if (!first) return;
     std::string line = "Preferences file '" + path_ + "': cannot ";
     line.append(what);
     line.append(" (").append(lastError_);
-    line.append("); the values are kept in memory and written again at the next write, flush or quit.");
+    line.append(
+        "); the values are kept in memory and written again every few seconds and at the next write, "
+        "flush or quit; free some disk space to keep them.");
     Log::error(line);
 }
 
+void SqlitePrefStore::countWrite() {
+    if (stopAfter_ > 0 && ++writesSeen_ >= stopAfter_) _exit(kStoppedExitCode);
+}
+
+namespace {
+
+/// Adds a write to a batch: the latest write of a key replaces its earlier one; the others keep their
+/// order.
+template <class Batch, class Value>
+void queueWrite(Batch& batch, std::string_view key, std::optional<Value> value) {
+    auto same = std::find_if(batch.begin(), batch.end(), [&](const auto& p) { return p.key == key; });
+    if (same != batch.end()) batch.erase(same);
+    batch.push_back({std::string(key), std::move(value)});
+}
+
+}  // namespace
+
 void SqlitePrefStore::write(std::string_view key, std::optional<Value> value) {
-    if (pending_.empty() && !pendingClear_) {
+    if (groupDepth_ > 0) {
+        queueWrite(group_, key, std::move(value));
+    } else if (pending_.empty() && !pendingClear_) {
         int rc = bindAndRun(key, value);
-        if (rc == SQLITE_DONE) return;
-        reportFailure(rc, std::string(value ? "save '" : "remove '") + std::string(key) + "'");
-        pending_.push_back({std::string(key), std::move(value)});
-        return;
+        if (rc != SQLITE_DONE) {
+            reportFailure(sqliteWhy(db_, rc),
+                          std::string(value ? "save '" : "remove '") + std::string(key) + "'");
+            pending_.push_back({std::string(key), std::move(value)});
+            lastAttempt_ = std::chrono::steady_clock::now();
+        }
+    } else {
+        queueWrite(pending_, key, std::move(value));
+        writePending();
     }
-    // The latest write of a key replaces its earlier pending one; the others keep their order.
-    auto same =
-        std::find_if(pending_.begin(), pending_.end(), [&](const PendingWrite& p) { return p.key == key; });
-    if (same != pending_.end()) pending_.erase(same);
-    pending_.push_back({std::string(key), std::move(value)});
+    countWrite();
+}
+
+void SqlitePrefStore::endGroup() {
+    if (groupDepth_ == 0 || --groupDepth_ > 0) return;
+    if (group_.empty() && !groupClear_) return;
+    // The group joins whatever is pending, and pending writes only ever reach the file together.
+    if (groupClear_) {
+        pending_.clear();
+        pendingClear_ = true;
+    }
+    for (PendingWrite& g : group_) queueWrite(pending_, g.key, std::move(g.value));
+    group_.clear();
+    groupClear_ = false;
+    writePending();
+}
+
+void SqlitePrefStore::retryPending() {
+    if (!db_ || pendingCount() == 0 || groupDepth_ > 0) return;
+    if (std::chrono::steady_clock::now() - lastAttempt_ < retryEvery_) return;
     writePending();
 }
 
 bool SqlitePrefStore::writePending() {
     if (pendingCount() == 0) return true;
+    lastAttempt_ = std::chrono::steady_clock::now();
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK && pendingClear_) {
         rc = sqlite3_step(deleteAll_);
@@ -253,17 +317,20 @@ bool SqlitePrefStore::writePending() {
     }
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
-        Log::info("Preferences file '" + path_ + "' is being written again; " +
-                  std::to_string(pendingCount()) + " pending writes saved.");
+        // Only worth a line when these were refused before (a group written at once is routine).
+        if (!lastError_.empty())
+            Log::info("Preferences file '" + path_ + "' is being written again; " +
+                      std::to_string(pendingCount()) + " pending writes saved.");
         pending_.clear();
         pendingClear_ = false;
         lastError_.clear();
         return true;
     }
-    const int failed = rc;
-    // All or nothing: a half-written batch would break the order of the writes.
+    // Read before the rollback, which would replace it with "not an error".
+    std::string why = sqliteWhy(db_, rc);
+    // All or nothing: a half-written batch would break the order of the writes, or split a group.
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    reportFailure(failed, std::to_string(pendingCount()) + " pending writes");
+    reportFailure(std::move(why), "save " + std::to_string(pendingCount()) + " writes");
     return false;
 }
 
@@ -290,18 +357,24 @@ void SqlitePrefStore::deleteKey(std::string_view key) {
 
 void SqlitePrefStore::deleteAll() {
     clear();
-    if (pendingCount() == 0) {
+    if (groupDepth_ > 0) {
+        group_.clear();
+        groupClear_ = true;
+    } else if (pendingCount() == 0) {
         int rc = sqlite3_step(deleteAll_);
         sqlite3_reset(deleteAll_);
-        if (rc == SQLITE_DONE) return;
-        reportFailure(rc, "remove every key");
+        if (rc != SQLITE_DONE) {
+            reportFailure(sqliteWhy(db_, rc), "remove every key");
+            pendingClear_ = true;
+            lastAttempt_ = std::chrono::steady_clock::now();
+        }
+    } else {
+        // Whatever was pending is gone with everything else.
+        pending_.clear();
         pendingClear_ = true;
-        return;
+        writePending();
     }
-    // Whatever was pending is gone with everything else.
-    pending_.clear();
-    pendingClear_ = true;
-    writePending();
+    countWrite();
 }
 
 void SqlitePrefStore::flush() {
@@ -313,7 +386,9 @@ void SqlitePrefStore::flush() {
 }
 
 PrefDurability SqlitePrefStore::durability(std::string_view key) const {
-    if (pendingClear_) return PrefDurability::Pending;
+    if (pendingClear_ || groupClear_) return PrefDurability::Pending;
+    for (const PendingWrite& p : group_)
+        if (p.key == key) return PrefDurability::Pending;
     for (const PendingWrite& p : pending_)
         if (p.key == key) return PrefDurability::Pending;
     return PrefDurability::Saved;

@@ -2,8 +2,10 @@
 // The preference store the game keeps on disk: an SQLite file in WAL mode behind an in-memory cache.
 // Reads come from the cache; every write reaches the file before the call returns, so a killed
 // process loses no acknowledged write. A write the file refuses (a full disk) stays pending and is
-// written again, in order, at the next write, flush or close; callers can ask which keys are pending.
+// written again, in order, every few seconds and at the next write, flush or close; callers can ask which
+// keys are pending. A group of writes reaches the file in one transaction.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,9 @@ class SqlitePrefStore final : public MemoryPrefStore {
     /// store keeps values in memory for this run. Each of these says so in one error line.
     /// The caller owns the store; not thread-safe (main thread only).
     static std::unique_ptr<PrefStore> open(const std::string& path);
+    /// The saved values of `path` in a store that keeps changes in memory only and gives `reason` as its
+    /// write problem; never writes to the file (defaults when it cannot be used as it is).
+    static std::unique_ptr<PrefStore> openReadOnly(const std::string& path, const std::string& reason);
 
     ~SqlitePrefStore() override;
     SqlitePrefStore(const SqlitePrefStore&) = delete;
@@ -45,8 +50,22 @@ class SqlitePrefStore final : public MemoryPrefStore {
 
     PrefDurability durability(std::string_view key) const override;
     std::string writeProblem() const override;
+    void beginGroup() override { ++groupDepth_; }
+    void endGroup() override;
+    void retryPending() override;
     /// Writes refused by the file and not yet written again.
     size_t pendingCount() const { return pending_.size() + (pendingClear_ ? 1 : 0); }
+    /// How long refused writes wait before retryPending tries them again (a few seconds by default).
+    void setRetryInterval(std::chrono::steady_clock::duration every) { retryEvery_ = every; }
+
+    /// Exit status of a process stopped by stopAfterWrites.
+    static constexpr int kStoppedExitCode = 86;
+    /// Crash tests: ends the process at once (no destructors, nothing flushed, as a kill would) right
+    /// after the `n`-th write from now has been handled: written to the file, or held in an open group.
+    void stopAfterWrites(int n) {
+        stopAfter_ = n;
+        writesSeen_ = 0;
+    }
 
   private:
     explicit SqlitePrefStore(std::string path) : path_(std::move(path)) {}
@@ -58,7 +77,9 @@ class SqlitePrefStore final : public MemoryPrefStore {
     /// Writes every pending entry in one transaction; true when the file took them.
     bool writePending();
     int bindAndRun(std::string_view key, const std::optional<Value>& value);
-    void reportFailure(int rc, std::string_view what);
+    void reportFailure(std::string why, std::string_view what);
+    /// Counts a write for stopAfterWrites.
+    void countWrite();
 
     struct PendingWrite {
         std::string key;
@@ -75,6 +96,14 @@ class SqlitePrefStore final : public MemoryPrefStore {
     std::vector<PendingWrite> pending_;
     bool pendingClear_ = false;
     std::string lastError_;
+    /// The open group's writes, as pending_ (one entry per key, a delete-all first).
+    int groupDepth_ = 0;
+    std::vector<PendingWrite> group_;
+    bool groupClear_ = false;
+    std::chrono::steady_clock::duration retryEvery_ = std::chrono::seconds(3);
+    std::chrono::steady_clock::time_point lastAttempt_{};
+    int stopAfter_ = 0;
+    int writesSeen_ = 0;
 };
 
 }  // namespace br

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -184,6 +185,17 @@ std::optional<StoreFileCheck> judge(Reader& r, int& rc) {
     if (!ours && appId != "0")
         return verdict(StoreFileVerdict::Foreign,
                        "it belongs to another program (application id " + appId + ")");
+    if (!ours && schema.empty()) {
+        // Our older saves carry id 0 and always hold our table; an empty one with a version set is
+        // another program's database that has not made its tables yet.
+        std::vector<std::vector<std::string>> version;
+        rc = r.rows("PRAGMA user_version", 1, version);
+        if (rc != SQLITE_OK) return failure(rc);
+        if (!version.empty() && version[0][0] != "0")
+            return verdict(
+                StoreFileVerdict::Foreign,
+                "it is another program's database (no tables, user_version " + version[0][0] + ")");
+    }
     if (!schema.empty()) {
         const bool onlyOurTable = schema.size() == 1 && schema[0][0] == "table" && schema[0][1] == "prefs" &&
                                   schema[0][2] == kPrefsTableSql;
@@ -202,10 +214,12 @@ std::optional<StoreFileCheck> judge(Reader& r, int& rc) {
     std::vector<std::vector<std::string>> integrity;
     rc = r.rows("PRAGMA integrity_check(1)", 1, integrity);
     if (rc != SQLITE_OK) return failure(rc);
-    if (integrity.empty() || integrity[0][0] != "ok")
-        return verdict(
-            StoreFileVerdict::Corrupt,
-            "integrity check: " + (integrity.empty() ? std::string("no answer") : integrity[0][0]));
+    if (integrity.empty() || integrity[0][0] != "ok") {
+        std::string found = integrity.empty() ? std::string("no answer") : integrity[0][0];
+        // The check's report may run over several lines; the error line is one.
+        std::replace(found.begin(), found.end(), '\n', ' ');
+        return verdict(StoreFileVerdict::Corrupt, "integrity check: " + found);
+    }
 
     StoreFileCheck c;
     c.verdict = StoreFileVerdict::Usable;
@@ -221,6 +235,26 @@ std::optional<StoreFileCheck> judge(Reader& r, int& rc) {
 
 }  // namespace
 
+namespace {
+
+/// Judges a copy of the file and its -wal made in a fresh temporary directory; nothing when no copy can
+/// be made.
+std::optional<StoreFileCheck> checkCopy(const std::string& path) {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "backroad-read-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) return std::nullopt;
+    const std::string copy = pattern + "/prefs.db";
+    std::optional<StoreFileCheck> result;
+    if (std::filesystem::copy_file(path, copy, ec) &&
+        std::filesystem::copy_file(path + "-wal", copy + "-wal", ec))
+        result = checkStoreFile(copy);
+    std::filesystem::remove_all(pattern, ec);
+    if (result && result->verdict != StoreFileVerdict::Usable) result->why += " (read from a copy)";
+    return result;
+}
+
+}  // namespace
+
 bool anyStoreFileExists(const std::string& path) {
     if (pathExists(path)) return true;
     for (const char* side : kSideFiles)
@@ -231,9 +265,20 @@ bool anyStoreFileExists(const std::string& path) {
 StoreFileCheck checkStoreFile(const std::string& path) {
     std::error_code ec;
     auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) return verdict(StoreFileVerdict::Missing, "");
+    if (!std::filesystem::exists(status)) {
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)))
+            return verdict(StoreFileVerdict::NotAFile, "it is a symbolic link to '" +
+                                                           std::filesystem::read_symlink(path, ec).string() +
+                                                           "', which does not exist");
+        return verdict(StoreFileVerdict::Missing, "");
+    }
     if (std::filesystem::is_directory(status))
         return verdict(StoreFileVerdict::Corrupt, "it is a directory, not a file");
+    // Opening a named pipe would wait for a writer for ever.
+    if (!std::filesystem::is_regular_file(status))
+        return verdict(StoreFileVerdict::NotAFile, std::filesystem::is_fifo(status)     ? "it is a named pipe"
+                                                   : std::filesystem::is_socket(status) ? "it is a socket"
+                                                                                        : "it is a device");
 
     Reader r;
     int rc = r.open(path, false);
@@ -252,6 +297,10 @@ StoreFileCheck checkStoreFile(const std::string& path) {
             auto judged = judge(r, again);
             if (judged) return *judged;
         }
+    } else if (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY) {
+        // A log to replay (a run that was killed) and nowhere to make the -shm that replaying needs:
+        // read a copy of the file and its log where there is room.
+        if (auto copied = checkCopy(path)) return *copied;
     }
     std::string why = r.why(rc);
     if (::access(path.c_str(), R_OK) != 0) why = std::strerror(errno);

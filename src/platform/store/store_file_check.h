@@ -30,6 +30,8 @@ enum class StoreFileVerdict {
     Foreign,
     /// Exists but cannot be read at all (permissions); left alone.
     Unreadable,
+    /// Not a regular file (a named pipe, a device, a symbolic link to nothing): never opened, left alone.
+    NotAFile,
 };
 
 struct StoreFileCheck {

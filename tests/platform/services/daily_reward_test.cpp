@@ -75,6 +75,39 @@ TEST_F(DailyRewards, PaysOncePerDayGrowingOverConsecutiveDaysAndStartsAgainAfter
     }
 }
 
+// A claim under a clock set far ahead must not lock the reward away until that date; a clock set back by
+// less pays nothing twice.
+TEST_F(DailyRewards, ADaySavedFarAheadIsAClockErrorAndTodayIsPaidOnceAsDayOne) {
+    struct Case {
+        std::int64_t savedAhead;  // days after today
+        bool offered;
+    };
+    const Case cases[] = {{1, false}, {30, false}, {31, true}, {25567 - 20000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("saved " + std::to_string(c.savedAhead) + " days ahead");
+        const int today = static_cast<int>(DailyReward::localDay(now));
+        prefs().setInt(DailyReward::kDayKey, today + static_cast<int>(c.savedAhead));
+        prefs().setInt(DailyReward::kStreakKey, 4);
+        prefs().setInt("coins", 0);
+        EXPECT_EQ(reward->available(), c.offered);
+        reward->Claim();
+        if (!c.offered) {
+            EXPECT_EQ(coins(), 0);
+            continue;
+        }
+        EXPECT_EQ(coins(), 100) << "day 1's reward";
+        EXPECT_EQ(prefs().getInt(DailyReward::kDayKey), today);
+        EXPECT_EQ(prefs().getInt(DailyReward::kStreakKey), 1);
+        EXPECT_FALSE(reward->available()) << "offered once";
+        reward->Claim();
+        EXPECT_EQ(coins(), 100);
+        now += kDay;
+        EXPECT_EQ(reward->streakDay(), 2) << "the streak goes on from today";
+        now -= kDay;
+    }
+    EXPECT_EQ(log.count("taking it for a clock error"), 2);
+}
+
 TEST_F(DailyRewards, AVideoPaysTwiceOnceAndNothingWithoutAnAdOrAfterTheDayIsPaid) {
     std::function<void()> pending;
     reward->askRewardedVideo = [&](std::function<void()> onReward) { pending = std::move(onReward); };

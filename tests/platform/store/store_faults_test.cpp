@@ -5,13 +5,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
 #include "platform/store/data_dir_lock.h"
 #include "platform/store/sqlite_pref_store.h"
 #include "platform/store/store_file_check.h"
@@ -192,6 +196,11 @@ TEST(SqlitePrefStoreOpen, BadFilesAreMovedAsideByteForByteWithAClearLine) {
         {"a prefs table of another layout",
          [](const std::string& path) { makeDatabase(path, "CREATE TABLE prefs(k, v);"); },
          "its prefs table is laid out differently", "foreign"},
+        {"no tables and another program's version",
+         [](const std::string& path) { makeDatabase(path, "PRAGMA user_version=7;"); },
+         "is not a preferences file of this game (it is another program's database (no tables, user_version "
+         "7))",
+         "foreign"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,6 +216,7 @@ TEST(SqlitePrefStoreOpen, BadFilesAreMovedAsideByteForByteWithAClearLine) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].level, LogLevel::Error);
         EXPECT_NE(lines[0].text.find(c.message), std::string::npos) << lines[0].text;
+        EXPECT_EQ(lines[0].text.find('\n'), std::string::npos) << "one line: " << lines[0].text;
         const std::string marker = path + "." + c.tag + "-";
         size_t at = lines[0].text.find(marker);
         ASSERT_NE(at, std::string::npos) << lines[0].text;
@@ -301,6 +311,182 @@ TEST(DataDirLock, OneHolderAtATimeAndTheSecondLearnsWho) {
     EXPECT_EQ(none.lock, nullptr);
     EXPECT_FALSE(none.inUse);
     EXPECT_NE(none.why.find("cannot open"), std::string::npos) << none.why;
+}
+
+}  // namespace
+}  // namespace br
+
+namespace br {
+namespace {
+
+TEST(SqlitePrefStoreGroups, ARefusedGroupStaysPendingAsOneAndTheFrameRetriesItWithoutAnotherWrite) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.db");
+    FullDisk disk;
+    auto buy = [](PrefStore& store) {
+        PrefWriteGroup purchase(store);
+        store.setInt("coins", 98000);
+        store.setString("UnlockedPlayer3", "Purchased");
+    };
+    {
+        LogCapture log;
+        auto store = SqlitePrefStore::open(path);
+        store->setInt("coins", 100000);
+        disk.setFull(true);
+        buy(*store);
+        // The game goes on as if bought; callers can tell it is not saved yet.
+        EXPECT_EQ(store->getInt("coins"), 98000);
+        EXPECT_EQ(store->durability("coins"), PrefDurability::Pending);
+        EXPECT_EQ(store->durability("UnlockedPlayer3"), PrefDurability::Pending);
+        EXPECT_EQ(log.count("free some disk space"), 1) << "says what to do";
+    }
+    // Closed while the disk was still full: none of the group reached the file.
+    disk.setFull(false);
+    {
+        auto store = SqlitePrefStore::open(path);
+        EXPECT_EQ(store->getInt("coins"), 100000);
+        EXPECT_FALSE(store->hasKey("UnlockedPlayer3"));
+    }
+
+    // Refused, then the disk has room again: a frame after the retry interval writes the group.
+    auto opened = SqlitePrefStore::open(path);
+    auto* store = dynamic_cast<SqlitePrefStore*>(opened.get());
+    ASSERT_NE(store, nullptr);
+    store->setRetryInterval(std::chrono::hours(1));
+    RuntimeOptions o;
+    o.store = std::move(opened);
+    Runtime rt(std::move(o));
+    disk.setFull(true);
+    buy(rt.prefs());
+    disk.setFull(false);
+    auto onDisk = [&] {
+        std::map<std::string, std::string> rows;
+        for (auto& [key, value] : checkStoreFile(path).rows)
+            rows[key] = std::holds_alternative<int32_t>(value) ? std::to_string(std::get<int32_t>(value))
+                                                               : std::get<std::string>(value);
+        return rows;
+    };
+    rt.tick(1.0 / 60.0);
+    EXPECT_EQ(store->pendingCount(), 2u) << "not before the interval";
+    EXPECT_EQ(onDisk()["coins"], "100000");
+    store->setRetryInterval(std::chrono::seconds(0));
+    rt.tick(1.0 / 60.0);
+    EXPECT_EQ(store->pendingCount(), 0u);
+    EXPECT_EQ(store->durability("coins"), PrefDurability::Saved);
+    EXPECT_EQ(onDisk()["coins"], "98000");
+    EXPECT_EQ(onDisk()["UnlockedPlayer3"], "Purchased");
+}
+
+/// Runs `body` in a child process as a user other than the files' owner when we are root (for whom
+/// permissions do not apply), with `seconds` to finish (a store that blocks fails); returns its status.
+int runAsPlayer(const std::string& dir, const std::function<int()>& body, unsigned seconds = 20) {
+    const bool root = geteuid() == 0;
+    if (root) chmod(dir.c_str(), 0777);
+    pid_t child = fork();
+    if (child == 0) {
+        alarm(seconds);
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    chmod(dir.c_str(), 0700);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// Files the store may read but must not write, or must not even open: it plays from memory, says why and
+// what to do in one line, and leaves them as they are.
+TEST(SqlitePrefStoreOpen, FilesItMayNotWriteOrOpenArePlayedFromMemoryAndLeftAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        const char* message;
+        int32_t coins;  // what the store shows
+    };
+    const Case cases[] = {
+        {"a read-only file in a writable directory",
+         [](const std::string& path) {
+             SqlitePrefStore::open(path)->setInt("coins", 1234);
+             chmod(path.c_str(), 0444);
+         },
+         "can be read but not written (the file is read-only); playing from memory with its 1 values; "
+         "changes made in this run are not kept: make the file and its directory writable to keep them.",
+         1234},
+        {"a named pipe", [](const std::string& path) { mkfifo(path.c_str(), 0666); },
+         "is not a regular file (it is a named pipe); it is left as it is and preferences are kept in memory",
+         0},
+        {"a symbolic link to nothing",
+         [](const std::string& path) { ASSERT_EQ(symlink("elsewhere.db", path.c_str()), 0); },
+         "is not a regular file (it is a symbolic link to 'elsewhere.db', which does not exist)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("prefs.db");
+        c.make(path);
+        struct stat before {};
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        const int status = runAsPlayer(dir.path(), [&] {
+            LogCapture log;
+            auto store = SqlitePrefStore::open(path);
+            auto lines = log.lines();
+            if (lines.size() != 1 || lines[0].text.find(c.message) == std::string::npos) {
+                for (auto& l : lines) std::fprintf(stderr, "line: %s\n", l.text.c_str());
+                return 1;
+            }
+            if (store->getInt("coins") != c.coins) return 2;
+            store->setInt("coins", 9);
+            if (store->getInt("coins") != 9 || store->durability("coins") != PrefDurability::MemoryOnly)
+                return 3;
+            if (store->writeProblem().empty()) return 4;
+            return 0;
+        });
+        EXPECT_EQ(status, 0) << "1: not the line, 2: not its values, 3-4: not played from memory, 114: hung";
+        struct stat after {};
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_mtime, before.st_mtime);
+        EXPECT_FALSE(fs::exists(dir.file("elsewhere.db")));
+    }
+}
+
+// A run killed in a directory that has since become read-only leaves its latest values in the -wal
+// only, and no -shm: they are still what the player sees.
+TEST(SqlitePrefStoreOpen, AKilledRunsLogWithoutItsShmIsStillReadInADirectoryThatCannotBeWritten) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.db");
+    pid_t child = fork();
+    if (child == 0) {
+        Log::setStderr(false);
+        auto store = SqlitePrefStore::open(path);
+        store->setInt("coins", 4321);
+        store->setString("UnlockedPlayer3", "Purchased");
+        _exit(0);  // killed: no checkpoint, the values are in the log
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_GT(fs::file_size(path + "-wal"), 0u);
+    fs::remove(path + "-shm");
+    status = runWhereDirIsReadOnly(dir.path(), [&] {
+        LogCapture log;
+        auto store = SqlitePrefStore::open(path);
+        if (store->getInt("coins") != 4321) return 1;
+        if (store->getString("UnlockedPlayer3") != "Purchased") return 2;
+        if (log.count("can be read but not written") != 1) return 3;
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "1-2: the log's values are not shown, 3: no clear line";
+    EXPECT_FALSE(fs::exists(path + "-shm"));
+}
+
+TEST(DataDirLock, ALockThatIsASymbolicLinkIsNotFollowedAndNotTaken) {
+    TempDir dir;
+    ASSERT_EQ(symlink("nowhere", dir.file("lock").c_str()), 0);
+    DataDirLock::Result r = DataDirLock::acquire(dir.path());
+    EXPECT_EQ(r.lock, nullptr);
+    EXPECT_FALSE(r.inUse);
+    EXPECT_NE(r.why.find("cannot open"), std::string::npos) << r.why;
+    EXPECT_FALSE(fs::exists(dir.file("nowhere")));
 }
 
 }  // namespace
