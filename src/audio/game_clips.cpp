@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/audio/audio_dsp.h"
 #include "platform/audio/audio_synth.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -142,6 +143,15 @@ const std::vector<std::pair<std::string_view, Recipe>>& recipes() {
                                              {0.01f, 0.2f, 0.4f, 0.2f});
              auto air = AudioSynth::noise("air", 0.5f, 0.15f, 11, {0.05f, 0.2f, 0.3f, 0.2f});
              return AudioSynth::layer(std::move(name), {whoosh, air});
+         }},
+        {clips::kTruckRumble,
+         [](std::string name) {
+             dsp::Noise rnd(7);
+             dsp::LowPass a(160.0, kRate), b(160.0, kRate);
+             std::vector<float> s(static_cast<size_t>(2.3 * kRate));
+             for (float& v : s) v = b.run(a.run(rnd.next()));
+             return dsp::seamlessLoop(std::move(name), std::move(s), kRate, static_cast<size_t>(0.3 * kRate),
+                                      0.5f);
          }},
         {clips::kCollision,
          [](std::string name) {

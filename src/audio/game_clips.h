@@ -26,6 +26,8 @@ inline constexpr std::string_view kRaceStart = "raceStart";
 inline constexpr std::string_view kCheckpoint = "checkpoint";
 inline constexpr std::string_view kSpeedTrap = "speedTrap";
 inline constexpr std::string_view kCollision = "collision";
+/// The mission truck's idle rumble while its task runs (a seamless loop).
+inline constexpr std::string_view kTruckRumble = "truckRumble";
 }  // namespace clips
 
 class GameClips {

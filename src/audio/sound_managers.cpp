@@ -59,6 +59,7 @@ void SoundManagers::StartMusic() {
     AudioSource* bgm = bgmAudio_.get();
     if (!bgm) {
         bgm = GameObject::create(std::string(kMusicObjectName))->addComponent<AudioSource>();
+        bgm->music = true;
         bgm->playOnAwake = false;
         bgmAudio_ = bgm;
     } else {

@@ -21,6 +21,7 @@ GameObject* musicHolder(GameObject* parent, std::string_view name, std::string_v
     src->setClip(gameClip(clip));
     src->loop = true;
     src->playOnAwake = true;
+    src->music = true;
     src->setVolume(0.5f);
     holder->setActive(false);
     return holder;
@@ -39,6 +40,7 @@ GameObject* createSoundObject(bool gamePlay) {
     GameObject* songs = GameObject::create("gameSongs", root);
     AudioSource* player = effectsSource(songs);
     player->setVolume(0.4f);
+    player->music = true;
     sm->gameSongs = player;
     for (std::string_view name : clips::kSongs) sm->allSongs.push_back(gameClip(name));
 

@@ -198,7 +198,7 @@ void buildVehicles(Build& b) {
     auto* idle = truckSound->addComponent<AudioSource>();
     idle->loop = true;
     idle->setVolume(0.2f);
-    idle->setClip(AudioSynth::noise("truckRumble", 2.0f, 0.15f, 7));
+    idle->setClip(gameClip(clips::kTruckRumble));
     b.controller->truckSound = truckSound;
 }
 

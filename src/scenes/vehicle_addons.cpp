@@ -207,6 +207,7 @@ void voiceVehicle(EngineSound& engine, CarController& car, VehicleModel model, b
     auto* ground = car.gameObject()->addComponent<VehicleSound>();
     ground->car = &car;
     ground->wind = followed;
+    ground->musicDuck = followed ? 0.5f : 0.0f;
     ground->minDistance = near;
 }
 

@@ -148,12 +148,12 @@ void AudioSource::track(glm::vec3 listener, double seconds) {
 }
 
 void AudioSource::appendVoices(std::vector<ActiveVoice>& out, float listenerVolume,
-                               const ListenerPose& listener) const {
+                               const ListenerPose& listener, float musicGain) const {
     if (paused_ || (!playing_ && oneShots_.empty())) return;
     GainInputs in;
     in.volume = volume_;
     in.mute = mute;
-    in.listenerVolume = listenerVolume;
+    in.listenerVolume = listenerVolume * (music ? musicGain : 1.0f);
     in.spatialBlend = spatialBlend_;
     in.minDistance = minDistance_;
     in.maxDistance = maxDistance_;

@@ -26,6 +26,8 @@ class AudioSource : public Component {
     bool mute = false;
     /// Plays the clip whenever the source becomes enabled.
     bool playOnAwake = true;
+    /// Music: held down under the driving (AudioSystem::duckMusic).
+    bool music = false;
 
     const AudioClipPtr& clip() const { return clip_; }
     /// Changing the clip stops the main clip (one-shots go on).
@@ -79,8 +81,9 @@ class AudioSource : public Component {
     /// Doppler shift of a passing source).
     void track(glm::vec3 listener, double seconds);
     /// Backend: appends what this source makes heard, with gains, pan and Doppler for the given listener.
-    void appendVoices(std::vector<ActiveVoice>& out, float listenerVolume,
-                      const ListenerPose& listener) const;
+    /// `musicGain` scales it when it is music.
+    void appendVoices(std::vector<ActiveVoice>& out, float listenerVolume, const ListenerPose& listener,
+                      float musicGain = 1.0f) const;
 
     void onEnable() override;
     void onDisable() override;

@@ -52,8 +52,18 @@ bool AudioSystem::silent() const {
     return listenerPaused_ || !runtime_->hasFocus();
 }
 
+void AudioSystem::duckMusic(float depth) {
+    if (std::isfinite(depth)) duckWish_ = std::max(duckWish_, std::clamp(depth, 0.0f, 1.0f));
+}
+
 void AudioSystem::advance(double seconds) {
     if (capture_) captureFrame(seconds);
+    if (std::isfinite(seconds) && seconds > 0.0) {
+        const float target = 1.0f - duckWish_;
+        const double tau = target < musicGain_ ? 0.3 : 1.5;
+        musicGain_ += (target - musicGain_) * static_cast<float>(1.0 - std::exp(-seconds / tau));
+    }
+    duckWish_ = 0.0f;
     if (silent()) return;
     const ListenerPose pose = listenerPose();
     for (const auto& h : sources_)
@@ -68,7 +78,7 @@ std::vector<ActiveVoice> AudioSystem::voices() const {
     if (silent()) return out;
     const ListenerPose pose = listenerPose();
     for (const auto& h : sources_)
-        if (AudioSource* s = h.get()) s->appendVoices(out, listenerVolume_, pose);
+        if (AudioSource* s = h.get()) s->appendVoices(out, listenerVolume_, pose, musicGain_);
     return out;
 }
 

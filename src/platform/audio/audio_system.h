@@ -59,6 +59,13 @@ class AudioSystem {
     /// A fresh voice id, unique in the process.
     static uint64_t newVoiceId();
 
+    /// Holds the music down by `depth` (0..1 of its level) for this frame; the deepest wish of a frame
+    /// wins. The music glides down in about a third of a second and back up in about a second and a
+    /// half once nobody asks any more.
+    void duckMusic(float depth);
+    /// The level music is heard at now, 0..1.
+    float musicGain() const { return musicGain_; }
+
     /// Starts mixing what is heard into a buffer at the end of every frame (`sampleRate` Hz, stereo),
     /// frame by frame as a device would play it; a capture already running starts again empty.
     void startCapture(int sampleRate = 48000);
@@ -83,6 +90,7 @@ class AudioSystem {
     std::vector<Handle<AudioListener>> listeners_;
     float listenerVolume_ = 1.0f;
     bool listenerPaused_ = false;
+    float duckWish_ = 0.0f, musicGain_ = 1.0f;
     struct Capture {
         explicit Capture(int rate) : mixer(rate, 2) {}
         AudioMixer mixer;

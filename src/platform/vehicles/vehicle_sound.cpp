@@ -5,7 +5,9 @@
 #include <numbers>
 #include <string>
 
+#include "platform/audio/audio_dsp.h"
 #include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
 #include "platform/physics/collider.h"
@@ -19,80 +21,28 @@ namespace {
 constexpr int kRate = 22050;
 constexpr double kPi = std::numbers::pi;
 
-// Deterministic noise, so the same clips come out on every machine.
-struct Noise {
-    uint32_t x;
-    explicit Noise(uint32_t seed) : x(seed ? seed : 1u) {}
-    float next() {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        return static_cast<float>(x) / 4294967295.0f * 2.0f - 1.0f;
-    }
-    float unit() { return 0.5f * (next() + 1.0f); }
-};
+using dsp::Noise;
 
-struct LowPass {
-    float k, y = 0.0f;
-    explicit LowPass(double hz) : k(static_cast<float>(1.0 - std::exp(-2.0 * kPi * hz / kRate))) {}
-    float run(float x) { return y += (x - y) * k; }
+struct LowPass : dsp::LowPass {
+    explicit LowPass(double hz) : dsp::LowPass(hz, kRate) {}
 };
-
-struct BandPass {  // a resonant band pass (biquad, constant peak gain)
-    double b0, b2, a1, a2, z1 = 0.0, z2 = 0.0;
-    BandPass(double hz, double q) {
-        const double w = 2.0 * kPi * hz / kRate, alpha = std::sin(w) / (2.0 * q), a0 = 1.0 + alpha;
-        b0 = alpha / a0, b2 = -alpha / a0, a1 = -2.0 * std::cos(w) / a0, a2 = (1.0 - alpha) / a0;
-    }
-    float run(float x) {
-        const double y = b0 * x + z1;
-        z1 = -a1 * y + z2;
-        z2 = b2 * x - a2 * y;
-        return static_cast<float>(y);
-    }
+struct BandPass : dsp::BandPass {
+    BandPass(double hz, double q) : dsp::BandPass(hz, q, kRate) {}
 };
 
 size_t count(double seconds) { return static_cast<size_t>(seconds * kRate); }
 
-// A loop of `samples` made seamless: its extra tail of `fade` samples is crossfaded (equal power, as
-// the two are unrelated noise) over its start; then the DC is taken out and the peak set to `peak`.
 AudioClipPtr finishLoop(std::string name, std::vector<float> samples, size_t fade, float peak) {
-    if (samples.size() > 2 * fade && fade > 0) {
-        const size_t len = samples.size() - fade;
-        for (size_t i = 0; i < fade; ++i) {
-            const double t = (static_cast<double>(i) + 0.5) / static_cast<double>(fade);
-            samples[i] = static_cast<float>(samples[i] * std::sin(0.5 * kPi * t) +
-                                            samples[len + i] * std::cos(0.5 * kPi * t));
-        }
-        samples.resize(len);
-    }
-    double mean = 0.0;
-    for (float s : samples) mean += s;
-    mean /= std::max<size_t>(1, samples.size());
-    float top = 0.0f;
-    for (float& s : samples) {
-        s = static_cast<float>(s - mean);
-        top = std::max(top, std::fabs(s));
-    }
-    if (top > 0.0f)
-        for (float& s : samples) s *= peak / top;
-    return AudioClip::create(std::move(name), std::move(samples), kRate);
+    return dsp::seamlessLoop(std::move(name), std::move(samples), kRate, fade, peak);
 }
 
-// A one-shot: DC out, peak set, and a short fade at both ends so it never starts or stops on a step.
 AudioClipPtr finishShot(std::string name, std::vector<float> samples, float peak) {
-    const size_t edge = std::min(samples.size() / 4, count(0.002));
-    for (size_t i = 0; i < edge; ++i) {
-        const float g = static_cast<float>(i) / static_cast<float>(edge);
-        samples[i] *= g;
-        samples[samples.size() - 1 - i] *= g;
-    }
-    return finishLoop(std::move(name), std::move(samples), 0, peak);
+    return dsp::softShot(std::move(name), std::move(samples), kRate, peak);
 }
 
 // Grains: short bursts of band-passed noise at random moments, `perSecond` on average.
-void addGrains(std::vector<float>& out, Noise& rnd, double perSecond, double hz, double q, double grainSeconds,
-               float level) {
+void addGrains(std::vector<float>& out, Noise& rnd, double perSecond, double hz, double q,
+               double grainSeconds, float level) {
     const size_t grain = std::max<size_t>(8, count(grainSeconds));
     const double chance = perSecond / kRate;
     for (size_t at = 0; at + grain < out.size(); ++at) {
@@ -208,7 +158,8 @@ AudioClipPtr makeWade() {
     std::vector<float> s(count(2.0) + fade, 0.0f);
     Noise rnd(57);
     LowPass wash(900.0), swell(2.0);
-    for (float& v : s) v = wash.run(rnd.next()) * (0.6f + 0.4f * std::clamp(swell.run(rnd.next()) * 20.0f, -1.0f, 1.0f));
+    for (float& v : s)
+        v = wash.run(rnd.next()) * (0.6f + 0.4f * std::clamp(swell.run(rnd.next()) * 20.0f, -1.0f, 1.0f));
     addBubbles(s, rnd, 30.0, 0.5f);
     return finishLoop("wading", std::move(s), fade, 0.5f);
 }
@@ -235,7 +186,8 @@ AudioClipPtr makeHit() {
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = static_cast<double>(i) / kRate;
         double ring = 0.0;
-        for (int k = 0; k < 3; ++k) ring += std::sin(2.0 * kPi * partials[k] * t) * std::exp(-t / (0.12 - 0.03 * k));
+        for (int k = 0; k < 3; ++k)
+            ring += std::sin(2.0 * kPi * partials[k] * t) * std::exp(-t / (0.12 - 0.03 * k));
         const double bang = crunch.run(rnd.next()) * std::exp(-t / 0.05) * 2.0;
         const double thud = std::sin(2.0 * kPi * 70.0 * t) * std::exp(-t / 0.08);
         s[i] = static_cast<float>(0.35 * ring + bang + 0.8 * thud);
@@ -265,7 +217,8 @@ VehicleClips& clips() {
     VehicleClips& c = Runtime::current().local<VehicleClips>();
     if (!c.skid) {
         // All at once when the first vehicle is made, so no frame of a drive pays for a new surface.
-        for (int k = 0; k < kSurfaceKindCount; ++k) c.roll[static_cast<size_t>(k)] = makeRoll(static_cast<SurfaceKind>(k));
+        for (int k = 0; k < kSurfaceKindCount; ++k)
+            c.roll[static_cast<size_t>(k)] = makeRoll(static_cast<SurfaceKind>(k));
         c.skid = makeSkid();
         c.wind = makeWind();
         c.wade = makeWade();
@@ -278,10 +231,10 @@ VehicleClips& clips() {
 
 bool hardGround(SurfaceKind k) { return k == SurfaceKind::Asphalt || k == SurfaceKind::Ice; }
 
-constexpr float kFallThump = 3.0f;     // m/s of a landing below which nothing thumps
-constexpr float kHitFrom = 2.0f;       // m/s of a hit below which nothing is heard
-constexpr float kHitFull = 14.0f;      // m/s of a hit heard at full strength
-constexpr float kSkidFrom = 1.2f;      // m/s of sliding before a tyre squeals
+constexpr float kFallThump = 3.0f;  // m/s of a landing below which nothing thumps
+constexpr float kHitFrom = 2.0f;    // m/s of a hit below which nothing is heard
+constexpr float kHitFull = 14.0f;   // m/s of a hit heard at full strength
+constexpr float kSkidFrom = 1.2f;   // m/s of sliding before a tyre squeals
 constexpr float kSkidFull = 6.0f;
 
 }  // namespace
@@ -314,7 +267,8 @@ AudioSource* VehicleSound::rollingFor(SurfaceKind surface) {
 }
 
 AudioSource* VehicleSound::rolling(SurfaceKind surface) const {
-    return rolling_[static_cast<size_t>(std::clamp(static_cast<int>(surface), 0, kSurfaceKindCount - 1))].get();
+    return rolling_[static_cast<size_t>(std::clamp(static_cast<int>(surface), 0, kSurfaceKindCount - 1))]
+        .get();
 }
 
 void VehicleSound::start() {
@@ -359,7 +313,8 @@ void VehicleSound::hear(const VehicleHearing& now, float dt) {
         if (w.grounded) {
             const float rolling = std::clamp(std::fabs(w.groundSpeed) / 20.0f, 0.0f, 1.0f);
             const float slid = std::clamp((slide - kSkidFrom) / (kSkidFull - kSkidFrom), 0.0f, 1.0f);
-            const size_t k = static_cast<size_t>(std::clamp(static_cast<int>(w.surface), 0, kSurfaceKindCount - 1));
+            const size_t k =
+                static_cast<size_t>(std::clamp(static_cast<int>(w.surface), 0, kSurfaceKindCount - 1));
             roll[k] += (std::pow(rolling, 0.6f) + (hardGround(w.surface) ? 0.0f : 0.8f * slid)) / n;
             if (hardGround(w.surface)) squeal = std::max(squeal, slid);
             if (airborne_[i] > 0.25f) landing = std::max(landing, -lastVertical_);
@@ -376,7 +331,8 @@ void VehicleSound::hear(const VehicleHearing& now, float dt) {
     const float pitch = 0.8f + 0.5f * std::clamp(speed / 30.0f, 0.0f, 1.0f);
     for (int k = 0; k < kSurfaceKindCount; ++k) {
         const float v = std::clamp(roll[static_cast<size_t>(k)], 0.0f, 1.5f) * rollingVolume;
-        AudioSource* s = v > 0.0f ? rollingFor(static_cast<SurfaceKind>(k)) : rolling_[static_cast<size_t>(k)].get();
+        AudioSource* s =
+            v > 0.0f ? rollingFor(static_cast<SurfaceKind>(k)) : rolling_[static_cast<size_t>(k)].get();
         if (!s) continue;
         s->setVolume(std::min(1.0f, v));
         s->setPitch(pitch);
@@ -397,6 +353,8 @@ void VehicleSound::hear(const VehicleHearing& now, float dt) {
         if (splash) s->playOneShot(clips().splash, std::clamp(speed / 12.0f, 0.3f, 1.0f));
     }
     lastVertical_ = std::isfinite(now.verticalSpeed) ? now.verticalSpeed : 0.0f;
+    // Driving, the engine and the ground come first: the music steps back while the vehicle moves.
+    if (musicDuck > 0.0f) AudioSystem::get().duckMusic(musicDuck * std::clamp(speed / 6.0f, 0.0f, 1.0f));
 }
 
 void VehicleSound::onCollisionEnter(const Collision& collision) {

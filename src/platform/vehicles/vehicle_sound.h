@@ -38,6 +38,8 @@ class VehicleSound : public Component {
     float windVolume = 0.35f;
     /// The wind is heard only from the vehicle the camera rides with (read when the scene starts).
     bool wind = false;
+    /// While this vehicle drives, the music is held down by this much (the followed vehicle's does it).
+    float musicDuck = 0.0f;
     /// 0 heard alike everywhere, 1 fully positional.
     float spatialBlend = 1.0f;
     float minDistance = 8.0f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/audio_source.h"
 #include "platform/core/find.h"
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
@@ -10,6 +11,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/sky.h"
+#include "platform/world/ambience.h"
 #include "platform/world/environment.h"
 #include "platform/world/terrain_collider.h"
 #include "platform/world/terrain_mesh.h"
@@ -171,6 +173,13 @@ GameObject* buildWorld(std::shared_ptr<const WorldDesc> desc) {
     sky->horizon = env.skyHorizon;
     sky->fog = env.fog;
     sky->fogStart = env.fogStart;
+
+    // What the place sounds like when nothing drives by; heard everywhere alike, under the music.
+    auto* ambience = GameObject::create("Ambience", root)->addComponent<AudioSource>();
+    ambience->setClip(ambienceClip(desc->environment));
+    ambience->loop = true;
+    ambience->setVolume(kAmbienceVolume);
+    ambience->play();
 
     GameObject* terrain = GameObject::create("Terrain", root);
     auto* collider = terrain->addComponent<TerrainCollider>();

@@ -12,6 +12,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/audio/loudness.h"
+#include "platform/services/application.h"
 #include "support/world.h"
 
 namespace br {
@@ -191,6 +192,75 @@ TEST(CaptureFiguresOf, ACutInASineIsAClickAndAClearSineIsNot) {
     const CaptureFigures f = measureCapture(s, 1, rate);
     EXPECT_EQ(f.clicks, 2u);
     EXPECT_NEAR(f.peak, 0.5, 1e-3);
+}
+
+}  // namespace
+}  // namespace br
+
+namespace br {
+namespace {
+
+class MixerSwitches : public Mixer {
+  protected:
+    AudioSource* loud(bool music) {
+        AudioSource* s = source();
+        s->setClip(sineClip(2.0, 0.5f, 330.0));
+        s->loop = true;
+        s->music = music;
+        s->play();
+        return s;
+    }
+    double levelOver(double seconds) {
+        AudioSystem::get().startCapture(48000);
+        this->seconds(seconds);
+        const std::vector<float> out = AudioSystem::get().stopCapture();
+        return rms(channelOf(out, 2, 0), out.size() / 4);  // past the glide at the start
+    }
+};
+
+TEST_F(MixerSwitches, TheSoundSwitchAndTheFocusPauseSilenceEverythingWithoutAClick) {
+    loud(false);
+    loud(true);
+    const double on = levelOver(0.3);
+    ASSERT_GT(on, 0.1);
+    AudioSystem::get().startCapture(48000);
+    AudioListener::setVolume(0.0f);  // the settings' sound switch
+    seconds(0.3);
+    std::vector<float> out = AudioSystem::get().stopCapture();
+    EXPECT_LT(rms(channelOf(out, 2, 0), out.size() / 4), 1e-4);
+    EXPECT_EQ(measureCapture(out, 2, 48000).clicks, 0u);
+    AudioListener::setVolume(1.0f);
+    EXPECT_NEAR(levelOver(0.3), on, 0.02 * on);
+
+    // A full-screen ad takes the focus: the game goes quiet and comes back where it was.
+    AudioSystem::get().startCapture(48000);
+    Application::loseFocus(FocusReason::FullScreenAd);
+    seconds(0.3);
+    EXPECT_TRUE(AudioSystem::get().silent());
+    Application::regainFocus(FocusReason::FullScreenAd);
+    seconds(0.3);
+    out = AudioSystem::get().stopCapture();
+    const std::vector<float> left = channelOf(out, 2, 0);
+    EXPECT_LT(rms(std::vector<float>(left.begin() + 4800, left.begin() + 14000)), 1e-4) << "under the ad";
+    EXPECT_NEAR(rms(std::vector<float>(left.end() - 9600, left.end())), on, 0.05 * on) << "after it";
+    EXPECT_EQ(measureCapture(out, 2, 48000).clicks, 0u);
+}
+
+TEST_F(MixerSwitches, MusicStepsBackWhileSomeoneAsksAndComesBackAfter) {
+    AudioSource* song = loud(true);
+    AudioSource* engine = loud(false);
+    seconds(0.1);
+    for (int f = 0; f < 90; ++f) {
+        AudioSystem::get().duckMusic(0.5f);
+        frames(1);
+    }
+    EXPECT_NEAR(AudioSystem::get().musicGain(), 0.5f, 0.02f);
+    const auto voices = AudioSystem::get().voices();  // in the order the sources came
+    ASSERT_EQ(voices.size(), 2u);
+    EXPECT_NEAR(voices[0].gain, 0.5f * song->volume(), 0.02f);
+    EXPECT_NEAR(voices[1].gain, engine->volume(), 1e-4f) << "only the music steps back";
+    seconds(6.0);  // nobody asks any more
+    EXPECT_NEAR(AudioSystem::get().musicGain(), 1.0f, 0.02f);
 }
 
 }  // namespace

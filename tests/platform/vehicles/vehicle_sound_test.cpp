@@ -121,12 +121,15 @@ TEST_F(GroundSound, ASlidingTyreSquealsOnAsphaltAndAStraightRollDoesNot) {
     EXPECT_GT(sound->rolling(SurfaceKind::Sand)->volume(), sound->rollingVolume);
 }
 
-TEST_F(GroundSound, StandingStillIsSilentAndTheWindRisesWithSpeed) {
+TEST_F(GroundSound, StandingStillIsSilentTheWindRisesWithSpeedAndDrivingHoldsTheMusicDown) {
+    sound->musicDuck = 0.5f;
     EXPECT_LT(rmsOf(listen(rolling(SurfaceKind::Asphalt, 0.0f))), 1e-4);
+    EXPECT_NEAR(AudioSystem::get().musicGain(), 1.0f, 1e-3f) << "standing, the music plays on";
     listen(rolling(SurfaceKind::Asphalt, 10.0f));
     const float slow = sound->windSource()->volume();
     listen(rolling(SurfaceKind::Asphalt, 35.0f));
     EXPECT_GT(sound->windSource()->volume(), 3.0f * slow);
+    EXPECT_NEAR(AudioSystem::get().musicGain(), 0.5f, 0.02f);
 }
 
 TEST_F(GroundSound, HardLandingsThumpHitsScaleWithSpeedAndWaterSplashes) {
