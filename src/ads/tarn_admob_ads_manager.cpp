@@ -151,9 +151,6 @@ void TarnAdmobAdsManager::update() {
         if (r.due < 0.0 || now < r.due) continue;
         r.due = -1.0;
         switch (static_cast<Retry>(i)) {
-            case Retry::Interstitial:
-                LoadInterstitialAd();
-                break;
             case Retry::RewardedVideo:
                 LoadRewardedVideo();
                 break;

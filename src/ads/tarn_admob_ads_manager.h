@@ -132,8 +132,9 @@ class TarnAdmobAdsManager : public AdsHandler,
     void OnVeltAdsShowComplete(const std::string& adUnitId,
                                VeltShowCompletionState showCompletionState) override;
 
-    /// Formats whose loads are asked again after a failure, with a growing pause.
-    enum class Retry { Interstitial, RewardedVideo, RewardedInterstitial, Count };
+    /// Formats whose loads are asked again after a failure, with a growing pause (the interstitial
+    /// waterfall has no retry: its next caller asks again).
+    enum class Retry { RewardedVideo, RewardedInterstitial, Count };
     /// Seconds (real time) until the pending retry of a format; negative when none is pending.
     double retryIn(Retry format) const;
 

@@ -132,7 +132,9 @@ AdOverlay* AdOverlay::open(AdOverlayDesc desc) {
         overlay->progress_ = fill;
     }
     overlay->desc_ = std::move(desc);
-    Text* count = label("AdCountdown", root, {1.0f, 1.0f}, {-230.0f, -45.0f}, {380.0f, 44.0f}, "", 28.0f);
+    // Right-aligned beside the close button (which spans 15 to 145 px from the right), never under it.
+    Text* count = label("AdCountdown", root, {1.0f, 1.0f}, {-350.0f, -45.0f}, {380.0f, 44.0f}, "", 28.0f);
+    count->alignment = 2;
     overlay->countdown_ = count;
     Button* close = button("closeAd", root, {1.0f, 1.0f}, {-80.0f, -45.0f}, {130.0f, 56.0f}, "Close",
                            Color{0.35f, 0.35f, 0.38f, 1.0f});

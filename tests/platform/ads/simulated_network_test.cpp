@@ -115,6 +115,13 @@ TEST_F(SimulatedNetwork, RewardedCountdownEarnsOnceAndClosesOnlyAfterIt) {
     seconds(2.1);
     EXPECT_EQ(earned, 1);
     EXPECT_EQ(textOf("AdCountdown"), "Reward earned");
+    // The line stands beside the close button, not under it, on a wide screen and a phone alike.
+    for (glm::vec2 screen : {glm::vec2(1280.0f, 720.0f), glm::vec2(2400.0f, 1080.0f)}) {
+        const auto line = find("AdCountdown")->getComponent<RectLayout>()->screenRect(screen);
+        const auto close = find("closeAd")->getComponent<RectLayout>()->screenRect(screen);
+        EXPECT_TRUE(line.max.x <= close.min.x || line.min.y >= close.max.y || line.max.y <= close.min.y)
+            << "the countdown runs under the close button at " << screen.x << " x " << screen.y;
+    }
     ASSERT_TRUE(click("closeAd"));
     seconds(1.0);
     EXPECT_EQ(earned, 1);
