@@ -82,6 +82,8 @@ class AdsHandler : public Component {
     void ShowRewardVideo();
     /// Writes "RewardGiven" to the log.
     void GiveReward();
+    /// Which rewarded format ShowRewardedAdsBoth asks for next: 0 the video, 1 the rewarded interstitial.
+    int nextRewardedFormat() const { return a; }
 
   private:
     // Which rewarded format ShowRewardedAdsBoth asks for next: 0 video, 1 rewarded interstitial.

@@ -1,6 +1,7 @@
 #include "ads/show_ad.h"
 
 #include "ads/ads_handler.h"
+#include "ads/rewarded_ask.h"
 #include "platform/core/game_object.h"
 
 namespace br {
@@ -22,7 +23,7 @@ void showAD::showInt() {
 
 void showAD::showReward() {
     if (AdsHandler* ads = findAdsHandler())
-        ads->ShowRewardedAdsBoth(AdsHandler::callback(this, &showAD::rewardDone));
+        askForRewardedAd(*ads, AdsHandler::callback(this, &showAD::rewardDone));
 }
 
 void showAD::rewardDone() {

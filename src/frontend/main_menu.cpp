@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "ads/ads_handler.h"
+#include "ads/rewarded_ask.h"
 #include "audio/sound_manager.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/log.h"
@@ -82,7 +83,7 @@ void MainMenu::rateUs() { Application::openURL(rateUsPrefix + Application::ident
 
 void MainMenu::watchVideo() {
     // The player earned the coins once the video ends, even if the menu has been left meanwhile.
-    if (AdsHandler* ads = findAdsHandler()) ads->ShowRewardedAdsBoth([] { payVideoReward(); });
+    if (AdsHandler* ads = findAdsHandler()) askForRewardedAd(*ads, [] { payVideoReward(); });
 }
 
 void MainMenu::rewardReturn() { payVideoReward(); }

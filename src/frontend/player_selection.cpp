@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "ads/ads_handler.h"
+#include "ads/rewarded_ask.h"
 #include "audio/sound_manager.h"
 #include "platform/audio/audio_listener.h"
 #include "platform/core/log.h"
@@ -236,22 +237,22 @@ void PlayerSelection::watchVideoUnlock() {
     if (!ads) return;
     const PlayerAttributes* p = shown("watchVideoUnlock");
     if (!p) return;
-    ads->ShowRewardedAdsBoth(
-        [self = Handle<PlayerSelection>(this), position = current, playerID = p->playerID] {
-            if (PlayerSelection* s = self.get()) {
-                s->rewardUnlock(position);
-            } else if (Runtime::currentOrNull()) {
-                // The unlock was earned by the finished video: keep it for the next visit.
-                store().setString(keys::unlockedPlayer(playerID), keys::kPurchased);
-            }
-        });
+    askForRewardedAd(*ads,
+                     [self = Handle<PlayerSelection>(this), position = current, playerID = p->playerID] {
+                         if (PlayerSelection* s = self.get()) {
+                             s->rewardUnlock(position);
+                         } else if (Runtime::currentOrNull()) {
+                             // The unlock was earned by the finished video: keep it for the next visit.
+                             store().setString(keys::unlockedPlayer(playerID), keys::kPurchased);
+                         }
+                     });
 }
 
 void PlayerSelection::WatchVideoTryPlayer() {
     playBtnSound();
     AdsHandler* ads = findAdsHandler();
     if (!ads) return;
-    ads->ShowRewardedAdsBoth([self = Handle<PlayerSelection>(this), position = current] {
+    askForRewardedAd(*ads, [self = Handle<PlayerSelection>(this), position = current] {
         if (PlayerSelection* s = self.get()) s->rewardTry(position);
     });
 }

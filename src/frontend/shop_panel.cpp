@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "ads/ads_handler.h"
+#include "ads/rewarded_ask.h"
 #include "platform/core/runtime.h"
 #include "platform/ui/widgets.h"
 #include "progress/save_data.h"
@@ -28,9 +29,9 @@ void ShopPanel::buyPack(int index) {
         return;
     }
     const ShopPack pack = packs[static_cast<size_t>(index)];
-    say("Watch the video to the end to get the pack");
     // The pack is paid once the video ends, even if the menu has been left meanwhile.
-    ads->ShowRewardedAdsBoth([pack] { payPack(pack); });
+    say(askForRewardedAd(*ads, [pack] { payPack(pack); }) ? "Watch the video to the end to get the pack"
+                                                          : kNoVideoMessage);
 }
 
 void ShopPanel::payPack(const ShopPack& pack) {

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "ads/ads_handler.h"
+#include "ads/rewarded_ask.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "progress/keys.h"
@@ -42,7 +43,7 @@ void DemoWHEELS::spinPressed() {
         return;
     }
     if (AdsHandler* ads = findAdsHandler())
-        ads->ShowRewardedAdsBoth(AdsHandler::callback(this, &DemoWHEELS::SipnReward));
+        askForRewardedAd(*ads, AdsHandler::callback(this, &DemoWHEELS::SipnReward));
 }
 
 void DemoWHEELS::SipnReward() { startSpin(&DemoWHEELS::onReSpinEnd); }

@@ -1,6 +1,7 @@
 #include "scenes/daily_reward_panel.h"
 
 #include "ads/ads_handler.h"
+#include "ads/rewarded_ask.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/services/daily_reward.h"
@@ -59,7 +60,7 @@ void buildDailyRewardPanel(GameObject* root) {
     reward->rewards = dailyRewards();
     reward->panel = dialogue;
     reward->askRewardedVideo = [](std::function<void()> onReward) {
-        if (AdsHandler* ads = findAdsHandler()) ads->ShowRewardedAdsBoth(std::move(onReward));
+        if (AdsHandler* ads = findAdsHandler()) askForRewardedAd(*ads, std::move(onReward));
     };
     ui::label("Title", box, ui::at({0.5f, 1.0f}, {0.0f, -50.0f}, {560.0f, 60.0f}), "DAILY REWARD", 44.0f);
     reward->dayText =

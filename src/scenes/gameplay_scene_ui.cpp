@@ -6,6 +6,7 @@
 
 #include "ads/ad_placements.h"
 #include "ads/ads_handler.h"
+#include "ads/rewarded_ask.h"
 #include "frontend/scenes.h"
 #include "missions/game_controller.h"
 #include "missions/mission_glue.h"
@@ -279,7 +280,7 @@ void buildScreens(Build& b) {
         // The reward doubles only when the video pays out; without an ad manager the button does nothing.
         if (AdsHandler* ads = findAdsHandler())
             if (GameController* c = h.get())
-                ads->ShowRewardedAdsBoth(AdsHandler::callback(c, &GameController::doubleTheReward));
+                askForRewardedAd(*ads, AdsHandler::callback(c, &GameController::doubleTheReward));
     });
     d.doubleRewardBtn = twice->gameObject();
     ui::bind(ui::iconButton("NextBtn", done, at({0.5f, 0.0f}, {190.0f, 60.0f}, {180.0f, 70.0f}), "Next",

@@ -7,6 +7,7 @@
 
 #include "ads/ad_placements.h"
 #include "ads/ads_handler.h"
+#include "ads/rewarded_ask.h"
 #include "frontend/level_selection.h"
 #include "frontend/scenes.h"
 #include "platform/core/runtime.h"
@@ -153,7 +154,7 @@ GameObject* modeLock(LevelSelection* screen, GameObject* modeButton, const char*
         "Unlock", "video", [s = Handle<LevelSelection>(screen), mode] {
             AdsHandler* ads = findAdsHandler();
             if (!ads) return;
-            ads->ShowRewardedAdsBoth([s, mode] {
+            askForRewardedAd(*ads, [s, mode] {
                 if (LevelSelection* screen = s.get()) {
                     screen->unlockMode(mode);
                 } else if (Runtime::currentOrNull()) {

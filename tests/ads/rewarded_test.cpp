@@ -1,6 +1,8 @@
 // The rewarded formats and the moment each source pays.
 #include <gtest/gtest.h>
 
+#include "ads/rewarded_ask.h"
+#include "platform/ads/ad_overlay.h"
 #include "support/ads_world.h"
 
 namespace br {
@@ -122,6 +124,46 @@ TEST_F(Rewarded, AShowWithNothingReadyReplacesTheCallbackAndPaysNothing) {
     frames(2);
     EXPECT_EQ(paid, 0);
     EXPECT_TRUE(Manager::NotifyReward() != nullptr);
+}
+
+TEST_F(Rewarded, AVideoButtonWithNothingReadySaysSoAsksForALoadAndPlaysOnceItCame) {
+    readyManager();
+    net->answerLoad("rv", AdError{3, "no fill"});
+    net->calls.clear();
+    // The first ask finds no video: the player reads why, the video is asked for again at once, and
+    // the manager's turn stays with the video.
+    EXPECT_FALSE(askForRewardedAd(*ads, pay()));
+    EXPECT_TRUE(isActive("NoVideoMessage"));
+    EXPECT_EQ(textOf("NoVideoText"), kNoVideoMessage);
+    EXPECT_EQ(net->calls, std::vector<std::string>{"load rewarded rv"});
+    EXPECT_EQ(ads->nextRewardedFormat(), 0);
+    // A second ask while that load runs asks nothing more (the manager's guard) and pays nothing.
+    net->calls.clear();
+    EXPECT_FALSE(askForRewardedAd(*ads, pay()));
+    EXPECT_TRUE(net->calls.empty());
+    seconds(NoVideoNotice::kSeconds + 0.1);
+    EXPECT_FALSE(isActive("NoVideoMessage"));
+    EXPECT_EQ(paid, 0) << "the message paid";
+
+    auto ad = fill<RewardedAd>("rv");
+    ASSERT_NE(ad, nullptr);
+    EXPECT_TRUE(askForRewardedAd(*ads, pay()));
+    EXPECT_EQ(net->shown.size(), 1u);
+    net->fire(*ad, AdEvent::Opened);
+    frames(1);
+    EXPECT_EQ(paid, 1);
+    EXPECT_FALSE(isActive("NoVideoMessage"));
+}
+
+TEST_F(Rewarded, AVideoButtonOnTheRewardedInterstitialsTurnAsksForThatFormat) {
+    readyManager();
+    ASSERT_NE(fill<RewardedAd>("rv"), nullptr);
+    ASSERT_TRUE(askForRewardedAd(*ads, pay()));  // the video's turn; the next is the rewarded interstitial's
+    net->answerLoad("ri", AdError{3, "no fill"});
+    net->calls.clear();
+    EXPECT_FALSE(askForRewardedAd(*ads, pay()));
+    EXPECT_EQ(net->calls, std::vector<std::string>{"load rewarded interstitial ri"});
+    EXPECT_TRUE(isActive("NoVideoMessage"));
 }
 
 }  // namespace

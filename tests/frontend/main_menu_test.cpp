@@ -174,7 +174,9 @@ TEST_F(MainMenuTest, FinishedRewardedVideosPayHundredCoinsEach) {
     m->watchVideo();
     m->watchVideo();
     EXPECT_EQ(prefs().getInt("coins"), 230);
-    EXPECT_EQ(ads->calls, (std::vector<std::string>{"ShowRewardedVideo", "ShowRewardedInterstitialAd"}));
+    EXPECT_EQ(ads->calls,
+              (std::vector<std::string>{"IsRewardedAdReady", "ShowRewardedVideo",
+                                        "IsRewardedInterstitialAdReady", "ShowRewardedInterstitialAd"}));
 
     // An ad that ends after the menu was left still pays: the player watched it.
     ads->rewardAtOnce = false;

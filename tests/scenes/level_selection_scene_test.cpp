@@ -215,7 +215,7 @@ TEST_F(LevelSelectionScene, LockedModeOpensAfterARewardedVideo) {
     ads->calls.clear();
     // The button asks for a video; only its reward unlocks the mode.
     ASSERT_TRUE(click("unlockMode3"));
-    EXPECT_EQ(ads->calls, std::vector<std::string>{"ShowRewardedVideo"});
+    EXPECT_EQ(ads->calls, (std::vector<std::string>{"IsRewardedAdReady", "ShowRewardedVideo"}));
     EXPECT_TRUE(isActive("mode3Locked"));
     EXPECT_EQ(prefs().getInt("UnlockMode3"), 0);
     ads->pendingReward();

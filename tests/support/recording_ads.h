@@ -20,8 +20,9 @@ class RecordingAds : public AdsHandler {
     bool smallFirstBannerReady = false;
     bool secondBannerReady = false;
     bool mediumBannerReady = false;
-    bool rewardedReady = false;
-    bool rewardedInterstitialReady = false;
+    // Rewarded ads are ready unless a test says not: video buttons only ask for a ready one.
+    bool rewardedReady = true;
+    bool rewardedInterstitialReady = true;
     /// True: a rewarded show calls its reward callback at once; false: it is kept in `pendingReward`.
     bool rewardAtOnce = true;
     RewardUserDelegate pendingReward;
