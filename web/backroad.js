@@ -1,6 +1,8 @@
-// The page around the game: the loading bar, sound unlocked on the first touch, the motion sensor asked
-// for where the browser wants a tap first, landscape where the browser allows it, and the saves written
-// to IndexedDB when the page is hidden or closed.
+// The page around the game: the loading bar; on the first tap sound, the whole screen in landscape where
+// the browser allows it and the motion sensor where the browser wants a tap for it; the screen kept awake
+// while the page shows; the game paused (its time and sound) while the page is hidden, with the saves
+// written to IndexedDB then and when the page closes; the service worker that keeps the game for offline
+// play.
 "use strict";
 (function () {
   const fill = document.getElementById("fill");
@@ -8,28 +10,69 @@
   const loading = document.getElementById("loading");
   const canvas = document.getElementById("canvas");
   const marks = { pageStart: performance.now() };
+  const game = () => window.Module && Module.calledRun;
 
   function showProgress(done, total) {
     if (total > 0) fill.style.width = Math.min(100, (100 * done) / total).toFixed(1) + "%";
   }
 
-  // Browsers start audio suspended until the player touches the page.
-  function unlock() {
+  function audioContext() {
     const sdl = window.Module && Module.SDL2;
-    if (sdl && sdl.audioContext && sdl.audioContext.state !== "running") sdl.audioContext.resume();
+    return sdl && sdl.audioContext;
+  }
+
+  // Fullscreen and the orientation lock need a tap; a browser that refuses either plays on as it is.
+  function fullScreenLandscape() {
+    const root = document.documentElement;
+    const lock = () => {
+      if (screen.orientation && screen.orientation.lock) screen.orientation.lock("landscape").catch(() => {});
+    };
+    if (!document.fullscreenElement && root.requestFullscreen && matchMedia("(pointer: coarse)").matches)
+      root.requestFullscreen({ navigationUI: "hide" }).then(lock, () => {});
+    else lock();
+  }
+
+  function firstTap() {
+    const ctx = audioContext();
+    if (ctx && ctx.state !== "running" && document.visibilityState === "visible") ctx.resume();
     if (typeof DeviceMotionEvent !== "undefined" && typeof DeviceMotionEvent.requestPermission === "function")
       DeviceMotionEvent.requestPermission().catch(() => {});
-    if (screen.orientation && screen.orientation.lock && document.fullscreenElement)
-      screen.orientation.lock("landscape").catch(() => {});
+    fullScreenLandscape();
+    keepAwake();
   }
   for (const type of ["touchend", "mousedown", "keydown"])
-    window.addEventListener(type, unlock, { capture: true, passive: true });
+    window.addEventListener(type, firstTap, { capture: true, passive: true });
+
+  // The screen stays on while the game shows (a browser drops the lock when the page is hidden).
+  let wakeLock = null;
+  function keepAwake() {
+    if (wakeLock || document.visibilityState !== "visible" || !("wakeLock" in navigator)) return;
+    wakeLock = "asking";
+    navigator.wakeLock.request("screen").then((lock) => {
+      wakeLock = lock;
+      marks.wakeLock = true;
+      lock.addEventListener("release", () => { wakeLock = null; marks.wakeLock = false; });
+    }, () => { wakeLock = null; });
+  }
 
   function flush() {
-    if (window.Module && Module.calledRun && Module._backroad_flush_saves) Module._backroad_flush_saves();
+    if (game() && Module._backroad_flush_saves) Module._backroad_flush_saves();
   }
-  document.addEventListener("visibilitychange", () => { if (document.visibilityState === "hidden") flush(); });
+  function visibility() {
+    const shown = document.visibilityState === "visible";
+    if (game() && Module._backroad_page_shown) Module._backroad_page_shown(shown ? 1 : 0);
+    const ctx = audioContext();
+    if (ctx) (shown ? ctx.resume() : ctx.suspend()).catch(() => {});
+    if (shown) keepAwake();
+    else flush();
+  }
+  document.addEventListener("visibilitychange", visibility);
   window.addEventListener("pagehide", flush);
+
+  if ("serviceWorker" in navigator && isSecureContext)
+    window.addEventListener("load", () => {
+      navigator.serviceWorker.register("sw.js").catch((e) => console.warn("offline copy: " + e));
+    });
 
   window.Module = {
     canvas: canvas,
@@ -47,6 +90,8 @@
       loading.style.display = "none";
       document.getElementById("turn").classList.add("armed");
       canvas.focus();
+      keepAwake();
+      if (document.visibilityState !== "visible") visibility();
     },
     onGameFailed: () => {
       status.textContent = "This browser cannot run the game (WebGL 2 is needed).";

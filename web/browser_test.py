@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """The web version in headless Chromium on a phone's screen (2400 x 1080 landscape, touch on): the splash,
 then the main menu; taps through to the vehicle selection and into the free-drive level, a screenshot of each checked
-not blank; the sound setting changed by a tap, the page reloaded, the setting still there. Everything is
-served and driven on 127.0.0.1. With --bench it also prints the page's download size, the time to the
-first frame and the frames per second in the free-drive level.
+not blank; the sound setting changed by a tap. The page must be installable (no installability errors) and
+its service worker must have kept the game: with the network cut and the server stopped, a reload reaches
+the main menu again with the sound setting still there. The server must not hand out the build folder's
+other files. Everything is served and driven on 127.0.0.1. With --bench it also prints the page's download
+size, the times to the first frame and to the main menu (first visit and offline), and the frames per
+second in the free-drive level.
 
   web/browser_test.py --root build/web/out [--shots DIR] [--bench]
 """
@@ -18,6 +21,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.error
 import urllib.request
 import zlib
 
@@ -117,6 +121,10 @@ class Page:
     def screenshot(self):
         import base64
         return base64.b64decode(self.call("Page.captureScreenshot", format="png")["data"])
+
+    def since_navigation(self):
+        """Seconds since this page's navigation started."""
+        return self.eval("performance.now()") / 1000.0
 
     def wait_scene(self, name, timeout):
         wait_for(f"scene {name}", lambda: self.scene() == name, timeout)
@@ -237,6 +245,11 @@ def run(root, shots, bench):
         page.call("Emulation.setDeviceMetricsOverride", **PHONE)
         page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         url = f"http://127.0.0.1:{port}/"
+        try:
+            urllib.request.urlopen(url + "CMakeCache.txt", timeout=10)
+            raise Failure("the server hands out the build folder's CMakeCache.txt")
+        except urllib.error.HTTPError as e:
+            check(e.code == 404, f"CMakeCache.txt: {e.code}, not 404")
 
         started = time.monotonic()
         open_game(page, url)
@@ -258,8 +271,13 @@ def run(root, shots, bench):
         page.tap("consentAccept", 40)
         page.tap_if_shown("closeAd", 6)
         page.wait_scene("MainMenu", 40)
+        menu_first = page.since_navigation()
         page.tap("CloseReawardPanel")
         shoot("main-menu")
+        errors = page.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
+        check(not errors, "the page cannot be installed: " + "; ".join(
+            e.get("errorId", "?") + "".join(f" {a.get('name')}={a.get('value')}" for a in e.get("errorArguments", []))
+            for e in errors))
         # A setting: sound off, by a tap, must still be off after a reload.
         check(page.widget("soundOff") is not None, "the main menu shows no sound switch")
         page.tap("soundOff")
@@ -281,23 +299,40 @@ def run(root, shots, bench):
             time.sleep(10.0)
             fps = (page.eval("Module._backroad_frames()") - f0) / 10.0
 
-        page.call("Page.reload", ignoreCache=True)
+        # Offline: the service worker has cached the game; the network is cut and the server stopped.
+        def cached_files():
+            return page.eval("navigator.serviceWorker.ready.then(() => caches.keys()).then(k => Promise.all("
+                             "k.map(n => caches.open(n).then(c => c.keys())))).then(l => l.map(r => r.length)"
+                             ".reduce((a, b) => a + b, 0))")
+        wait_for("the service worker's cache", lambda: cached_files() >= 6, 30)
+        cached = cached_files()
+        page.call("Network.enable")
+        page.call("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                  uploadThroughput=-1)
+        server.terminate()
+        server.wait(10)
+        page.call("Page.reload")
         open_game(page, url)
         page.tap_if_shown("closeAd", 12)
         page.wait_scene("MainMenu", 40)
+        menu_offline = page.since_navigation()
+        check(page.eval("!!navigator.serviceWorker.controller"), "the offline page is not the service worker's")
         page.tap("CloseReawardPanel")
         wait_for("the sound switch", lambda: page.widget("soundOn") or page.widget("soundOff"), 10)
         check(page.widget("soundOn") is not None and page.widget("soundOff") is None,
               "sound was switched off before the reload and is on again after it")
         errors = [c for c in page.console if "exception" in c or "Aborted" in c]
         check(not errors, "the page reported errors: " + "; ".join(errors[:3]))
-        print(f"browser test: splash, main menu, vehicle selection and level drawn; the sound setting "
-              f"survived a reload ({time.monotonic() - started:.0f} s)")
+        print(f"browser test: splash, main menu, vehicle selection and level drawn; installable; "
+              f"{cached} files kept offline; the sound setting survived an offline reload "
+              f"({time.monotonic() - started:.0f} s)")
         if bench:
             total, parts = gzip_size(root)
             print(f"bench: download {total / 1e6:.2f} MB gzip (" +
                   ", ".join(f"{k} {v / 1e6:.2f}" for k, v in parts.items()) + ")")
             print(f"bench: page load to first splash frame {first_frame:.2f} s")
+            print(f"bench: navigation to the main menu {menu_first:.2f} s first visit, {menu_offline:.2f} s "
+                  f"offline (the splash holds 10 s of it and the consent tap)")
             print(f"bench: free-drive level {fps:.1f} fps at 2400 x 1080 (software WebGL)")
         return 0
     except Failure as e:
@@ -314,8 +349,9 @@ def run(root, shots, bench):
                 chrome.wait(10)
             except subprocess.TimeoutExpired:
                 chrome.kill()
-        server.terminate()
-        server.wait(10)
+        if server.poll() is None:
+            server.terminate()
+            server.wait(10)
         shutil.rmtree(profile, ignore_errors=True)
 
 
