@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """The web version in headless Chromium on a phone's screen (2400 x 1080 landscape, touch on): the splash,
-then the main menu; taps through to the vehicle selection and into the free-drive level, a screenshot of each checked
-not blank; the sound setting changed by a tap. The page must be installable (no installability errors) and
-its service worker must have kept the game: with the network cut and the server stopped, a reload reaches
-the main menu again with the sound setting still there. The server must not hand out the build folder's
-other files. Everything is served and driven on 127.0.0.1. With --bench it also prints the page's download
+then the main menu; the first tap takes the whole screen and keeps it awake; taps through the settings
+(tilt steering), the vehicle selection and into the free-drive level, a screenshot of each checked not
+blank; the motion sensor tilted through a DevTools override steers the truck; the page hidden stands the
+game's time and writes the saves; held upright the page shows its turn-your-phone screen. The sound
+setting is changed by a tap. The page must be installable (no installability errors) and its service
+worker must have kept the game: with the network cut and the server stopped, a reload reaches the main
+menu again with the sound setting still there. The server must not hand out the build folder's other
+files. Everything is served and driven on 127.0.0.1. With --bench it also prints the page's download
 size, the times to the first frame and to the main menu (first visit and offline), and the frames per
 second in the free-drive level.
 
@@ -35,6 +38,19 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # The phone: CSS size, device pixel ratio (2400 x 1080 device pixels).
 PHONE = {"width": 800, "height": 360, "deviceScaleFactor": 3, "mobile": True,
          "screenOrientation": {"type": "landscapePrimary", "angle": 90}}
+
+
+PORTRAIT = {**PHONE, "width": 360, "height": 800,
+            "screenOrientation": {"type": "portraitPrimary", "angle": 0}}
+
+
+def tilt(page, y):
+    """The phone's accelerometer with gravity (m/s2 along the device's axes): `y` along its long side. The
+    browser sends motion events only once every sensor behind them has a reading: the phone holds still."""
+    page.call("Emulation.setSensorOverrideReadings", type="accelerometer",
+              reading={"xyz": {"x": 0.0, "y": y, "z": (9.80665 ** 2 - y * y) ** 0.5}})
+    for still in ("linear-acceleration", "gyroscope"):
+        page.call("Emulation.setSensorOverrideReadings", type=still, reading={"xyz": {"x": 0.0, "y": 0.0, "z": 0.0}})
 
 
 class Failure(Exception):
@@ -104,7 +120,11 @@ class Page:
     def tap(self, name, timeout=30):
         w = wait_for(f"button {name} ready to tap", lambda: (lambda w: w if w and w["tappable"] else None)(
             self.widget(name)), timeout)
-        x, y = w["x"] + w["w"] / 2, w["y"] + w["h"] / 2
+        self.tap_at(w, 0.5)
+
+    def tap_at(self, w, down):
+        """Taps widget rect `w` in the middle across, `down` of its height from its top."""
+        x, y = w["x"] + w["w"] / 2, w["y"] + w["h"] * down
         self.call("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
         time.sleep(0.15)
         self.call("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
@@ -244,6 +264,10 @@ def run(root, shots, bench):
         page.call("Runtime.enable")
         page.call("Emulation.setDeviceMetricsOverride", **PHONE)
         page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        # The motion sensor the tilt steering reads (devicemotion), lying flat until the test tilts it.
+        for sensor in ("accelerometer", "linear-acceleration", "gyroscope"):
+            page.call("Emulation.setSensorOverrideEnabled", enabled=True, type=sensor)
+        tilt(page, 0.0)
         url = f"http://127.0.0.1:{port}/"
         try:
             urllib.request.urlopen(url + "CMakeCache.txt", timeout=10)
@@ -269,6 +293,9 @@ def run(root, shots, bench):
         shoot("splash")
         # A first start asks for consent; then an app-open ad may show.
         page.tap("consentAccept", 40)
+        # The first tap: the whole screen (landscape where the browser allows a lock), the screen kept on.
+        wait_for("fullscreen after the first tap", lambda: page.eval("!!document.fullscreenElement"), 5)
+        wait_for("the screen wake lock", lambda: page.eval("Module.backroadMarks.wakeLock === true"), 5)
         page.tap_if_shown("closeAd", 6)
         page.wait_scene("MainMenu", 40)
         menu_first = page.since_navigation()
@@ -282,6 +309,12 @@ def run(root, shots, bench):
         check(page.widget("soundOff") is not None, "the main menu shows no sound switch")
         page.tap("soundOff")
         wait_for("the sound switch to turn", lambda: page.widget("soundOn") is not None, 5)
+        # The tilt scheme, as a player picks it in the settings.
+        page.tap("DialogueOpenSettingDialogue")
+        page.tap("setTilt")
+        # At this screen's aspect the bottom banner covers all but the top of the panel's Close button.
+        page.tap_at(page.widget("CloseSettingDialogue"), 0.15)
+        wait_for("the settings to close", lambda: page.widget("CloseSettingDialogue") is None, 5)
         page.tap("PlayBtn")
         page.wait_scene("PlayerSelection", 30)
         time.sleep(1.0)
@@ -292,6 +325,34 @@ def run(root, shots, bench):
         page.wait_scene("Gameplay", 60)
         time.sleep(2.0)
         shoot("level")
+
+        # Tilt steering follows the sensor: the phone on its side (landscape, turned 90 degrees), its
+        # right edge down a quarter g steers right at half lock, its left edge down steers left.
+        for y, want in ((-2.4517, 0.5), (2.4517, -0.5), (0.0, 0.0)):
+            tilt(page, y)
+            wait_for(f"steering {want:+.1f} with the phone tilted {y:+.2f} m/s2",
+                     lambda: abs(page.eval("Module._backroad_steer()") - want) < 0.05, 10)
+
+        # The page hidden (as the browser reports it when another app comes up): game time stands and
+        # the saves are written; shown again, the game goes on.
+        page.eval("window.backroadSynced = 0; Module.onSavesSynced = () => { window.backroadSynced++; }")
+        page.eval("Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});"
+                  "document.dispatchEvent(new Event('visibilitychange'))")
+        t0 = page.eval("Module._backroad_game_time()")
+        time.sleep(1.0)
+        check(page.eval("Module._backroad_game_time()") == t0, "game time went on while the page was hidden")
+        wait_for("the saves written as the page hid", lambda: page.eval("window.backroadSynced") > 0, 10)
+        page.eval("delete document.visibilityState; document.dispatchEvent(new Event('visibilitychange'))")
+        wait_for("game time going on once the page shows", lambda: page.eval("Module._backroad_game_time()") > t0, 10)
+
+        # Held upright, the page asks to be turned sideways.
+        page.call("Emulation.setDeviceMetricsOverride", **PORTRAIT)
+        wait_for("the turn-your-phone screen", lambda: page.eval(
+            "getComputedStyle(document.getElementById('turn')).display") == "flex", 5)
+        if shots:
+            with open(os.path.join(shots, "web-portrait.png"), "wb") as f:
+                f.write(page.screenshot())
+        page.call("Emulation.setDeviceMetricsOverride", **PHONE)
 
         fps = None
         if bench:

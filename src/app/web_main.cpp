@@ -23,10 +23,13 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/scene.h"
+#include "platform/core/time.h"
 #include "platform/services/application.h"
 #include "platform/store/pref_store.h"
 #include "platform/ui/input.h"
 #include "platform/ui/widgets.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/car_input.h"
 #include "render/game_window.h"
 #include "render/presenter.h"
 #include "render/sdl_audio_device.h"
@@ -55,8 +58,13 @@ EM_BOOL onMotion(int, const EmscriptenDeviceMotionEvent* e, void*) {
 }
 
 float screenTilt() {
-    EmscriptenOrientationChangeEvent o{};
-    int angle = emscripten_get_orientation_status(&o) == EMSCRIPTEN_RESULT_SUCCESS ? o.orientationAngle : 0;
+    // This toolchain's orientation status reports -1 for the angle in today's browsers: ask the page.
+    // clang-format off
+    const int angle = EM_ASM_INT({
+        const o = screen.orientation;
+        return o && typeof o.angle === "number" ? o.angle : (typeof window.orientation === "number" ? window.orientation : 0);
+    });
+    // clang-format on
     // The sensor reads along the device's axes; the screen turns with the phone.
     double x = g_tilt.x;
     switch (((angle % 360) + 360) % 360) {
@@ -243,6 +251,21 @@ EMSCRIPTEN_KEEPALIVE void backroad_saves_loaded(int ok) {
 /// Called by the page when it is hidden or closed: what the game acknowledged goes to IndexedDB now.
 EMSCRIPTEN_KEEPALIVE void backroad_flush_saves() { br::WebGame::syncSaves(); }
 
+/// Called by the page when it is hidden (0) or shows again (1): a hidden page has lost the game's focus,
+/// as a phone app in the background does (time, physics and sound stand until it shows again), and its
+/// saves go to IndexedDB as it hides. (The window's focus events already tell the game it came back.)
+EMSCRIPTEN_KEEPALIVE void backroad_page_shown(int shown) {
+    static bool hidden = false;
+    if (!br::g_game || (shown != 0) != hidden) return;
+    hidden = shown == 0;
+    if (hidden) {
+        br::Application::loseFocus(br::FocusReason::Background);
+        br::WebGame::syncSaves();
+    } else {
+        br::Application::regainFocus(br::FocusReason::Background);
+    }
+}
+
 // What the page (and the browser test) can ask of a running game. Strings stay valid until the next call.
 
 /// The loaded scene's name; empty before the game runs.
@@ -250,6 +273,21 @@ EMSCRIPTEN_KEEPALIVE const char* backroad_scene() {
     static std::string name;
     name = br::g_game ? br::SceneManager::get().activeScene().name() : "";
     return name.c_str();
+}
+
+/// Seconds of game time so far (it stands while the game is paused or has lost its focus).
+EMSCRIPTEN_KEEPALIVE double backroad_game_time() { return br::g_game ? br::Time::time() : 0.0; }
+
+/// The steering input of the vehicle the player drives (-1 left .. 1 right; 0 without one).
+EMSCRIPTEN_KEEPALIVE double backroad_steer() {
+    auto* in = br::g_game ? br::findObjectOfType<br::CarInput>() : nullptr;
+    auto* car = in ? in->gameObject()->getComponent<br::CarController>() : nullptr;
+    return car ? static_cast<double>(car->steerInput) : 0.0;
+}
+
+/// The named input axis as the game reads it this frame (e.g. "Acceleration X", the tilt in g).
+EMSCRIPTEN_KEEPALIVE double backroad_axis(const char* name) {
+    return br::g_game && name ? static_cast<double>(br::Input::getAxis(name)) : 0.0;
 }
 
 /// Frames played so far.
