@@ -28,10 +28,6 @@ void setActive(const Handle<GameObject>& object, bool active) {
     if (GameObject* g = object.get()) g->setActive(active);
 }
 
-CarController* getComponentInParentOf(const Component* c) {
-    return c->gameObject()->getComponentInParent<CarController>();
-}
-
 bool held(GameObject* g) {
     if (!g || !g->activeInHierarchy()) return false;
     auto* rect = g->getComponent<RectLayout>();
@@ -362,14 +358,6 @@ void MissionAutopilot::fixedUpdate() {
         case Phase::Towing:
             break;
     }
-}
-
-void DustTrail::update() {
-    auto* dust = getComponent<ParticleEmitter>();
-    CarController* car = getComponentInParentOf(this);
-    if (!dust || !car) return;
-    const float speed = std::abs(car->forwardSpeed());
-    dust->rate = std::isfinite(speed) && speed > 1.5f ? ratePerTenMetres * speed / 10.0f : 0.0f;
 }
 
 }  // namespace br

@@ -140,12 +140,4 @@ std::vector<glm::vec3> wayRoundTrailer(const std::vector<glm::vec3>& route, size
 /// The points beside the trailer that wayRoundTrailer passes (without the road before them).
 std::vector<glm::vec3> passingPoints(glm::vec3 point, glm::vec3 facing, float side);
 
-/// Raises dust behind the vehicle as it goes: the emitter's rate follows the speed.
-class DustTrail : public Component {
-  public:
-    /// Particles per second at 10 m/s.
-    float ratePerTenMetres = 25.0f;
-    void update() override;
-};
-
 }  // namespace br

@@ -6,6 +6,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/material.h"
 #include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/ground_effects.h"
 #include "platform/vehicles/vehicle_tuning.h"
 #include "scenes/garage_content.h"
 #include "scenes/vehicle_addons.h"
@@ -54,7 +55,8 @@ AssembledVehicle assembleVehicle(size_t index, const glm::vec3& ground, float ya
     out.desc.playerInput = parts.playerInput;
     out.desc.bodyMaterial =
         parts.paint ? parts.paint : std::make_shared<Material>(vehicle.name + "Paint", vehiclePaint(index));
-    out.root = buildSimpleVehicle(out.desc, {ground.x, restingHeight(out.desc, ground.y), ground.z}, yawDegrees);
+    out.root =
+        buildSimpleVehicle(out.desc, {ground.x, restingHeight(out.desc, ground.y), ground.z}, yawDegrees);
     fitSolids(out.root, out.fit, parts.cargoBed);
     if (parts.drivetrain) fitVehicleAddons(out.root);
     if (GameObject* root = out.root; parts.drivetrain)
@@ -68,6 +70,7 @@ AssembledVehicle assembleVehicle(size_t index, const glm::vec3& ground, float ya
         const size_t stats = parts.statsOf ? *parts.statsOf % content.vehicles.size() : index;
         applyVehicleStats(*out.car, content.vehicles[stats]);
     }
+    if (parts.groundEffects && out.car) out.root->addComponent<GroundEffects>();
     if (parts.hitch) fitHitch(out.root, out.fit.hitch);
     if (parts.engineSound) out.sound = fitEngineSound(out.root);
     return out;

@@ -34,6 +34,8 @@ struct VehicleParts {
     bool hitch = false;
     /// The engine note (an "EngineSound" child driven by a CarSoundSystem).
     bool engineSound = false;
+    /// Dust, spray, splashes and tyre marks from the wheels (GroundEffects).
+    bool groundEffects = true;
     /// The garage's saved paint, tyres, spoilers, decals and wheel tuning (a player's vehicle).
     bool customization = true;
     /// The body paint; null: the vehicle's own colour.

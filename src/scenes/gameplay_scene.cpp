@@ -152,22 +152,6 @@ void buildVehicles(Build& b) {
         hornSource->playOnAwake = false;
         hornSource->loop = true;
         hornSource->setClip(horn);
-        // Dust thrown up behind the rear wheels, more the faster it goes.
-        GameObject* dust = GameObject::create("Dust", v);
-        dust->transform().setLocalPosition({0.0f, 0.3f, built.fit.boundsMin.z - 0.3f});
-        dust->transform().setLocalEulerAngles({-60.0f, 0.0f, 0.0f});
-        auto* puff = dust->addComponent<ParticleEmitter>();
-        puff->rate = 0.0f;
-        puff->lifetime = 1.4f;
-        puff->speed = 1.5f;
-        puff->spread = 40.0f;
-        puff->startSize = 0.5f;
-        puff->endSize = 2.2f;
-        puff->acceleration = {0.0f, 0.4f, 0.0f};
-        const Color tone = b.env->ground[static_cast<size_t>(SurfaceKind::Dirt)];
-        puff->startColor = Color{tone.r, tone.g, tone.b, 0.45f};
-        puff->endColor = Color{tone.r, tone.g, tone.b, 0.0f};
-        dust->addComponent<DustTrail>();
         // The volume round the truck that offers the enter-truck button to the character.
         GameObject* enter = GameObject::create("TruckEnterVolume", v);
         enter->setTag(tags::kTruckEnter);

@@ -71,9 +71,8 @@ TEST_P(DrivingScenes, ThePlayerDrivesTheGarageModelInTheSavedCustomization) {
     const Color paint = garageContent().palette[2];
     bool painted = false;
     for (const auto& part : player->transform().find("Body")->gameObject()->children())
-        if (auto* r = part->getComponent<MeshRenderer>(); r && r->drawColor().r == paint.r &&
-                                                          r->drawColor().g == paint.g &&
-                                                          r->drawColor().b == paint.b)
+        if (auto* r = part->getComponent<MeshRenderer>();
+            r && r->drawColor().r == paint.r && r->drawColor().g == paint.g && r->drawColor().b == paint.b)
             painted = true;
     EXPECT_TRUE(painted) << "the saved paint";
     EXPECT_TRUE(shows(player, "WheelFLVisual/Tyre1"));
@@ -120,7 +119,8 @@ TEST_F(ModelBeds, EveryModelCarriesItsLoadInItsOwnBed) {
     for (size_t i = 0; i < list.size(); ++i) {
         VehicleParts parts;
         parts.cargoBed = true;
-        const AssembledVehicle v = assembleVehicle(i, {12.0f * static_cast<float>(i), 0.0f, 0.0f}, 0.0f, parts);
+        const AssembledVehicle v =
+            assembleVehicle(i, {12.0f * static_cast<float>(i), 0.0f, 0.0f}, 0.0f, parts);
         for (const glm::vec3& at : v.fit.cargoPlaces(6, 0.7f)) {
             GameObject* crate = GameObject::create(list[i].name + "Crate");
             crates[i].emplace_back(crate);
@@ -140,8 +140,9 @@ TEST_F(ModelBeds, EveryModelCarriesItsLoadInItsOwnBed) {
             GameObject* crate = h.get();
             ASSERT_NE(crate, nullptr);
             const glm::vec3 local = truck->transform().inverseTransformPoint(crate->transform().position());
-            if (local.y > fit.bed.floorY && local.y < fit.bed.floorY + 1.6f && local.z < fit.bed.front + 0.1f &&
-                local.z > fit.bed.back - 0.1f && std::abs(local.x) < fit.bed.halfWidth + 0.1f)
+            if (local.y > fit.bed.floorY && local.y < fit.bed.floorY + 1.6f &&
+                local.z < fit.bed.front + 0.1f && local.z > fit.bed.back - 0.1f &&
+                std::abs(local.x) < fit.bed.halfWidth + 0.1f)
                 ++aboard;
         }
         EXPECT_EQ(aboard, 6) << list[i].name;

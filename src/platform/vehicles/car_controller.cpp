@@ -526,11 +526,18 @@ void CarController::afterStep(float dt) {
     const glm::vec3 origin = toGlm(pose.getOrigin()) - q * rb->centerOfMass();
     const glm::vec3 up = q * glm::vec3(0.0f, 1.0f, 0.0f);
     const float steerAngle = glm::radians(steer_ * maxSteerAngle);
-    // Only water that holds the body can be under a wheel.
+    // The water whose surface stands above the body's lowest wheel could be under a wheel (a ford wets
+    // the wheels long before it reaches the body).
     WaterVolume* wading[4] = {};
     size_t wadingCount = 0;
+    float lowest = 1e30f;
+    for (auto& h : wheels_)
+        if (WheelController* w = h.get())
+            lowest = std::min(lowest, (origin + q * w->hardPoint_).y - w->springLength() - w->radius());
     for (const Handle<WaterVolume>& h : water_)
-        if (WaterVolume* v = h.get(); v && wadingCount < 4 && v->holds(rb)) wading[wadingCount++] = v;
+        if (WaterVolume* v = h.get();
+            v && wadingCount < 4 && v->level > lowest && v->covers({origin.x, origin.z}))
+            wading[wadingCount++] = v;
     for (auto& h : wheels_) {
         WheelController* w = h.get();
         if (!w) continue;
