@@ -85,9 +85,8 @@ void BM_race_mix_one_second_of_sound(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["voices"] = static_cast<double>(frames.back().size());
-    state.counters["core_share"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate |
-                                                                       benchmark::Counter::kInvert);
+    state.counters["core_share"] = benchmark::Counter(
+        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["racers"] = racers();
 }
 BENCHMARK(BM_race_mix_one_second_of_sound)->Unit(benchmark::kMillisecond);

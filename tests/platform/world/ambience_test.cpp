@@ -53,10 +53,11 @@ TEST_F(Ambience, EachEnvironmentSoundsItsOwnAndLoopsWithoutASeam) {
     EXPECT_GT(countryside, 3.0 * desert) << "birds sing above the wind";
     EXPECT_GT(jungle, 3.0 * desert) << "insects buzz above the wind";
     EXPECT_LT(desert, 0.1);
-    EXPECT_NE(ambienceClip(EnvironmentKind::Snow)->samples(), ambienceClip(EnvironmentKind::Desert)->samples());
+    EXPECT_NE(ambienceClip(EnvironmentKind::Snow)->samples(),
+              ambienceClip(EnvironmentKind::Desert)->samples());
     EXPECT_LT(snow, 0.2);
-    for (EnvironmentKind k : {EnvironmentKind::Countryside, EnvironmentKind::Jungle, EnvironmentKind::RaceTrack,
-                              EnvironmentKind::Desert, EnvironmentKind::Snow}) {
+    for (EnvironmentKind k : {EnvironmentKind::Countryside, EnvironmentKind::Jungle,
+                              EnvironmentKind::RaceTrack, EnvironmentKind::Desert, EnvironmentKind::Snow}) {
         const auto& s = ambienceClip(k)->samples();
         ASSERT_GT(s.size(), 22050u * 10);
         float step = 0.0f;
