@@ -1,12 +1,16 @@
 #include "scenes/driving_vehicle.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/ground_effects.h"
+#include "platform/vehicles/vehicle_lights.h"
 #include "platform/vehicles/vehicle_tuning.h"
 #include "scenes/garage_content.h"
 #include "scenes/vehicle_addons.h"
@@ -36,6 +40,46 @@ void fitSolids(GameObject* root, const VehicleFit& fit, bool bedWalls) {
               {0.1f, bed.wall, length});
     solid(root, "BedWallBack", {0.0f, y, bed.back - 0.05f}, {2.0f * bed.halfWidth + 0.2f, bed.wall, 0.1f});
     solid(root, "BedWallFront", {0.0f, y, bed.front + 0.05f}, {2.0f * bed.halfWidth + 0.2f, bed.wall, 0.1f});
+}
+
+// A lamp drawn on the body, in its own material.
+MeshRenderer* lamp(GameObject* body, const char* name, glm::vec3 at, glm::vec3 size, Color c) {
+    GameObject* g = GameObject::create(name, body);
+    g->transform().setLocalPosition(at);
+    g->transform().setLocalScale(size);
+    auto* r = g->addComponent<MeshRenderer>();
+    r->sharedMaterial = std::make_shared<Material>(name, c);
+    return r;
+}
+
+// Brake lights (the model's tail lights, or a pair at its tail when it has none) and a reversing light
+// beside each.
+void fitLights(GameObject* root, const VehicleFit& fit) {
+    Transform* bodyT = root->transform().find("Body");
+    if (!bodyT) return;
+    GameObject* body = bodyT->gameObject();
+    auto* lights = root->addComponent<VehicleLights>();
+    std::vector<MeshRenderer*> tails;
+    for (const auto& part : body->children())
+        if (part->name() == "Taillight")
+            if (auto* r = part->getComponent<MeshRenderer>()) tails.push_back(r);
+    if (tails.empty()) {
+        const float x = std::max(0.3f, fit.boundsMax.x - 0.3f);
+        const float y = std::max(0.8f, fit.bed.floorY - 0.15f);
+        for (float side : {-1.0f, 1.0f})
+            tails.push_back(lamp(body, "Taillight", {side * x, y, fit.boundsMin.z - 0.01f},
+                                 {0.25f, 0.18f, 0.06f}, lights->brakeOff));
+    }
+    for (MeshRenderer* t : tails) {
+        t->sharedMaterial = std::make_shared<Material>("BrakeLight", lights->brakeOff);
+        lights->brakeLamps.push_back(t->sharedMaterial);
+        const glm::vec3 at = t->transform().localPosition(), size = t->transform().localScale();
+        const float inward = at.x > 0.0f ? -1.0f : 1.0f;
+        lights->reverseLamps.push_back(lamp(body, "ReverseLight",
+                                            at + glm::vec3(inward * (size.x + 0.04f), 0.0f, 0.0f),
+                                            {0.6f * size.x, 0.8f * size.y, size.z}, lights->reverseOff)
+                                           ->sharedMaterial);
+    }
 }
 
 }  // namespace
@@ -71,6 +115,7 @@ AssembledVehicle assembleVehicle(size_t index, const glm::vec3& ground, float ya
         applyVehicleStats(*out.car, content.vehicles[stats]);
     }
     if (parts.groundEffects && out.car) out.root->addComponent<GroundEffects>();
+    if (out.car) fitLights(out.root, out.fit);
     if (parts.hitch) fitHitch(out.root, out.fit.hitch);
     if (parts.engineSound) out.sound = fitEngineSound(out.root);
     return out;

@@ -3,6 +3,8 @@
 // holds; race opponents are modelled too, each in its own colour. A load rides in each model's own bed.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,7 +13,11 @@
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/vehicle_lights.h"
+#include "platform/vehicles/wheel_controller.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "scenes/build_list.h"
@@ -65,7 +71,8 @@ TEST_P(DrivingScenes, ThePlayerDrivesTheGarageModelInTheSavedCustomization) {
     ASSERT_NE(player, nullptr) << entry.name;
     EXPECT_TRUE(player->compareTag("Player1"));
     EXPECT_TRUE(player->activeInHierarchy()) << "the chosen vehicle is the one in the scene";
-    EXPECT_EQ(bodyParts(player), stand);
+    const std::set<std::string> driven = bodyParts(player);
+    for (const std::string& part : stand) EXPECT_TRUE(driven.count(part)) << part << " of the stand's model";
     ASSERT_NE(player->transform().find("COLL"), nullptr);
     ASSERT_NE(player->transform().find("CAR_BONNET"), nullptr);
     const Color paint = garageContent().palette[2];
@@ -108,9 +115,9 @@ INSTANTIATE_TEST_SUITE_P(Scenes, DrivingScenes,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Crates set on each model's cargo places come to rest inside its bed: on the floor, between the walls.
-class ModelBeds : public test::World {};
+class AssembledVehicles : public test::World {};
 
-TEST_F(ModelBeds, EveryModelCarriesItsLoadInItsOwnBed) {
+TEST_F(AssembledVehicles, EveryModelCarriesItsLoadInItsOwnBed) {
     GameObject* ground = GameObject::create("Ground");
     ground->transform().setPosition({0.0f, -0.5f, 0.0f});
     ground->addComponent<BoxCollider>()->setSize({400.0f, 1.0f, 400.0f});
@@ -147,6 +154,55 @@ TEST_F(ModelBeds, EveryModelCarriesItsLoadInItsOwnBed) {
         }
         EXPECT_EQ(aboard, 6) << list[i].name;
     }
+}
+
+// The model moves as the physics says: the wheels turn as fast as the ground goes by, the front ones
+// steer, and the brake and reversing lights light when the truck brakes and backs up.
+TEST_F(AssembledVehicles, WheelsTurnWithTheGroundFrontWheelsSteerAndTheLampsLight) {
+    GameObject* ground = GameObject::create("Ground");
+    ground->transform().setPosition({0.0f, -0.5f, 0.0f});
+    ground->addComponent<BoxCollider>()->setSize({400.0f, 1.0f, 400.0f});
+    const AssembledVehicle v = assembleVehicle(0, glm::vec3(0.0f), 0.0f);
+    auto* lights = v.root->getComponent<VehicleLights>();
+    ASSERT_NE(lights, nullptr);
+    ASSERT_FALSE(lights->brakeLamps.empty());
+    ASSERT_FALSE(lights->reverseLamps.empty());
+    seconds(1.0);
+    EXPECT_EQ(lights->brakeLamps[0]->color().r, lights->brakeOff.r);
+    v.car->throttleInput = 0.5f;
+    seconds(2.0);
+    // Spin of the rear wheel's visual over a tenth of a second against the ground's speed under it.
+    Transform* rear = v.root->transform().find("WheelRLVisual");
+    WheelController* rearWheel =
+        v.root->transform().find("WheelRL")->gameObject()->getComponent<WheelController>();
+    const glm::quat before = glm::inverse(v.root->transform().rotation()) * rear->rotation();
+    frames(6);
+    const glm::quat after = glm::inverse(v.root->transform().rotation()) * rear->rotation();
+    const float turned = glm::angle(glm::inverse(before) * after);
+    EXPECT_NEAR(turned, rearWheel->groundSpeed() / rearWheel->radius() * 0.1f, 0.08f)
+        << "rolls with the ground";
+    // Steering turns the front wheels about the vertical and leaves the rear ones straight.
+    v.car->steerInput = 1.0f;
+    seconds(0.6);
+    auto heading = [&](const char* wheel) {
+        const glm::vec3 axle = glm::inverse(v.root->transform().rotation()) *
+                               (v.root->transform().find(wheel)->rotation() * glm::vec3(1.0f, 0.0f, 0.0f));
+        return glm::degrees(std::atan2(-axle.z, axle.x));
+    };
+    EXPECT_GT(std::abs(heading("WheelFLVisual")), 15.0f);
+    EXPECT_NEAR(heading("WheelRLVisual"), 0.0f, 1.0f);
+    v.car->steerInput = 0.0f;
+    v.car->throttleInput = 0.0f;
+    v.car->brakeInput = 1.0f;
+    frames(3);
+    EXPECT_TRUE(lights->braking());
+    EXPECT_EQ(lights->brakeLamps[0]->color().r, lights->brakeOn.r) << "brake lights under braking";
+    EXPECT_EQ(lights->reverseLamps[0]->color().r, lights->reverseOff.r);
+    // Held at a standstill, the pedal backs the truck up: the reversing lights come on.
+    seconds(4.0);
+    EXPECT_LT(v.car->forwardSpeed(), -0.5f);
+    EXPECT_TRUE(lights->reversing());
+    EXPECT_EQ(lights->reverseLamps[0]->color().r, lights->reverseOn.r);
 }
 
 }  // namespace

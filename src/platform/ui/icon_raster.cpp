@@ -81,12 +81,15 @@ void paintCoverage(IconPixels& into, int x0, int y0, int x1, int y1, Color c, In
             int hits = 0;
             for (int sy = 0; sy < kSamples; ++sy)
                 for (int sx = 0; sx < kSamples; ++sx)
-                    hits += inside(glm::vec2(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSamples,
-                                             static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSamples));
+                    hits +=
+                        inside(glm::vec2(static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / kSamples,
+                                         static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / kSamples));
             if (hits == 0) continue;
             const float a = c.a * static_cast<float>(hits) / (kSamples * kSamples);
-            blend(&into.rgba[(static_cast<size_t>(y) * static_cast<size_t>(into.size) + static_cast<size_t>(x)) * 4], c,
-                  a);
+            blend(&into.rgba[(static_cast<size_t>(y) * static_cast<size_t>(into.size) +
+                              static_cast<size_t>(x)) *
+                             4],
+                  c, a);
         }
 }
 

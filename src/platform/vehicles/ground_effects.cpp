@@ -18,11 +18,12 @@
 namespace br {
 namespace {
 
-constexpr int kTrackPoints = 32;  // points in one ribbon before the next one in the ring takes over
+constexpr int kTrackPoints = 32;   // points in one ribbon before the next one in the ring takes over
 constexpr float kMarkStep = 0.5f;  // metres between the points of a ribbon
 
 bool dusty(SurfaceKind s) {
-    return s == SurfaceKind::Dirt || s == SurfaceKind::Gravel || s == SurfaceKind::Sand || s == SurfaceKind::Snow;
+    return s == SurfaceKind::Dirt || s == SurfaceKind::Gravel || s == SurfaceKind::Sand ||
+           s == SurfaceKind::Snow;
 }
 
 // Dust thrown up per second at 10 m/s, by surface: fine sand and powder snow most, gravel least.
@@ -68,8 +69,7 @@ Color GroundEffects::dustColor(SurfaceKind s) const {
 }
 
 void GroundEffects::start() {
-    if (const World* world = World::current())
-        groundColor = environmentOf(world->desc().environment).ground;
+    if (const World* world = World::current()) groundColor = environmentOf(world->desc().environment).ground;
     budget_ = groundEffectBudget(qualityLevel >= 0 ? qualityLevel : Application::qualityLevel());
     CarController* car = getComponent<CarController>();
     std::vector<WheelController*> all;
@@ -136,7 +136,8 @@ void GroundEffects::throwDust(Wheel& w, const WheelContact& c) {
     if (d->rate <= 0.0f) return;
     const Color ground = groundColor[static_cast<size_t>(c.surface)];
     // Thrown back and up from the tyre: dust drifts and grows, mud flies in heavy clots and falls.
-    const glm::vec3 back = -glm::sign(c.groundSpeed == 0.0f ? 1.0f : c.groundSpeed) * wc->transform().forward();
+    const glm::vec3 back =
+        -glm::sign(c.groundSpeed == 0.0f ? 1.0f : c.groundSpeed) * wc->transform().forward();
     const glm::vec3 up = glm::normalize(c.normal + (mud ? 1.0f : 0.6f) * back);
     Transform& t = d->transform();
     t.setPosition(c.point + 0.1f * c.normal);
@@ -169,8 +170,8 @@ void GroundEffects::wade(Wheel& w, const WheelContact& c) {
     if (in) s->transform().setPosition(c.point + glm::vec3(0.0f, c.waterDepth, 0.0f));
     // Into the water: a burst as big as the plunge is fast; in it, a wake while the wheel moves.
     if (in && !w.wasInWater)
-        s->emit(std::clamp(static_cast<int>(budget_.particleShare * (8.0f + 3.0f * std::abs(c.groundSpeed))), 4,
-                           budget_.maxParticles));
+        s->emit(std::clamp(static_cast<int>(budget_.particleShare * (8.0f + 3.0f * std::abs(c.groundSpeed))),
+                           4, budget_.maxParticles));
     w.wasInWater = in;
     const float speed = std::abs(c.groundSpeed);
     s->rate = in && speed > 0.8f ? budget_.particleShare * 6.0f * speed : 0.0f;
@@ -192,8 +193,9 @@ void GroundEffects::mark(Wheel& w, const WheelContact& c, float now) {
     }
     const Surface& record = c.record ? *c.record : surfaceOf(c.surface);
     const bool soft = record.sinking > 0.0f;
-    const bool marking = c.grounded && !c.inWater &&
-                         (soft ? std::abs(c.groundSpeed) > 0.5f || c.slideSpeed > 1.0f : c.slideSpeed > skidSlide);
+    const bool marking =
+        c.grounded && !c.inWater &&
+        (soft ? std::abs(c.groundSpeed) > 0.5f || c.slideSpeed > 1.0f : c.slideSpeed > skidSlide);
     if (!marking) {
         w.current = -1;
         return;
@@ -205,7 +207,8 @@ void GroundEffects::mark(Wheel& w, const WheelContact& c, float now) {
         // The oldest ribbon of the ring takes over.
         int oldest = 0;
         for (int k = 0; k < static_cast<int>(w.tracks.size()); ++k) {
-            const float a = w.tracks[static_cast<size_t>(k)].lastMark, b = w.tracks[static_cast<size_t>(oldest)].lastMark;
+            const float a = w.tracks[static_cast<size_t>(k)].lastMark,
+                        b = w.tracks[static_cast<size_t>(oldest)].lastMark;
             if (a < b) oldest = k;
         }
         w.current = oldest;

@@ -38,8 +38,11 @@ TEST(IconRaster, ShapesCoverTheirAreaWithSmoothEdges) {
         {"disc", {IconShape::Kind::Disc, {{0, 0}}, 0.8f}, pi * 0.64 / 4.0},
         {"ring", {IconShape::Kind::Ring, {{0, 0}}, 0.6f, 0.2f}, 2.0 * pi * 0.6 * 0.2 / 4.0},
         {"half arc", {IconShape::Kind::Arc, {{0, 0}}, 0.6f, 0.2f, 0.0f, pi}, pi * 0.6 * 0.2 / 4.0},
-        {"box", {IconShape::Kind::Fill, {{-0.51f, -0.51f}, {0.51f, -0.51f}, {0.51f, 0.51f}, {-0.51f, 0.51f}}}, 0.51 * 0.51},
-        {"stroke", {IconShape::Kind::Stroke, {{-0.5f, 0}, {0.5f, 0}}, 0, 0.2f},
+        {"box",
+         {IconShape::Kind::Fill, {{-0.51f, -0.51f}, {0.51f, -0.51f}, {0.51f, 0.51f}, {-0.51f, 0.51f}}},
+         0.51 * 0.51},
+        {"stroke",
+         {IconShape::Kind::Stroke, {{-0.5f, 0}, {0.5f, 0}}, 0, 0.2f},
          (1.0 * 0.2 + pi * 0.01) / 4.0},
     };
     for (const Case& c : cases) {
@@ -53,7 +56,8 @@ TEST(IconRaster, ShapesCoverTheirAreaWithSmoothEdges) {
     }
     // The icon's y grows upwards: the upper half arc lands in the picture's top rows.
     IconPixels p = blank(64);
-    paintIcon(p, IconDrawing{"arc", {{IconShape::Kind::Arc, {{0, 0}}, 0.6f, 0.2f, 0.0f, pi}}}, 0, 64, Color::white());
+    paintIcon(p, IconDrawing{"arc", {{IconShape::Kind::Arc, {{0, 0}}, 0.6f, 0.2f, 0.0f, pi}}}, 0, 64,
+              Color::white());
     EXPECT_GT(at(p, 32, 13)[3], 200);
     EXPECT_EQ(at(p, 32, 51)[3], 0);
 }

@@ -58,8 +58,10 @@ TEST_F(GroundEffectsTest, DustRisesOverSandInItsColourAndNotOverAsphalt) {
     const Color sand = dune->dustColor(SurfaceKind::Sand);
     int throwing = 0;
     for (int k = 1; k <= 4; ++k) {
-        auto* emitter =
-            dune->transform().find("WheelDust" + std::to_string(k))->gameObject()->getComponent<ParticleEmitter>();
+        auto* emitter = dune->transform()
+                            .find("WheelDust" + std::to_string(k))
+                            ->gameObject()
+                            ->getComponent<ParticleEmitter>();
         ASSERT_NE(emitter, nullptr);
         if (emitter->particles().empty()) continue;
         ++throwing;
@@ -87,7 +89,8 @@ TEST_F(GroundEffectsTest, WheelsComingIntoWaterSplashAndWade) {
     int splashBefore = 0;
     for (int i = 0; i < 60 * 8 && !inWater; ++i) {
         frames(1);
-        for (WheelController* w : fx->getComponent<CarController>()->wheels()) inWater |= w->contact().inWater;
+        for (WheelController* w : fx->getComponent<CarController>()->wheels())
+            inWater |= w->contact().inWater;
         if (!inWater) splashBefore = std::max(splashBefore, fx->splashParticles());
     }
     ASSERT_TRUE(inWater) << "never reached the water";

@@ -1,0 +1,32 @@
+#include "platform/vehicles/vehicle_lights.h"
+
+#include "platform/core/game_object.h"
+#include "platform/render/material.h"
+#include "platform/vehicles/car_controller.h"
+
+namespace br {
+
+void VehicleLights::start() { paint(); }
+
+void VehicleLights::update() {
+    const CarController* car = getComponent<CarController>();
+    if (!car) return;
+    const float v = car->forwardSpeed();
+    const bool driving = car->enabled() && !car->garageMode;
+    // The pedal brakes while rolling forward (at a standstill it backs up); the throttle brakes while
+    // rolling back.
+    const bool wasBraking = braking_, wasReversing = reversing_;
+    braking_ = driving && ((car->brakeInput > 0.05f && v > 0.3f) || (car->throttleInput > 0.05f && v < -0.3f) ||
+                           car->handbrakeInput > 0.05f);
+    reversing_ = driving && car->gear() < 0;
+    if (braking_ != wasBraking || reversing_ != wasReversing) paint();
+}
+
+void VehicleLights::paint() {
+    for (const auto& m : brakeLamps)
+        if (m) m->setColor(braking_ ? brakeOn : brakeOff);
+    for (const auto& m : reverseLamps)
+        if (m) m->setColor(reversing_ ? reverseOn : reverseOff);
+}
+
+}  // namespace br
