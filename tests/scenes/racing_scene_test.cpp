@@ -10,18 +10,23 @@
 
 #include "missions/mission_triggers.h"
 #include "platform/audio/audio_listener.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/loudness.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/racing/ai_driver.h"
 #include "platform/racing/course_line.h"
 #include "platform/racing/race_manager.h"
 #include "platform/racing/race_player_control.h"
 #include "platform/racing/race_statistics.h"
+#include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/input.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/car_reset.h"
+#include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/mobile_controller_setting.h"
+#include "platform/vehicles/vehicle_sound.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "race/game_manager_race.h"
@@ -342,6 +347,48 @@ TEST_F(RacingScene, TheVolumeSliderStoresAndAppliesTheMasterVolume) {
     ASSERT_TRUE(slider->drag(0.75f));
     EXPECT_FLOAT_EQ(prefs().getFloat("MasterVolume", 0.0f), 0.75f);
     EXPECT_FLOAT_EQ(AudioListener::volume(), 0.75f);
+}
+
+TEST_F(RacingScene, EveryRacerIsHeardWhereItIsAndTheRaceSoundsClean) {
+    prefs().setInt(std::string(kRaceAutopilotKey), 1);
+    race(modes::kRace, 0);
+    frames(2);
+    const Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    int left = 0, right = 0;
+    for (const Handle<RaceStatistics>& h : manager().racers) {
+        GameObject* car = h.get() ? h->gameObject() : nullptr;
+        ASSERT_NE(car, nullptr);
+        Transform* holder = car->transform().find("EngineSound");
+        ASSERT_NE(holder, nullptr) << car->name() << " has an engine";
+        auto* engine = holder->gameObject()->getComponent<EngineSound>();
+        ASSERT_NE(engine, nullptr);
+        auto* ground = car->getComponent<VehicleSound>();
+        ASSERT_NE(ground, nullptr) << car->name() << " has tyres to hear";
+        EXPECT_EQ(ground->wind, car == player()) << "the wind is the followed car's";
+        if (car == player()) continue;
+        // An opponent on the grid beside the player is heard on its side of the camera.
+        const float side =
+            glm::dot(car->transform().position() - cam->transform().position(), cam->transform().right());
+        float pan = 0.0f;
+        for (const ActiveVoice& v : AudioSystem::get().voices())
+            if (engine->layer(0, false) && v.clip == engine->layer(0, false)->clip()) pan = v.pan;
+        EXPECT_GT(pan * side, 0.0f) << car->name();
+        (side < 0.0f ? left : right)++;
+    }
+    EXPECT_GT(left, 0);
+    EXPECT_GT(right, 0);
+
+    AudioSystem::get().startCapture(48000);
+    seconds(6.0);  // the countdown, the start and the first seconds of the race
+    const std::vector<float> heard = AudioSystem::get().stopCapture();
+    const CaptureFigures f = measureCapture(heard, 2, 48000);
+    EXPECT_EQ(f.clicks, 0u);
+    EXPECT_LT(f.dc, 0.001);
+    EXPECT_LT(f.peak, 1.0);
+    double sides = 0.0;
+    for (size_t i = 0; i + 1 < heard.size(); i += 2) sides += std::fabs(heard[i] - heard[i + 1]);
+    EXPECT_GT(sides / static_cast<double>(heard.size() / 2), 1e-3) << "left and right differ";
 }
 
 TEST_F(RacingScene, TheMenuMusicStopsForTheRaceAndStaysOffOnTheWayBackToTheLevels) {
