@@ -11,7 +11,7 @@ import json
 import sys
 import tempfile
 
-from automation_client import Game
+from automation_client import AutomationError, Game
 
 RACE_MODES = {"race": 5, "desert": 6, "snow": 7}
 RACE_PANELS = {"race": "LevelSelectionRacing/LevelsPanelRaceing", "desert": "LevelSelectionDesert/LevelsPanelDesert",
@@ -50,7 +50,14 @@ def main(argv):
     if len(argv) != 5:
         print(__doc__, file=sys.stderr)
         return 2
-    binary, scene, seconds, out = argv[1], argv[2], float(argv[3]), argv[4]
+    binary, scene, out = argv[1], argv[2], argv[4]
+    try:
+        seconds = float(argv[3])
+    except ValueError:
+        seconds = -1.0
+    if not 0.5 <= seconds <= 600.0:
+        print(f"listen: SECONDS must be a number from 0.5 to 600, got {argv[3]!r}", file=sys.stderr)
+        return 2
     if scene in RACE_MODES:
         args = ["--scene", "LevelSelection"]
     elif scene.startswith("drive-") and len(scene) > 6:
@@ -58,6 +65,14 @@ def main(argv):
     else:
         print(f"listen: unknown scene {scene!r} (race, desert, snow or drive-WORLD)", file=sys.stderr)
         return 2
+    try:
+        return capture(binary, scene, seconds, out, args)
+    except AutomationError as e:
+        print(f"listen: {e}", file=sys.stderr)
+        return 1
+
+
+def capture(binary, scene, seconds, out, args):
     with tempfile.TemporaryDirectory(prefix="backroad-listen-") as data, Game(
         binary, data_dir=data, extra_args=args, timeout=600.0
     ) as game:

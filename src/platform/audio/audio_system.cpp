@@ -105,6 +105,11 @@ void AudioSystem::captureFrame(double seconds) {
     const int frames = static_cast<int>(std::floor(c.owed));
     if (frames <= 0) return;
     c.owed -= frames;
+    if (static_cast<double>(c.samples.size()) >= kMaxCaptureSeconds * c.mixer.sampleRate() * 2) {
+        if (!c.full) Log::warning("audio capture: full after 600 s; later sound is not kept");
+        c.full = true;
+        return;
+    }
     c.mixer.setVoices(voices());
     const size_t at = c.samples.size();
     c.samples.resize(at + static_cast<size_t>(frames) * 2);

@@ -66,6 +66,9 @@ class AudioSystem {
     /// The level music is heard at now, 0..1.
     float musicGain() const { return musicGain_; }
 
+    /// A capture keeps at most this much (about 230 MB at 48 kHz); later frames are not kept.
+    static constexpr double kMaxCaptureSeconds = 600.0;
+
     /// Starts mixing what is heard into a buffer at the end of every frame (`sampleRate` Hz, stereo),
     /// frame by frame as a device would play it; a capture already running starts again empty.
     void startCapture(int sampleRate = 48000);
@@ -96,6 +99,7 @@ class AudioSystem {
         AudioMixer mixer;
         std::vector<float> samples;
         double owed = 0.0;  // frames not yet mixed (fractions of a frame carry over)
+        bool full = false;
     };
     void captureFrame(double seconds);
     std::unique_ptr<Capture> capture_;
