@@ -140,8 +140,12 @@ void AudioSource::track(glm::vec3 listener, double seconds) {
     const float d = glm::length(gameObject()->transform().position() - listener);
     if (lastDistance_ >= 0.0f && std::isfinite(d)) {
         const float speed = static_cast<float>((lastDistance_ - d) / seconds);
-        // Frame times jitter; a little smoothing keeps the pitch from trembling.
-        approach_ += (speed - approach_) * 0.3f;
+        // Frame times jitter; a little smoothing keeps the pitch from trembling. Faster than any car is a
+        // jump (a reset, another camera view), which must not bend the pitch in the frames after it.
+        if (std::fabs(speed) > 80.0f)
+            approach_ = 0.0f;
+        else
+            approach_ += (speed - approach_) * 0.3f;
         if (!std::isfinite(approach_)) approach_ = 0.0f;
     }
     lastDistance_ = std::isfinite(d) ? d : -1.0f;
