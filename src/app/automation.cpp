@@ -344,16 +344,18 @@ ojson AutomationDriver::listen(const Request& r) {
         audio.startCapture(rate);
         return success();
     }
-    if (!r.has("save")) throw RequestError("listen needs \"start\": true or \"save\": a WAV file's path");
+    if (!r.has("save"))
+        throw RequestError("listen needs \"start\": true or \"save\": the name of a WAV file to write");
     if (!audio.capturing())
         throw RequestError("no capture is running: send {\"cmd\":\"listen\",\"start\":true} first");
-    const std::string path = r.name("save", 4096);
+    const std::string path = dataFile(r, "save", "", ".wav", "race.wav").string();
     const int rate = audio.captureMixer()->sampleRate();
     std::vector<float> samples = audio.stopCapture();
     std::string error;
     if (!writeWav(path, samples, 2, rate, error)) throw RequestError(error);
     CaptureFigures f = measureCapture(samples, 2, rate);
     ojson a = success();
+    a["path"] = path;
     a["seconds"] = tidy(static_cast<float>(static_cast<double>(samples.size() / 2) / rate));
     a["peak"] = tidy(static_cast<float>(f.peak));
     a["dc"] = tidy(static_cast<float>(f.dc));
@@ -362,23 +364,30 @@ ojson AutomationDriver::listen(const Request& r) {
     return a;
 }
 
-ojson AutomationDriver::screenshot(const Request& r) {
-    r.allowOnly({"file"});
-    const std::string file = r.has("file") ? r.name("file", 1024) : "screenshot.png";
+std::filesystem::path AutomationDriver::dataFile(const Request& r, std::string_view field,
+                                                 const std::string& fallback, std::string_view extension,
+                                                 std::string_view example) const {
+    const std::string file = r.has(field) ? r.name(field, 1024) : fallback;
     // Under the data directory only: the client names a file, never a place elsewhere on the machine.
     const std::filesystem::path rel(file);
     if (rel.empty() || rel.is_absolute() || rel.has_root_name() ||
         std::any_of(rel.begin(), rel.end(), [](const std::filesystem::path& p) { return p == ".."; }) ||
-        rel.extension() != ".png")
-        throw RequestError(
-            "\"file\" must be a relative path ending in .png, without \"..\", such as "
-            "\"shots/menu.png\" (it is written under the data directory)");
+        rel.extension() != extension)
+        throw RequestError("\"" + std::string(field) + "\" must be a relative path ending in " +
+                           std::string(extension) + ", without \"..\", such as \"" + std::string(example) +
+                           "\" (it is written under the data directory)");
     const std::string& dataDir = runtime_.options().dataDir;
-    if (dataDir.empty()) throw RequestError("the game has no data directory to write the picture to");
+    if (dataDir.empty()) throw RequestError("the game has no data directory to write the file to");
     const std::filesystem::path path = std::filesystem::path(dataDir) / rel;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) throw RequestError("cannot make the folder for " + path.string() + ": " + ec.message());
+    return path;
+}
+
+ojson AutomationDriver::screenshot(const Request& r) {
+    r.allowOnly({"file"});
+    const std::filesystem::path path = dataFile(r, "file", "screenshot.png", ".png", "shots/menu.png");
     int width = 0, height = 0;
     std::string why;
     if (!frontEnd_->screenshot(path.string(), width, height, why)) throw RequestError("screenshot: " + why);

@@ -5,6 +5,7 @@
 // headless or in a window that shows every frame (see AutomationFrontEnd).
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <istream>
 #include <memory>
@@ -131,6 +132,10 @@ class AutomationDriver {
     Answer timescale(const Request& r);
     Answer quit(const Request& r);
     Answer listen(const Request& r);
+    /// The file a command's `field` names (or `fallback`), under the data directory: a relative path
+    /// with `extension` and no "..", its folders made. Throws RequestError otherwise.
+    std::filesystem::path dataFile(const Request& r, std::string_view field, const std::string& fallback,
+                                   std::string_view extension, std::string_view example) const;
     Answer screenshot(const Request& r);
 
     Runtime& runtime_;

@@ -1,10 +1,14 @@
 // The automation driver against a small menu built in the test: commands, answers and bad input.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/automation.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -541,6 +545,45 @@ TEST(AutomationSaves, SetprefSaysWhenTheValueDidNotReachTheFile) {
     EXPECT_EQ(ask(R"({"cmd":"setpref","key":"gems","int":2})")["saved"], true);
     a = ask(R"({"cmd":"pref","key":"coins"})");
     EXPECT_EQ(a.contains("saved"), false) << "saved now, so nothing to say: " << a;
+}
+
+}  // namespace
+}  // namespace br
+
+namespace br {
+namespace {
+
+TEST(AutomationListen, CapturesTheMixIntoAWavUnderTheDataDirectoryOnly) {
+    test::TempDir dir;
+    Runtime rt(dir.runtimeOptions());
+    Log::setStderr(false);
+    auto* s = GameObject::create("speaker")->addComponent<AudioSource>();
+    std::vector<float> tone(22050);
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(6.2831853f * 440.0f * i / 22050.0f);
+    s->setClip(AudioClip::create("tone", std::move(tone), 22050));
+    s->loop = true;
+    s->play();
+    AutomationDriver driver{rt};
+    auto ask = [&](const json& c) { return json::parse(driver.handleLine(c.dump())); };
+
+    EXPECT_FALSE(ask({{"cmd", "listen"}, {"save", "a.wav"}})["ok"]) << "nothing to save before a start";
+    ASSERT_TRUE(ask({{"cmd", "listen"}, {"start", true}})["ok"]);
+    ask({{"cmd", "wait"}, {"seconds", 1.0}});
+    for (const char* bad : {"../a.wav", "/tmp/a.wav", "a.png", ""}) {
+        json a = ask({{"cmd", "listen"}, {"save", bad}});
+        EXPECT_FALSE(a["ok"]) << bad;
+    }
+    json a = ask({{"cmd", "listen"}, {"save", "sound/a.wav"}});
+    ASSERT_TRUE(a["ok"]) << a.dump();
+    EXPECT_EQ(a["path"], dir.file("sound/a.wav"));
+    EXPECT_NEAR(a["seconds"].get<double>(), 1.0, 0.02);
+    EXPECT_EQ(a["clicksPerSecond"].get<double>(), 0.0);
+    EXPECT_LT(a["dc"].get<double>(), 0.001);
+    EXPECT_GT(a["peak"].get<double>(), 0.2);
+    EXPECT_GT(a["lufs"].get<double>(), -30.0);
+    // 44 bytes of header and 16-bit stereo at 48 kHz.
+    EXPECT_EQ(std::filesystem::file_size(dir.file("sound/a.wav")), 44u + 48000u * 4u);
+    EXPECT_FALSE(ask({{"cmd", "listen"}, {"save", "b.wav"}})["ok"]) << "the capture ended with the save";
 }
 
 }  // namespace

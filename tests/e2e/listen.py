@@ -8,6 +8,7 @@ SCENE: race, desert, snow (a race of that mode, the player's car driven by the r
 drive-WORLD (free drive in a world of content/worlds with the throttle held, e.g. drive-desert)."""
 
 import json
+import shutil
 import sys
 import tempfile
 
@@ -67,7 +68,7 @@ def main(argv):
         return 2
     try:
         return capture(binary, scene, seconds, out, args)
-    except AutomationError as e:
+    except (AutomationError, OSError) as e:
         print(f"listen: {e}", file=sys.stderr)
         return 1
 
@@ -83,7 +84,9 @@ def capture(binary, scene, seconds, out, args):
             part = min(left, 30.0)
             hold_throttle(game, scene, part)
             left -= part
-        answer = game.call("listen", save=out)
+        # The game writes under its data directory only; the file is then moved where it was asked for.
+        answer = game.call("listen", save="capture.wav")
+        shutil.move(answer.pop("path"), out)
         del answer["ok"]
         print(json.dumps(answer))
     return 0

@@ -16,8 +16,8 @@ void VehicleLights::update() {
     // The pedal brakes while rolling forward (at a standstill it backs up); the throttle brakes while
     // rolling back.
     const bool wasBraking = braking_, wasReversing = reversing_;
-    braking_ = driving && ((car->brakeInput > 0.05f && v > 0.3f) || (car->throttleInput > 0.05f && v < -0.3f) ||
-                           car->handbrakeInput > 0.05f);
+    braking_ = driving && ((car->brakeInput > 0.05f && v > 0.3f) ||
+                           (car->throttleInput > 0.05f && v < -0.3f) || car->handbrakeInput > 0.05f);
     reversing_ = driving && car->gear() < 0;
     if (braking_ != wasBraking || reversing_ != wasReversing) paint();
 }
