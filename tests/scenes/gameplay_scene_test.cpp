@@ -24,6 +24,8 @@
 #include "scenes/mission_content.h"
 #include "scenes/mission_places.h"
 #include "scenes/ui_helpers.h"
+#include "scenes/vehicle_content.h"
+#include "scenes/vehicle_models.h"
 #include "support/world.h"
 
 namespace br {
@@ -208,6 +210,77 @@ TEST_F(GameplayScene, TheStickWalksTheCharacterToTheTruckAndGettingInHandsOverTh
     EXPECT_TRUE(GameObject::findWithTag("Player1")->getComponent<CarController>()->enabled());
     EXPECT_EQ(Camera::main()->gameObject()->name(), "Main Camera");
 }
+
+// Walking round the truck close by its sides, and turning away from it with the truck behind the back,
+// the camera behind the character never shows the inside of the truck or of the ground: it comes in front
+// of the truck instead.
+class WalkingRound : public GameplayScene, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(WalkingRound, TheCameraStaysOutOfTheTruckAndOutOfTheGround) {
+    SaveData::Instance().setFinalPlayer(GetParam());
+    play(modes::kMain);
+    seconds(1.05);
+    ASSERT_TRUE(click("acceptCall"));
+    seconds(12.1);
+    GameObject* truck = GameObject::findWithTag("Player1");
+    GameObject* walker = find("characterPlayer");
+    GameObject* cam = find("CharacterCamera");
+    ASSERT_TRUE(truck && walker && cam);
+    const VehicleFit fit =
+        vehicleFit(vehicleContent().vehicles[static_cast<size_t>(SaveData::Instance().finalPlayer())]);
+    const br::World* world = br::World::current();
+    ASSERT_NE(world, nullptr);
+    // Inside the truck: inside one of the shapes it is drawn with (each a unit box or cylinder scaled to
+    // its size), with the camera's near plane as a margin.
+    std::vector<Transform*> shapes;
+    for (const auto& part : truck->transform().find("Body")->gameObject()->children())
+        shapes.push_back(&part->transform());
+    auto inside = [&](glm::vec3 p) {
+        for (Transform* t : shapes) {
+            const glm::vec3 l = t->inverseTransformPoint(p), s = t->lossyScale();
+            const glm::vec3 margin = 0.12f / glm::max(s, glm::vec3(1e-3f));
+            if (std::abs(l.x) < 0.5f + margin.x && std::abs(l.y) < 0.5f + margin.y &&
+                std::abs(l.z) < 0.5f + margin.z)
+                return true;
+        }
+        return false;
+    };
+    // Round the truck, close by its sides, walking on along the way round.
+    const glm::vec3 centre =
+        truck->transform().transformPoint({0.0f, 0.0f, 0.5f * (fit.boundsMin.z + fit.boundsMax.z)});
+    const float rx = fit.boundsMax.x + 0.8f, rz = 0.5f * (fit.boundsMax.z - fit.boundsMin.z) + 0.8f;
+    int inTruck = 0, inGround = 0, looked = 0;
+    Input::setKey(KeyCode::W, true);
+    for (int step = 0; step < 24; ++step) {
+        const float a = glm::radians(15.0f * static_cast<float>(step));
+        const glm::vec3 at = centre + truck->transform().right() * (rx * std::cos(a)) +
+                             truck->transform().forward() * (rz * std::sin(a));
+        const glm::vec3 on = truck->transform().right() * (-rx * std::sin(a)) +
+                             truck->transform().forward() * (rz * std::cos(a));
+        walker->transform().setPosition({at.x, world->heightAt(at.x, at.z) + 0.05f, at.z});
+        walker->transform().setEulerAngles({0.0f, glm::degrees(std::atan2(on.x, on.z)), 0.0f});
+        for (int f = 0; f < 90; ++f) {
+            // A third of the time walking on round it, the rest standing turned away from it, the truck
+            // behind.
+            Input::setKey(KeyCode::W, f < 30);
+            if (f == 30) {
+                const glm::vec3 out = at - centre;
+                walker->transform().setEulerAngles({0.0f, glm::degrees(std::atan2(out.x, out.z)), 0.0f});
+            }
+            frames(1);
+            const glm::vec3 p = cam->transform().position();
+            inTruck += inside(p);
+            inGround += p.y < world->heightAt(p.x, p.z) + 0.05f;
+            ++looked;
+        }
+    }
+    Input::setKey(KeyCode::W, false);
+    EXPECT_EQ(inTruck, 0) << "frames (of " << looked << ") with the camera inside the truck";
+    EXPECT_EQ(inGround, 0) << "frames with the camera under the ground";
+}
+
+// The Pickup and the tallest truck, the Hauler.
+INSTANTIATE_TEST_SUITE_P(Vehicles, WalkingRound, ::testing::Values(0, 1));
 
 TEST_F(GameplayScene, TheAutopilotBringsTheTruckToThePickUpWhereLooseCargoIsLoaded) {
     play(modes::kMain);

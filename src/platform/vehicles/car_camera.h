@@ -24,6 +24,9 @@ class CarCamera : public Component {
     float lookHeight = 1.0f;
     /// How quickly the camera closes the gap, per second (higher is stiffer).
     float damping = 4.0f;
+    /// Metres of room the camera keeps round it: a wall, a slope or a tree between it and the vehicle
+    /// brings it in front of them instead of into them (0: it goes where it wants).
+    float clearance = 0.5f;
 
     /// Puts the camera in its place at once.
     void snap();
@@ -34,6 +37,7 @@ class CarCamera : public Component {
   private:
     GameObject* followed();
     glm::vec3 wanted(GameObject* t) const;
+    glm::vec3 clear(GameObject* t, const glm::vec3& at) const;
     bool snapNext_ = true;
 };
 

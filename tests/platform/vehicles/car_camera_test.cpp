@@ -30,6 +30,25 @@ TEST_F(CarCameras, FindsTheCarAndSitsBehindAndAboveLookingAtIt) {
     EXPECT_GT(glm::dot(cam->transform().forward(), look), 0.9999f);
 }
 
+// A wall (or a dune, or a tree) between the vehicle and where the camera would stand: the camera comes
+// in front of it, still looking at the vehicle, instead of showing the inside of the wall.
+TEST_F(CarCameras, ComesInFrontOfAWallBehindTheCar) {
+    GameObject* wall = GameObject::create("Wall");
+    wall->transform().setPosition({0.0f, 3.0f, -5.0f});
+    wall->addComponent<BoxCollider>()->setSize({20.0f, 12.0f, 1.0f});
+    frames(1);
+    seconds(1.0);
+    const glm::vec3 c = cam->transform().position();
+    EXPECT_GT(c.z, -5.0f + 0.5f + 0.3f) << "on the car's side of the wall, with room to spare";
+    EXPECT_LT(c.z, car->transform().position().z) << "still behind the car";
+    const glm::vec3 look = glm::normalize(car->transform().position() + glm::vec3(0, cam->lookHeight, 0) - c);
+    EXPECT_GT(glm::dot(cam->transform().forward(), look), 0.999f);
+    wall->setActive(false);
+    seconds(3.0);
+    EXPECT_NEAR(cam->transform().position().z, car->transform().position().z - cam->distance, 0.2f)
+        << "back in its place once the way is clear";
+}
+
 TEST_F(CarCameras, FollowsTheCarAsItDrives) {
     frames(1);
     car->throttleInput = 1.0f;
