@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "audio/game_clips.h"
-#include "platform/audio/audio_mix.h"
+#include "platform/audio/audio_mixer.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_synth.h"
 #include "platform/audio/audio_system.h"
@@ -15,17 +15,21 @@
 namespace br {
 namespace {
 
-// A 512-frame stereo buffer at 48 kHz from clips at 22.05 kHz (resampled, as the device will do).
+// A 512-frame stereo buffer at 48 kHz from clips at 22.05 kHz (resampled, as the device does), through
+// the device's mixer: per-sample glides, panning, DC blocker and limiter.
 void BM_MixVoices(benchmark::State& state) {
     Log::setStderr(false);
     Runtime rt;
     auto clip = AudioSynth::noise("n", 5.0f);
     std::vector<ActiveVoice> voices;
     for (int i = 0; i < state.range(0); ++i)
-        voices.push_back({static_cast<uint64_t>(i + 1), clip, 0.01 * i, 0.2f, 1.0f, true});
+        voices.push_back(
+            {static_cast<uint64_t>(i + 1), clip, 0.01 * i, 0.2f, 1.0f, true, 0.1f * (i % 5) - 0.2f});
+    AudioMixer mixer(48000, 2);
+    mixer.setVoices(voices);
     std::vector<float> out(512 * 2);
     for (auto _ : state) {
-        mixVoices(voices, out.data(), 512, 2, 48000);
+        mixer.mix(out.data(), 512);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * 512 * state.range(0));

@@ -42,9 +42,21 @@ ListenerPose AudioSystem::listenerPose() const {
             break;
         }
     if (!t)
-        if (Camera* cam = Camera::main()) t = &cam->transform();
+        if (Camera* cam = mainCamera()) t = &cam->transform();
     if (!t) return {};
     return {t->position(), t->right()};
+}
+
+Camera* AudioSystem::mainCamera() const {
+    // Finding the main camera walks the whole scene; the one found is kept while it stays in use, and
+    // looked for again now and then in case another took over beside it.
+    Camera* c = camera_.get();
+    if (!c || !c->isActiveAndEnabled() || ++cameraAge_ >= 30) {
+        c = Camera::main();
+        camera_ = c;
+        cameraAge_ = 0;
+    }
+    return c;
 }
 
 bool AudioSystem::silent() const {

@@ -17,6 +17,7 @@
 namespace br {
 
 class AudioListener;
+class Camera;
 class AudioSource;
 class Runtime;
 
@@ -102,6 +103,9 @@ class AudioSystem {
         bool full = false;
     };
     void captureFrame(double seconds);
+    Camera* mainCamera() const;
+    mutable Handle<Camera> camera_;
+    mutable int cameraAge_ = 0;
     std::unique_ptr<Capture> capture_;
 };
 
