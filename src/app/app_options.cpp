@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 namespace br {
@@ -81,9 +82,10 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
                                 flag == "--screenshot" || flag == "--frames" || flag == "--scene" ||
                                 flag == "--click" || flag == "--layout" || flag == "--world" ||
                                 flag == "--at" || flag == "--ads-report" || flag == "--ads-soak" ||
-                                flag == "--quality" || flag == "--shrink";
+                                flag == "--quality" || flag == "--shrink" || flag == "--render-scale";
         const bool isFlag = takesValue || flag == "--headless" || flag == "--automation" ||
-                            flag == "--help" || flag == "-h" || flag == "--fullscreen";
+                            flag == "--help" || flag == "-h" || flag == "--fullscreen" ||
+                            flag == "--pass-times";
         if (!isFlag) {
             error =
                 arg.starts_with("-") ? "unknown option " + quoted(arg) : "unexpected argument " + quoted(arg);
@@ -168,6 +170,17 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
             if (!parseCount(flag, "times", value, 1, kMaxShrink, o.window.shrink, error)) return std::nullopt;
         } else if (flag == "--fullscreen") {
             o.window.fullscreen = true;
+        } else if (flag == "--pass-times") {
+            o.window.passTimes = true;
+        } else if (flag == "--render-scale") {
+            const std::string text(value);
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (text.empty() || end != text.c_str() + text.size() || !(v >= 0.5 && v <= 1.0)) {
+                error = "--render-scale needs a share of the screen from 0.5 to 1, got " + quoted(value);
+                return std::nullopt;
+            }
+            o.window.renderScale = static_cast<float>(v);
         } else if (flag == "--quality") {
             if (value == "low")
                 o.quality = 1;
@@ -215,7 +228,7 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
         const bool automationWindow = o.mode == RunMode::Automation && !o.headless;
         const std::set<std::string_view> sizeFlags = {"--width", "--height", "--fullscreen"};
         for (const char* windowOnly : {"--width", "--height", "--fullscreen", "--screenshot", "--frames",
-                                       "--shrink", "--click", "--layout"}) {
+                                       "--shrink", "--click", "--layout", "--render-scale", "--pass-times"}) {
             if (!seen.count(windowOnly) || (automationWindow && sizeFlags.count(windowOnly))) continue;
             error = std::string(windowOnly) + " applies to the window only; it does not go with " +
                     (automationWindow ? "--automation, whose window takes only --width, --height and "
@@ -250,7 +263,8 @@ std::optional<AppOptions> parseArgs(std::span<const std::string_view> args, std:
 std::string usage() {
     return "usage: backroad [--headless] [--automation] [--fps N] [--data-dir DIR] [--seconds S]\n"
            "                [--platform android|desktop] [--scene NAME] [--world NAME [--at MARKER]]\n"
-           "                [--quality Q] [--fullscreen] [--width W] [--height H]\n"
+           "                [--quality Q] [--render-scale S] [--pass-times] [--fullscreen]\n"
+           "                [--width W] [--height H]\n"
            "                [--screenshot FILE [--frames N] [--layout F] [--shrink N]]\n"
            "                [--click BUTTON]... [--ads-soak MINUTES] [--ads-report FILE]...\n"
            "  (no mode)       play in a window; without a display, headless with a note\n"
@@ -269,6 +283,11 @@ std::string usage() {
            "  --at MARKER     with --world, start at this marker of the world (\"pickup\", \"main road\n"
            "                  bridge\", ...) instead of the spawn\n"
            "  --quality Q     graphics quality for this run: low, medium or high (not stored)\n"
+           "  --render-scale S  draw the 3D scene at S (0.5 to 1) of the window's resolution along each\n"
+           "                  axis, whatever frames take (default: the quality's scale, lowered to hold\n"
+           "                  60 frames a second; 1 in screenshot runs)\n"
+           "  --pass-times    time each pass of the 3D scene (waiting for the GPU after each) and print\n"
+           "                  the means with the frame time of a screenshot run\n"
            "  --fullscreen    the window fills the screen\n"
            "  --width W       window width in pixels, 64 to 16384 (default 1280)\n"
            "  --height H      window height in pixels, 64 to 16384 (default 720)\n"

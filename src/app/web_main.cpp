@@ -106,6 +106,8 @@ class WebGame {
         if (!window_->ok()) return false;
         presenter_ = std::make_unique<Presenter>();
         if (!presenter_->sceneReady()) Log::warning("window: 3D drawing is off; only the interface is drawn");
+        // A phone's browser holds 30 frames a second at least; the 3D scene's resolution gives way first.
+        presenter_->setFrameBudget(1.0 / 30.0);
         input_ = std::make_unique<SdlInput>(presenter_->widgets());
         if (window_->hasAudio()) audio_ = std::make_unique<SdlAudioDevice>();
         hook_ = runtime_->addHook(Phase::Render, [this] {
@@ -127,8 +129,11 @@ class WebGame {
     void frame() {
         Clock::time_point now = Clock::now();
         // A tab in the background gets no frames; do not let the game catch up on the whole pause.
-        double dt = std::min(std::chrono::duration<double>(now - last_).count(), 0.25);
+        const double took = std::chrono::duration<double>(now - last_).count();
+        double dt = std::min(took, 0.25);
         last_ = now;
+        // The browser's frames come at its own pace; the time between them is what the player sees.
+        if (frames_ > 0) presenter_->renderScale().frame(took);
         input_->beginFrame();
         glm::vec2 screen = window_->size();
         SDL_Event e;
@@ -171,6 +176,7 @@ class WebGame {
     }
 
     uint64_t frames() const { return frames_; }
+    float renderScale() { return presenter_->renderScale().scale(); }
 
     /// Where widget `name` is drawn, as JSON in the page's CSS pixels from the top-left
     /// ({"x","y","w","h"} of its rect, "tappable": a button on top at its centre that takes a press),
@@ -288,6 +294,11 @@ EMSCRIPTEN_KEEPALIVE double backroad_steer() {
 /// The named input axis as the game reads it this frame (e.g. "Acceleration X", the tilt in g).
 EMSCRIPTEN_KEEPALIVE double backroad_axis(const char* name) {
     return br::g_game && name ? static_cast<double>(br::Input::getAxis(name)) : 0.0;
+}
+
+/// The share of the screen's resolution the 3D scene is drawn at now.
+EMSCRIPTEN_KEEPALIVE double backroad_render_scale() {
+    return br::g_game ? static_cast<double>(br::g_game->renderScale()) : 0.0;
 }
 
 /// Frames played so far.

@@ -141,6 +141,31 @@ class BusyTime {
     int count_ = 0;
 };
 
+// The mean time of each pass of the 3D scene over the frames BusyTime counts (with --pass-times).
+class PassTimes {
+  public:
+    void add(const SceneRenderer::Stats& stats, int frame) {
+        if (frame <= kWarmUp) return;
+        for (size_t i = 0; i < total_.size(); ++i) total_[i] += stats.passMs[i];
+        ++count_;
+    }
+    std::string summary() const {
+        std::string text = "pass times (ms a frame):";
+        for (size_t i = 0; i < total_.size(); ++i) {
+            char part[48];
+            std::snprintf(part, sizeof part, " %s %.2f", SceneRenderer::passName(static_cast<int>(i)),
+                          count_ ? total_[i] / count_ : 0.0);
+            text += part;
+        }
+        return text;
+    }
+
+  private:
+    static constexpr int kWarmUp = 10;
+    std::array<double, SceneRenderer::kPassCount> total_{};
+    int count_ = 0;
+};
+
 bool writeLayout(const std::string& path, glm::vec2 screen) {
     nlohmann::ordered_json widgets = nlohmann::ordered_json::array();
     forEachObject([&](GameObject* g) {
@@ -181,6 +206,14 @@ int runWindow(Runtime& runtime, const WindowOptions& options) {
     int exitCode = 0;
     Presenter presenter;
     if (!presenter.sceneReady()) Log::warning("window: 3D drawing is off; only the interface is drawn");
+    // The window holds 60 frames a second; a screenshot run draws at full resolution unless told.
+    presenter.setFrameBudget(1.0 / 60.0);
+    if (options.renderScale > 0.0f)
+        presenter.renderScale().pin(options.renderScale);
+    else if (shooting)
+        presenter.renderScale().pin(1.0f);
+    presenter.timePasses(options.passTimes);
+    PassTimes passTimes;
     // The mode tiles and level panels show the worlds (without 3D drawing, their placeholders).
     if (presenter.sceneReady()) prepareWorldPictures(runtime.options().dataDir);
     SdlInput input(presenter.widgets());
@@ -245,14 +278,19 @@ int runWindow(Runtime& runtime, const WindowOptions& options) {
         if (shooting && clicks.done() && frame - clicks.lastFrame() >= framesToShoot) {
             glFinish();
             busy.add(Clock::now() - start, frame);
+            passTimes.add(presenter.sceneStats(), frame);
             Log::info("window: " + busy.summary() + ", " + std::to_string(presenter.sceneStats().drawCalls) +
-                      " draw calls in the last frame");
+                      " draw calls in the last frame, 3D at " +
+                      sizeText(glm::vec2(presenter.sceneStats().drawnSize)));
+            if (options.passTimes) Log::info("window: " + passTimes.summary());
             if (!writeScreenshot(options.screenshot, window.framebufferSize(), options.shrink)) exitCode = 1;
             if (!options.layout.empty() && !writeLayout(options.layout, screen)) exitCode = 1;
             break;
         }
         window.swap();
         busy.add(Clock::now() - start, frame);
+        passTimes.add(presenter.sceneStats(), frame);
+        presenter.renderScale().frame(std::chrono::duration<double>(Clock::now() - start).count());
         if (Application::quitRequested()) break;
 
         // Fixed steps in a screenshot run: nobody watches, so nothing to wait for.

@@ -27,6 +27,12 @@ struct WindowOptions {
     /// With a screenshot: also write this JSON file, one entry per widget drawn (name, path, rect in
     /// pixels from the top-left as [left, top, right, bottom], and text).
     std::string layout;
+    /// Above 0: the 3D scene's render scale, held there (0.5..1); otherwise it follows the frame budget,
+    /// except in screenshot runs, which draw at full resolution so their pictures do not depend on the
+    /// machine's speed.
+    float renderScale = 0.0f;
+    /// Time each pass of the 3D scene and print the means at the end of a screenshot run.
+    bool passTimes = false;
     /// Sync buffer swaps to the display where the driver allows it.
     bool vsync = true;
     /// Stop after this many seconds of measured frame time; none: until the window closes or the game quits.

@@ -61,16 +61,22 @@ uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;
 uniform float uShadowOn;
 uniform float uShadowTexel;
-// How much of the sun reaches a point: 1 in light, 0 in full shadow, soft at the edges (3 x 3 taps).
+uniform float uShadowSoft;
+// How much of the sun reaches a point: 1 in light, 0 in full shadow, soft at the edges (3 x 3 taps, or
+// the one filtered tap of the cheaper shading).
 float sunlight(vec3 worldPos, vec3 n) {
     if (uShadowOn < 0.5) return 1.0;
     vec4 p = uShadowMatrix * vec4(worldPos + n * 0.04, 1.0);
     vec3 c = p.xyz / p.w;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     float lit = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            lit += texture(uShadowMap, vec3(c.xy + vec2(x, y) * uShadowTexel, c.z - 0.0008));
+    if (uShadowSoft < 0.5) {
+        lit = 9.0 * texture(uShadowMap, vec3(c.xy, c.z - 0.0008));
+    } else {
+        for (int x = -1; x <= 1; ++x)
+            for (int y = -1; y <= 1; ++y)
+                lit += texture(uShadowMap, vec3(c.xy + vec2(x, y) * uShadowTexel, c.z - 0.0008));
+    }
     // Fade out towards the edge of the map instead of ending in a line.
     vec2 edge = min(c.xy, 1.0 - c.xy);
     float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);

@@ -4,6 +4,9 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include "platform/core/runtime.h"
+#include "platform/services/application.h"
+#include "platform/store/pref_store.h"
 #include "render/scene_renderer.h"
 #include "render/widget_painter.h"
 
@@ -18,12 +21,26 @@ bool Presenter::sceneReady() const { return scene_->ok(); }
 
 const SceneRenderer::Stats& Presenter::sceneStats() const { return scene_->stats(); }
 
+void Presenter::timePasses(bool on) { scene_->timePasses(on); }
+
+void Presenter::followSettings() {
+    const float ceiling = renderQualityFor(Application::qualityLevel()).renderScale;
+    Runtime* rt = Runtime::currentOrNull();
+    const float floor = rt ? rt->prefs().getFloat(kRenderScaleFloorKey, kMinRenderScale) : kMinRenderScale;
+    if (ceiling == configuredCeiling_ && floor == configuredFloor_ && budget_ == configuredBudget_) return;
+    scale_.configure(ceiling, floor, budget_);
+    configuredCeiling_ = ceiling;
+    configuredFloor_ = floor;
+    configuredBudget_ = budget_;
+}
+
 void Presenter::draw(glm::vec2 screen, glm::ivec2 framebuffer, const glm::vec2* hover) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     widgets_.collect(screen);
-    scene_->draw(framebuffer);
+    followSettings();
+    scene_->draw(framebuffer, scale_.scale());
     painter_->paint(widgets_, screen, hover);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

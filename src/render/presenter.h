@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 #include <memory>
 
+#include "render/render_scale.h"
 #include "render/scene_renderer.h"
 #include "render/widget_layer.h"
 
@@ -30,11 +31,25 @@ class Presenter {
     const SceneRenderer::Stats& sceneStats() const;
 
     /// Draws the loaded scenes for a window of `screen` pixels with a framebuffer of `framebuffer`
-    /// pixels. `hover` is the mouse position (origin bottom-left), or null when it is outside.
+    /// pixels. `hover` is the mouse position (origin bottom-left), or null when it is outside. The 3D
+    /// scene is drawn at the render scale, the widgets at full resolution.
     void draw(glm::vec2 screen, glm::ivec2 framebuffer, const glm::vec2* hover);
 
+    /// The render scale: its ceiling follows the quality setting and its floor the stored setting
+    /// (kRenderScaleFloorKey); the runner sets the frame budget and feeds it each frame's time.
+    RenderScale& renderScale() { return scale_; }
+    void setFrameBudget(double seconds) { budget_ = seconds; }
+    /// Times every pass of the 3D scene (SceneRenderer::timePasses).
+    void timePasses(bool on);
+
   private:
+    void followSettings();
+
     WidgetLayer widgets_;
+    RenderScale scale_;
+    double budget_ = 1.0 / 60.0;
+    float configuredCeiling_ = -1.0f, configuredFloor_ = -1.0f;
+    double configuredBudget_ = -1.0;
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<WidgetPainter> painter_;
 };

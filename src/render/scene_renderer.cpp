@@ -1,6 +1,7 @@
 #include "render/scene_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -195,6 +196,25 @@ void main() {
 
 const char* kDepthFragment = "#version 330 core\nvoid main() {}\n";
 
+// The scene drawn below full resolution, stretched over the screen (bilinear).
+const char* kUpscaleVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* kUpscaleFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(texture(uScene, vUv).rgb, 1.0);
+}
+)";
+
 std::string lit(const char* body) { return std::string("#version 330 core\n") + gl::kShadeGlsl + body; }
 
 int loc(unsigned program, const char* name) { return glGetUniformLocation(program, name); }
@@ -242,9 +262,11 @@ void meshAttributes() {
 }  // namespace
 
 RenderQuality renderQualityFor(int level) {
-    if (level <= 1) return {260.0f, 512, 60.0f, 0.35f};
-    if (level <= 3) return {420.0f, 1024, 85.0f, 0.7f};
-    return {650.0f, 2048, 110.0f, 1.0f};
+    // Measured on a software renderer at 1280 x 720 (the countryside spawn): the sun's shadow map costs
+    // about a quarter of a Low frame (its own pass and the taps of every lit pixel), so Low has none.
+    if (level <= 1) return {260.0f, 0, 60.0f, false, 0.35f, 0.75f};
+    if (level <= 3) return {420.0f, 1024, 85.0f, true, 0.7f, 0.9f};
+    return {650.0f, 2048, 110.0f, true, 1.0f, 1.0f};
 }
 
 // Everything one pass (the camera's or the sun's) draws with.
@@ -259,6 +281,7 @@ struct SceneRenderer::Pass {
     const Sky* sky = nullptr;
     glm::mat4 shadowMatrix{1.0f};
     bool shadows = false;
+    bool softShadows = true;
     float shadowTexel = 0.0f;
 
     // The lighting, fog and shadow uniforms of a lit program.
@@ -278,6 +301,7 @@ struct SceneRenderer::Pass {
         glUniform1i(loc(program, "uShadowMap"), 1);
         glUniform1f(loc(program, "uShadowOn"), shadows ? 1.0f : 0.0f);
         glUniform1f(loc(program, "uShadowTexel"), shadowTexel);
+        glUniform1f(loc(program, "uShadowSoft"), softShadows ? 1.0f : 0.0f);
         setMatrix(program, "uShadowMatrix", shadowMatrix);
     }
 };
@@ -293,6 +317,7 @@ SceneRenderer::SceneRenderer() {
     depthMesh_ = gl::linkProgram("mesh depth", kMeshVertex, kDepthFragment);
     depthTerrain_ = gl::linkProgram("terrain depth", kTerrainVertex, kDepthFragment);
     depthProp_ = gl::linkProgram("prop depth", kPropVertex, kDepthFragment);
+    upscaleProgram_ = gl::linkProgram("upscale", kUpscaleVertex, kUpscaleFragment);
     if (!program_) return;
     glGenBuffers(1, &instanceVbo_);
     for (int i = 0; i < kPrimitiveCount; ++i) {
@@ -349,8 +374,11 @@ SceneRenderer::~SceneRenderer() {
     for (unsigned buffer : {instanceVbo_, waterVbo_, lineVbo_})
         if (buffer) glDeleteBuffers(1, &buffer);
     for (unsigned p : {program_, terrainProgram_, propProgram_, waterProgram_, skyProgram_, depthMesh_,
-                       depthTerrain_, depthProp_, lineProgram_, particleProgram_})
+                       depthTerrain_, depthProp_, lineProgram_, particleProgram_, upscaleProgram_})
         if (p) glDeleteProgram(p);
+    if (targetFbo_) glDeleteFramebuffers(1, &targetFbo_);
+    if (targetColor_) glDeleteTextures(1, &targetColor_);
+    if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
 }
 
 const SceneRenderer::Uploaded& SceneRenderer::upload(const TerrainMesh& mesh) {
@@ -418,11 +446,16 @@ void SceneRenderer::drawSky(const Pass& pass) {
     glUniform3f(loc(skyProgram_, "uFogColor"), sky->fog.r, sky->fog.g, sky->fog.b);
     glUniform3f(loc(skyProgram_, "uSunDir"), pass.light.dir.x, pass.light.dir.y, pass.light.dir.z);
     glUniform3f(loc(skyProgram_, "uSunColor"), pass.light.color.x, pass.light.color.y, pass.light.color.z);
-    glDisable(GL_DEPTH_TEST);
+    // Only where nothing was drawn yet: the far plane itself.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glBindVertexArray(skyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
     glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void SceneRenderer::drawTerrain(const Pass& pass, unsigned program) {
@@ -626,10 +659,91 @@ void SceneRenderer::drawLines(const Pass& pass) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void SceneRenderer::draw(glm::ivec2 size) {
+const char* SceneRenderer::passName(int pass) {
+    static constexpr std::array<const char*, kPassCount> names = {
+        "shadow", "sky", "terrain", "meshes", "props", "water", "particles", "lines", "upscale"};
+    return pass >= 0 && pass < kPassCount ? names[static_cast<size_t>(pass)] : "?";
+}
+
+void SceneRenderer::passDone(PassId pass) {
+    if (!timePasses_) return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    stats_.passMs[static_cast<size_t>(pass)] +=
+        std::chrono::duration<double, std::milli>(now - passStart_).count();
+    passStart_ = now;
+}
+
+bool SceneRenderer::bindTarget(glm::ivec2 size) {
+    if (!upscaleProgram_) return false;
+    if (size != targetSize_ || !targetFbo_) {
+        if (targetFbo_) glDeleteFramebuffers(1, &targetFbo_);
+        if (targetColor_) glDeleteTextures(1, &targetColor_);
+        if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
+        glGenTextures(1, &targetColor_);
+        glBindTexture(GL_TEXTURE_2D, targetColor_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenRenderbuffers(1, &targetDepth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glGenFramebuffers(1, &targetFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetColor_, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth_);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        targetSize_ = size;
+        if (!complete) {
+            glDeleteFramebuffers(1, &targetFbo_);
+            targetFbo_ = 0;
+            return false;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+    return true;
+}
+
+void SceneRenderer::upscale(glm::ivec2 to) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, to.x, to.y);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(upscaleProgram_);
+    glUniform1i(loc(upscaleProgram_, "uScene"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, targetColor_);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glEnable(GL_BLEND);
+}
+
+void SceneRenderer::draw(glm::ivec2 fullSize, float scale) {
     stats_ = {};
+    if (timePasses_) {
+        glFinish();
+        passStart_ = std::chrono::steady_clock::now();
+    }
     Camera* cam = Camera::main();
     const Color bg = cam ? cam->backgroundColor : Color{0.08f, 0.08f, 0.1f, 1.0f};
+    scale = std::clamp(std::isfinite(scale) ? scale : 1.0f, 0.5f, 1.0f);
+    glm::ivec2 size = fullSize;
+    bool offscreen = false;
+    if (scale < 0.999f && cam && program_ && fullSize.x > 1 && fullSize.y > 1) {
+        const glm::ivec2 small = glm::max(glm::ivec2(glm::round(glm::vec2(fullSize) * scale)), glm::ivec2(1));
+        if (bindTarget(small)) {
+            size = small;
+            offscreen = true;
+        }
+    }
+    stats_.drawnSize = size;
     glViewport(0, 0, size.x, size.y);
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -642,6 +756,7 @@ void SceneRenderer::draw(glm::ivec2 size) {
     pass.drawDistance = pass.sky ? std::min({cam->farClipPlane, pass.sky->drawDistance, quality.drawDistance})
                                  : cam->farClipPlane;
     pass.propDensity = quality.propDensity;
+    pass.softShadows = quality.softShadows;
     const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
     // The fog hides the far plane, so it comes in to the draw distance.
     const float nearP = cam->nearClipPlane > 0.0f ? cam->nearClipPlane : 0.01f;
@@ -671,6 +786,7 @@ void SceneRenderer::draw(glm::ivec2 size) {
         drawMeshes(sun, depthMesh_);
         drawProps(sun, depthProp_);
         shadow_.end(size);
+        passDone(ShadowPass);
         pass.shadows = true;
         pass.shadowMatrix = shadow_.textureMatrix();
         pass.shadowTexel = 1.0f / static_cast<float>(quality.shadowResolution);
@@ -680,22 +796,36 @@ void SceneRenderer::draw(glm::ivec2 size) {
         glActiveTexture(GL_TEXTURE0);
     }
 
-    drawSky(pass);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);  // the view mirrors Z, so winding is not to be trusted
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     drawTerrain(pass, terrainProgram_);
+    passDone(TerrainPass);
+    // The sky after the ground, where the ground left the far plane: the ground hides most of the
+    // screen, and the sky's pixels are the dearest of a frame on a software renderer. Before anything
+    // see-through, which blends over it.
+    drawSky(pass);
+    passDone(SkyPass);
     drawMeshes(pass, program_);
+    passDone(MeshPass);
     drawProps(pass, propProgram_);
+    passDone(PropPass);
     drawWater(pass);
+    passDone(WaterPass);
     drawParticles(pass);
+    passDone(ParticlePass);
     drawLines(pass);
+    passDone(LinePass);
     forgetUnseenTerrain();
 
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
+    if (offscreen) {
+        upscale(fullSize);
+        passDone(UpscalePass);
+    }
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);

@@ -7,6 +7,7 @@
 // life.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <map>
@@ -28,8 +29,13 @@ struct RenderQuality {
     /// Edge of the sun's shadow map in texels, and half the edge of the ground it covers (metres).
     int shadowResolution = 2048;
     float shadowReach = 110.0f;
+    /// Shadow edges softened with nine taps of the map (one filtered tap otherwise).
+    bool softShadows = true;
     /// Share of the decorative props drawn (0..1).
     float propDensity = 1.0f;
+    /// Share of the screen's resolution along each axis the 3D scene starts at and never goes above;
+    /// the frame budget may bring it lower (render_scale.h).
+    float renderScale = 1.0f;
 };
 
 /// Low for quality levels 0 and 1, Medium for 2 and 3, High from 4 (see Application::kQualityNames).
@@ -45,8 +51,27 @@ class SceneRenderer {
 
     bool ok() const { return program_ != 0; }
     /// Clears the framebuffer of `size` pixels to the sky (or the main camera's background) and draws
-    /// the scene. Without a camera only the clear happens.
-    void draw(glm::ivec2 size);
+    /// the scene, at `scale` of the size along each axis (0.5..1) in an offscreen target stretched over
+    /// the framebuffer when below 1. Without a camera only the clear happens.
+    void draw(glm::ivec2 size, float scale = 1.0f);
+
+    /// The passes a frame is drawn in, in order, for timing them.
+    enum PassId {
+        ShadowPass,
+        SkyPass,
+        TerrainPass,
+        MeshPass,
+        PropPass,
+        WaterPass,
+        ParticlePass,
+        LinePass,
+        UpscalePass,
+        kPassCount
+    };
+    static const char* passName(int pass);
+    /// When on, every pass waits for the GPU to finish it and its wall time is kept in the stats
+    /// (slows the frame a little; for measuring, not for play).
+    void timePasses(bool on) { timePasses_ = on; }
 
     /// Figures of the last draw().
     struct Stats {
@@ -56,6 +81,8 @@ class SceneRenderer {
         int props = 0;         // prop instances drawn in the camera's view
         int drawCalls = 0;     // OpenGL draw calls, the shadow pass included
         int shadowResolution = 0;
+        glm::ivec2 drawnSize{0};                  // the 3D scene's own resolution
+        std::array<double, kPassCount> passMs{};  // with timePasses on
     };
     const Stats& stats() const { return stats_; }
 
@@ -78,6 +105,9 @@ class SceneRenderer {
     void drawLines(const Pass& pass);
     const Uploaded& upload(const TerrainMesh& mesh);
     void forgetUnseenTerrain();
+    bool bindTarget(glm::ivec2 size);
+    void upscale(glm::ivec2 to);
+    void passDone(PassId pass);
 
     std::array<Mesh, kPrimitiveCount> meshes_{};
     std::array<unsigned, kPrimitiveCount> instancedVao_{};
@@ -90,6 +120,11 @@ class SceneRenderer {
     std::map<const TerrainMesh*, Uploaded> terrain_;
     ShadowMap shadow_;
     Stats stats_;
+    // The offscreen target of a scene drawn below full resolution, and what stretches it.
+    unsigned targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0, upscaleProgram_ = 0;
+    glm::ivec2 targetSize_{0};
+    bool timePasses_ = false;
+    std::chrono::steady_clock::time_point passStart_;
 };
 
 }  // namespace br
