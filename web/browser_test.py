@@ -40,6 +40,7 @@ PHONE = {"width": 800, "height": 360, "deviceScaleFactor": 3, "mobile": True,
          "screenOrientation": {"type": "landscapePrimary", "angle": 90}}
 
 
+BENCH_PHONE = {**PHONE, "width": 915, "height": 412, "deviceScaleFactor": 2.625}
 PORTRAIT = {**PHONE, "width": 360, "height": 800,
             "screenOrientation": {"type": "portraitPrimary", "angle": 0}}
 
@@ -312,6 +313,8 @@ def run(root, shots, bench):
         # The tilt scheme, as a player picks it in the settings.
         page.tap("DialogueOpenSettingDialogue")
         page.tap("setTilt")
+        if bench:
+            page.tap("updateGraphics0")  # Low, the phone's setting
         # At this screen's aspect the bottom banner covers all but the top of the panel's Close button.
         page.tap_at(page.widget("CloseSettingDialogue"), 0.15)
         wait_for("the settings to close", lambda: page.widget("CloseSettingDialogue") is None, 5)
@@ -356,9 +359,16 @@ def run(root, shots, bench):
 
         fps = None
         if bench:
-            f0 = page.eval("Module._backroad_frames()")
+            # A phone's landscape screen: 915 x 412 CSS pixels at 2.625 device pixels each. The render
+            # scale settles first, then the frames are counted.
+            page.call("Emulation.setDeviceMetricsOverride", **BENCH_PHONE)
+            time.sleep(12.0)
+            f0, t0 = page.eval("Module._backroad_frames()"), time.monotonic()
             time.sleep(10.0)
-            fps = (page.eval("Module._backroad_frames()") - f0) / 10.0
+            fps = (page.eval("Module._backroad_frames()") - f0) / (time.monotonic() - t0)
+            settled = page.eval("Module._backroad_render_scale()")
+            heap = page.eval("HEAP8.length")
+            page.call("Emulation.setDeviceMetricsOverride", **PHONE)
 
         # Offline: the service worker has cached the game; the network is cut and the server stopped.
         def cached_files():
@@ -394,7 +404,8 @@ def run(root, shots, bench):
             print(f"bench: page load to first splash frame {first_frame:.2f} s")
             print(f"bench: navigation to the main menu {menu_first:.2f} s first visit, {menu_offline:.2f} s "
                   f"offline (the splash holds 10 s of it and the consent tap)")
-            print(f"bench: free-drive level {fps:.1f} fps at 2400 x 1080 (software WebGL)")
+            print(f"bench: free-drive level at Low {fps:.1f} fps at 915 x 412 CSS px x 2.625 (software WebGL), "
+                  f"the 3D scene at {settled:.3f} of the screen's resolution; wasm heap {heap / 2**20:.0f} MiB")
         return 0
     except Failure as e:
         print(f"browser test FAILED: {e}", file=sys.stderr)
