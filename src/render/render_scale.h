@@ -31,7 +31,7 @@ class RenderScale {
     double budget() const { return budget_; }
 
   private:
-    static constexpr int kWindow = 12;     // frames averaged before each decision
+    static constexpr int kWindow = 12;      // frames averaged before each decision
     static constexpr int kCalmWindows = 6;  // windows well under budget before a step up
     float scale_ = 1.0f, ceiling_ = 1.0f, floor_ = kMinRenderScale;
     double budget_ = 1.0 / 60.0;

@@ -48,7 +48,8 @@ TEST(RenderScaleControl, FloorAndPinAreHeldAndBadValuesAreClamped) {
     struct Case {
         float ceiling, floor, expectFloor;
     };
-    for (Case c : {Case{1.0f, 0.8f, 0.8f}, Case{1.0f, 0.2f, 0.5f}, Case{0.6f, 0.9f, 0.6f}, Case{2.0f, -1.0f, 0.5f}}) {
+    for (Case c :
+         {Case{1.0f, 0.8f, 0.8f}, Case{1.0f, 0.2f, 0.5f}, Case{0.6f, 0.9f, 0.6f}, Case{2.0f, -1.0f, 0.5f}}) {
         RenderScale s;
         s.configure(c.ceiling, c.floor, 1.0 / 60.0);
         feed(s, 1.0 / 5.0, 500);
