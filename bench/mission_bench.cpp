@@ -1,7 +1,8 @@
 // The mission scene's costs. One frame of a main-mode level while driving with the cargo loose in the
 // bed (game logic, physics, trigger and collision queries): goal under 0.5 ms. A whole level headless at
 // 60 frames a second, from the call to the completion panel, driven by the autopilot: goal at least 200
-// times faster than real time.
+// times faster than real time. A frame driving on sand with the ground's effects at high quality: goal
+// under 1 ms, effects included.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,8 +15,13 @@
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/services/analytics.h"
+#include "platform/services/application.h"
 #include "platform/store/memory_pref_store.h"
+#include "platform/ui/input.h"
 #include "platform/ui/widgets.h"
+#include "platform/vehicles/car_controller.h"
+#include "platform/vehicles/ground_effects.h"
+#include "platform/vehicles/wheel_controller.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "scenes/build_list.h"
@@ -59,6 +65,42 @@ void BM_mission_frame_with_cargo(benchmark::State& state) {
     state.counters["ended"] = GameController::instance() && GameController::instance()->levelEnded();
 }
 BENCHMARK(BM_mission_frame_with_cargo)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+// A frame of the mission scene while the truck drives on the desert's sand at full throttle, with the
+// ground's effects at high quality (dust from the driven wheels, tracks from all four) or without them
+// (argument 0): the effects' cost is the difference.
+void BM_mission_frame_on_sand(benchmark::State& state) {
+    const bool effects = state.range(0) != 0;
+    Application::setQualityLevel(5);
+    RuntimeOptions o;
+    o.store = std::make_unique<MemoryPrefStore>();
+    Runtime rt(std::move(o));
+    registerScenes(rt.scenes());
+    SaveData::Instance().setModeID(modes::kThird);  // the free start in the desert
+    rt.prefs().setInt(keys::mode.name, modes::modeKeyValue(modes::kThird));
+    rt.scenes().loadScene("Gameplay");
+    rt.finishPendingLoad();
+    run(rt, 0.5);
+    GameObject* truck = GameObject::findWithTag("Player1");
+    if (!truck) {
+        state.SkipWithError("no truck");
+        return;
+    }
+    if (auto* fx = truck->getComponent<GroundEffects>()) fx->setEnabled(effects);
+    Input::setKey(KeyCode::W, true);
+    run(rt, 2.0);
+    for (auto _ : state) rt.tick(1.0 / 60.0);
+    Input::setKey(KeyCode::W, false);
+    const auto* fx = truck->getComponent<GroundEffects>();
+    int sand = 0;
+    for (WheelController* w : truck->getComponent<CarController>()->wheels())
+        sand += w->contact().surface == SurfaceKind::Sand;
+    state.counters["wheels_on_sand"] = sand;
+    state.counters["dust_particles"] = fx ? fx->dustParticles() : 0;
+    state.counters["track_ribbons"] = fx ? fx->trackRibbons() : 0;
+    state.counters["kmh"] = truck->getComponent<CarController>()->forwardSpeed() * 3.6f;
+}
+BENCHMARK(BM_mission_frame_on_sand)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 void BM_mission_level_headless(benchmark::State& state) {
     double gameSeconds = 0.0, wallSeconds = 0.0;

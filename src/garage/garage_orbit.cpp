@@ -151,6 +151,13 @@ void garageOrbit::onDisable() {
     store.setFloat(keys::orbitDistance.name, tDistance);
 }
 
+void garageOrbit::setDistanceLimits(float min, float max) {
+    if (!(min > 0.0f) || !(max >= min)) return;
+    distanceMin = min;
+    distanceMax = max;
+    tDistance = std::clamp(tDistance, min, max);
+}
+
 void garageOrbit::setOrbiting(bool on) {
     if (on && !orbitEn) pickUpFromCamera();
     orbitEn = on;

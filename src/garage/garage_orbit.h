@@ -69,6 +69,8 @@ class garageOrbit : public Component {
     float pitch() const { return rotationXAxis; }
     float yaw() const { return rotationYAxis; }
     float targetDistance() const { return tDistance; }
+    /// New zoom limits (a vehicle of another size on the stand): the distance moves into them.
+    void setDistanceLimits(float min, float max);
     glm::vec2 velocity() const { return {velocityX, velocityY}; }
 
   private:

@@ -1,5 +1,6 @@
 #include "scenes/player_selection_scene.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "frontend/player_selection.h"
 #include "frontend/scenes.h"
 #include "garage/garage_orbit.h"
+#include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/scene.h"
 #include "platform/render/camera.h"
@@ -53,6 +55,43 @@ GameObject* part(const char* name, GameObject* parent, Primitive shape, const st
     g->getComponent<MeshRenderer>()->sharedMaterial = m;
     return g;
 }
+
+// Frames the vehicle on the stand by its size: the zoom limits of the orbit and the camera's home are set
+// from the shown vehicle's bounds, so a long truck fits the view as a small jeep does.
+class StandFraming : public Component {
+  public:
+    Handle<PlayerSelection> selection;
+    Handle<garageOrbit> orbit;
+    Handle<GameObject> home, pivot;
+    std::vector<VehicleFit> fits;
+    /// Home direction from the pivot (unit), and how far a vehicle of bounding radius r is seen from.
+    glm::vec3 homeDirection{0.0f, 0.0f, 1.0f};
+    float radiiAway = 2.1f;
+
+    void update() override {
+        const PlayerSelection* sel = selection.get();
+        if (!sel || fits.empty()) return;
+        const size_t shown = static_cast<size_t>(std::max(0, sel->current)) % fits.size();
+        if (static_cast<int>(shown) == framed_) return;
+        framed_ = static_cast<int>(shown);
+        const VehicleFit& f = fits[shown];
+        // The turntable turns the vehicle: the sphere round its bounds is what must fit.
+        const glm::vec3 half = 0.5f * (f.boundsMax - f.boundsMin);
+        const float d = radiiAway * glm::length(half);
+        if (garageOrbit* o = orbit.get()) o->setDistanceLimits(d, 2.0f * d);
+        if (GameObject* p = pivot.get()) {
+            const glm::vec3 at{0.0f, 0.5f * (f.boundsMin.y + f.boundsMax.y) + 0.2f, 0.0f};
+            p->transform().setPosition(at);
+            if (GameObject* h = home.get()) {
+                h->transform().setPosition(at + homeDirection * d);
+                h->transform().lookAt(at);
+            }
+        }
+    }
+
+  private:
+    int framed_ = -1;
+};
 
 // The vehicles on the stand, one shown at a time, each a display model of the one vehicle builder; the
 // camera orbits a pivot over the stand.
@@ -105,6 +144,13 @@ garageOrbit* buildStand(PlayerSelection& sel, const VehiclesContent& content,
     orbit->yMinLimit = -5.0f;
     sel.mainCamera = camera;
     sel.cameraDefaultPosition = home;
+    auto* framing = GameObject::create("StandFraming")->addComponent<StandFraming>();
+    framing->selection = &sel;
+    framing->orbit = orbit;
+    framing->home = home;
+    framing->pivot = pivot;
+    framing->homeDirection = glm::normalize(home->transform().position() - pivot->transform().position());
+    for (const VehicleEntry& v : content.vehicles) framing->fits.push_back(vehicleFit(v));
     return orbit;
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
 #include <iterator>
 #include <string>
 
@@ -17,6 +20,7 @@
 #include "scenes/build_list.h"
 #include "scenes/ui_helpers.h"
 #include "scenes/vehicle_content.h"
+#include "scenes/vehicle_models.h"
 #include "support/recording_ads.h"
 #include "support/world.h"
 
@@ -211,6 +215,40 @@ TEST_F(VehicleScene, CustomizeOpensItsPanelOverTheStandAndItsBackRestoresTheScre
     EXPECT_FALSE(isActive("Customization"));
     EXPECT_TRUE(isActive("PlayersAll"));
     EXPECT_TRUE(isActive("customizedButton"));
+}
+
+// Every vehicle fits the view on the stand, the long Hauler as the small Ranger: the corners of its bounds,
+// turned any way the turntable turns it, project inside the picture.
+TEST_F(VehicleScene, EveryVehicleOnTheStandFitsTheView) {
+    PlayerSelection* sel = open();
+    ASSERT_NE(sel, nullptr);
+    const auto& list = vehicleContent().vehicles;
+    Camera* cam = sel->mainCamera->getComponent<Camera>();
+    ASSERT_NE(cam, nullptr);
+    for (size_t i = 0; i < list.size(); ++i) {
+        SCOPED_TRACE(list[i].name);
+        if (i > 0) sel->Next();
+        seconds(3.0);  // the zoom eases to its new limits
+        const VehicleFit fit = vehicleFit(list[i]);
+        GameObject* model = sel->Players[i].PlayerObject.get();
+        ASSERT_NE(model, nullptr);
+        const glm::mat4 viewProj = cam->projectionMatrix(16.0f / 9.0f) * cam->viewMatrix();
+        float widest = 0.0f;
+        for (int c = 0; c < 8; ++c) {
+            const glm::vec3 corner{c & 1 ? fit.boundsMax.x : fit.boundsMin.x,
+                                   c & 2 ? fit.boundsMax.y : fit.boundsMin.y,
+                                   c & 4 ? fit.boundsMax.z : fit.boundsMin.z};
+            for (float turn = 0.0f; turn < 360.0f; turn += 45.0f) {
+                const glm::vec3 local = glm::angleAxis(glm::radians(turn), glm::vec3(0, 1, 0)) * corner;
+                const glm::vec4 clip =
+                    viewProj * glm::vec4(model->transform().parent()->transformPoint(local), 1.0f);
+                ASSERT_GT(clip.w, 0.0f) << "in front of the camera";
+                widest = std::max({widest, std::abs(clip.x / clip.w), std::abs(clip.y / clip.w)});
+            }
+        }
+        EXPECT_LT(widest, 1.0f) << "a corner out of the picture";
+        EXPECT_GT(widest, 0.4f) << "not lost in the distance";
+    }
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ glm::vec3 clearView(const glm::vec3& focus, const glm::vec3& wanted, float radiu
     if (!std::isfinite(length) || length < 1e-3f || !(radius >= 0.0f)) return wanted;
     const glm::vec3 dir = way / length;
     // Two directions across the way, for the rays round the centre one.
-    const glm::vec3 side = std::abs(dir.y) < 0.95f ? glm::normalize(glm::cross(dir, glm::vec3(0.0f, 1.0f, 0.0f)))
-                                                   : glm::vec3(1.0f, 0.0f, 0.0f);
+    const glm::vec3 side = std::abs(dir.y) < 0.95f
+                               ? glm::normalize(glm::cross(dir, glm::vec3(0.0f, 1.0f, 0.0f)))
+                               : glm::vec3(1.0f, 0.0f, 0.0f);
     const glm::vec3 up = glm::cross(side, dir);
     const glm::vec3 offsets[] = {glm::vec3(0.0f), side * radius, -side * radius, up * radius, -up * radius};
     PhysicsWorld& world = PhysicsWorld::get();

@@ -12,7 +12,7 @@ class Rigidbody;
 /// in towards `focus` to just before the first solid thing in the way (a sphere cast, approximated by five
 /// rays: the centre and four round it). The colliders of `ignore` (the one being looked at, whose
 /// inside the focus may be) do not count. Never nearer the focus than `closest` metres.
-glm::vec3 clearView(const glm::vec3& focus, const glm::vec3& wanted, float radius, const Rigidbody* ignore = nullptr,
-                    float closest = 0.3f);
+glm::vec3 clearView(const glm::vec3& focus, const glm::vec3& wanted, float radius,
+                    const Rigidbody* ignore = nullptr, float closest = 0.3f);
 
 }  // namespace br
