@@ -10,8 +10,9 @@
 #   ./tool ctest PRESET [CTEST ARGS]  build a preset and run its tests
 #   ./tool format [--check] format the C++ sources with clang-format (or only check them)
 #   ./tool threads          build under ThreadSanitizer only the tests with "Threads" suites, and run those
-#   ./tool web [serve [--lan|--tls] [--port N] | test]  build the web version into build/web/out (and serve it
-#                           on 127.0.0.1, or on every interface; or run the browser test against it)
+#   ./tool web [serve [--lan|--tls] [--port N] | test | lighthouse]  build the web version into build/web/out
+#                           (and serve it on 127.0.0.1, or on every interface; or run the browser test
+#                           against it; or score it with the npm package lighthouse, installed on demand)
 #   ./tool fuzz [NAME [MINUTES]]  run the fuzz target NAME (fuzz/NAME_fuzz.cpp or a content kind) for
 #                           MINUTES (default 1, fractions allowed); without NAME, list the targets
 #   ./tool soak [MINUTES [SEED]]  drive the AddressSanitizer game with random input (default 2 minutes)
@@ -134,7 +135,18 @@ case "$cmd" in
       build) web_build ;;
       serve) web_build; exec python3 web/serve.py --root build/web/out "$@" ;;
       test) web_build; exec python3 web/browser_test.py --root build/web/out "$@" ;;
-      *) echo "tool: web build, web serve [--lan|--tls] [--port N] or web test" >&2; exit 2 ;;
+      lighthouse)
+        web_build
+        # The scoring tool comes from npm, installed here only (the tests never need it).
+        lh=build/web/lighthouse
+        if [[ ! -f $lh/node_modules/lighthouse/cli/index.js ]]; then
+          mkdir -p "$lh"
+          echo "tool: installing the npm package lighthouse into $lh" >&2
+          npm install --prefix "$lh" --no-audit --no-fund --loglevel=error lighthouse@13 >&2
+        fi
+        exec python3 web/lighthouse.py --root build/web/out --lighthouse "$lh" "$@"
+        ;;
+      *) echo "tool: web build, web serve [--lan|--tls] [--port N], web test or web lighthouse" >&2; exit 2 ;;
     esac
     ;;
   fuzz)
@@ -179,7 +191,7 @@ case "$cmd" in
     fi
     ;;
   *)
-    sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'
     [[ "$cmd" == help ]] || exit 2
     ;;
 esac

@@ -1,6 +1,7 @@
 // The runtime at the scale of full levels: loading and unloading a scene of 25,000 colliders (goals: load
-// 50 ms, unload 30 ms), and a race-sized frame: six vehicles each casting four sensor rays a frame, 2,500
-// static props and 200 loose crates (goal: physics plus queries within 1 ms a frame).
+// 50 ms, unload 30 ms; at 1,000 and 100,000 too, whose times must grow no faster than the count), and a
+// race-sized frame: six vehicles each casting four sensor rays a frame, 2,500 static props and 200 loose
+// crates (goal: physics plus queries within 1 ms a frame).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -30,9 +31,9 @@ void buildProps(int count, float spacing) {
     }
 }
 
-void registerLevel(Runtime& rt) {
+void registerLevel(Runtime& rt, int count) {
     rt.scenes().addToBuild("Empty", nullptr);
-    rt.scenes().addToBuild("Props", [](Scene&) { buildProps(kLevelColliders, 3.0f); });
+    rt.scenes().addToBuild("Props", [count](Scene&) { buildProps(count, 3.0f); });
 }
 
 // Load: the scene's objects built, awakened and enabled, and the physics world holding them all.
@@ -48,10 +49,10 @@ void unloadProps(Runtime& rt) {
     PhysicsWorld::get().flush();
 }
 
-void BM_scale_load_25000_colliders(benchmark::State& state) {
+void BM_scale_load_colliders(benchmark::State& state) {
     Log::setStderr(false);
     Runtime rt;
-    registerLevel(rt);
+    registerLevel(rt, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         loadProps(rt);
         state.PauseTiming();
@@ -59,12 +60,16 @@ void BM_scale_load_25000_colliders(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_scale_load_25000_colliders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_scale_load_colliders)
+    ->Arg(1000)
+    ->Arg(kLevelColliders)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
-void BM_scale_unload_25000_colliders(benchmark::State& state) {
+void BM_scale_unload_colliders(benchmark::State& state) {
     Log::setStderr(false);
     Runtime rt;
-    registerLevel(rt);
+    registerLevel(rt, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
         loadProps(rt);
@@ -72,7 +77,11 @@ void BM_scale_unload_25000_colliders(benchmark::State& state) {
         unloadProps(rt);
     }
 }
-BENCHMARK(BM_scale_unload_25000_colliders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_scale_unload_colliders)
+    ->Arg(1000)
+    ->Arg(kLevelColliders)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 /// Four rays ahead of a vehicle every frame, as an AI driver's sensors.
 struct SensorRays : Component {
