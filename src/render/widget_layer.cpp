@@ -13,7 +13,14 @@ void WidgetLayer::collect(glm::vec2 screen) {
     screen_ = screen;
     items_.clear();
     targets_.clear();
-    for (GameObject* root : Runtime::current().scenes().allRoots()) visit(root, Motion{});
+    std::vector<GameObject*> roots = Runtime::current().scenes().allRoots();
+    auto order = [](GameObject* g) {
+        auto* l = g->getComponent<RectLayout>();
+        return l ? l->sortingOrder : 0;
+    };
+    std::stable_sort(roots.begin(), roots.end(),
+                     [&](GameObject* a, GameObject* b) { return order(a) < order(b); });
+    for (GameObject* root : roots) visit(root, Motion{});
 }
 
 namespace {

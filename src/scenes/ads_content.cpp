@@ -94,6 +94,7 @@ AdsContent parseAds(const ContentNode& root, const std::string&) {
     for (const TarnADMobID* r : {&c.production, &c.secondPlatform, &c.test})
         s.veltRewardedPlacements.push_back(r->Velt_RewardedVideo);
     s.consentRequired = sim.getBool("consentRequired", false);
+    if (sim.getBool("fillEveryRequest", false)) s.fillEveryRequest();
 
     if (root.has("appOpen")) c.appOpenUnit = root.at("appOpen").getString("unit");
 

@@ -45,7 +45,8 @@ GameObject* itemButton(const std::string& name, GameObject* bar, size_t index, s
 }
 
 GameObject* bar(const char* name, GameObject* shop) {
-    return ui::panel(name, shop, at({0.5f, 0.0f}, {60.0f, 78.0f}, {1120.0f, 136.0f}),
+    // Above the bottom banner's band.
+    return ui::panel(name, shop, at({0.5f, 0.0f}, {60.0f, 172.0f}, {1120.0f, 136.0f}),
                      Color{0.08f, 0.09f, 0.11f, 0.82f});
 }
 
@@ -105,7 +106,7 @@ void buildGarageShop(PlayerSelection& sel, garageOrbit* orbit,
     shop->allColors = garage.palette;
     for (const auto& m : paints) shop->Players.push_back(playerStats{{m}});
 
-    ui::label("Title", panel, at({0.5f, 1.0f}, {0.0f, -45.0f}, {500.0f, 60.0f}), "GARAGE", 40.0f);
+    ui::label("Title", panel, at({0.5f, 1.0f}, {0.0f, -135.0f}, {500.0f, 60.0f}), "GARAGE", 40.0f);
     Button* back = ui::button("backBtn", panel, at({0.0f, 1.0f}, {90.0f, -45.0f}, {150.0f, 60.0f}), "BACK");
     ui::bind(back, shop, &Customization::backBtn);
 
@@ -180,7 +181,7 @@ void buildGarageShop(PlayerSelection& sel, garageOrbit* orbit,
         const Tab& t = tabs[i];
         Button* b = ui::button(
             t.name, panel,
-            at({0.0f, 1.0f}, {100.0f, -150.0f - 76.0f * static_cast<float>(i)}, {170.0f, 62.0f}), t.caption);
+            at({0.0f, 1.0f}, {100.0f, -122.0f - 76.0f * static_cast<float>(i)}, {170.0f, 62.0f}), t.caption);
         ui::bind(b, shop, t.op);
         const size_t which = t.bar < 0 ? shown.size() - 1 : static_cast<size_t>(t.bar);
         b->addListener([shown, which] {

@@ -122,7 +122,7 @@ GameObject* buildLevelPanel(LevelSelection* screen, GameObject* root, GameObject
     screen->*p.panelField = panel;
     // The mode's world behind the level buttons, dimmed so they stand out.
     showWorldOf(ui::fullWidget("Picture", panel), p.mode, {0.42f, 0.42f, 0.45f, 1.0f});
-    ui::label("Title", panel, ui::at({0.5f, 1.0f}, {0.0f, -60.0f}, {800.0f, 70.0f}), p.title, 52.0f);
+    ui::label("Title", panel, ui::at({0.5f, 1.0f}, {0.0f, -140.0f}, {800.0f, 70.0f}), p.title, 52.0f);
     const int rows = (p.count + kColumns - 1) / kColumns;
     const glm::vec2 size{kColumns * kLevelButton.x + (kColumns - 1) * kGap,
                          std::max(rows, 1) * kLevelButton.y + (std::max(rows, 1) - 1) * kGap};
@@ -187,7 +187,7 @@ void buildLevelSelectionScene(Scene& /*scene*/) {
     // The mode panel.
     GameObject* modes = ui::fullPanel("ModeSelection", root, ui::colors::background);
     screen->ModeSelection = modes;
-    ui::label("Title", modes, ui::at({0.5f, 1.0f}, {0.0f, -70.0f}, {800.0f, 70.0f}), "CHOOSE A MODE", 52.0f);
+    ui::label("Title", modes, ui::at({0.5f, 1.0f}, {0.0f, -140.0f}, {800.0f, 70.0f}), "CHOOSE A MODE", 52.0f);
     struct Mode {
         const char* caption;
         glm::vec2 offset;

@@ -40,13 +40,19 @@ Markers markerPair(GameObject* button, const std::string& field, bool firstActiv
     return m;
 }
 
+// Width of each strip of the settings box beside the small banners' bands.
+constexpr float kBesideBand = 310.0f;
+
 void buildSettings(MainMenu* menu, GameObject* root) {
-    GameObject* box = ui::dialogue("SettingDialogue", root, {1000.0f, 660.0f});
+    // As wide as the screen allows, so that the title and the bottom row stand in the strips either side of
+    // the small banners' bands, which the rows between leave free.
+    GameObject* box = ui::dialogue("SettingDialogue", root, {ui::kSmallBand.x + 2.0f * kBesideBand, 660.0f});
     GameObject* dialogue = box->parent();
     menu->SettingDialogue = dialogue;
     auto* graphics = dialogue->addComponent<GraphicSetting>();
 
-    ui::label("Title", box, ui::at({0.5f, 1.0f}, {0.0f, -45.0f}, {600.0f, 60.0f}), "SETTINGS", 44.0f);
+    ui::label("Title", box, ui::at({0.0f, 1.0f}, {kBesideBand * 0.5f, -45.0f}, {kBesideBand - 30.0f, 60.0f}),
+              "SETTINGS", 44.0f);
     ui::label("GraphicsCaption", box, ui::at({0.5f, 1.0f}, {0.0f, -102.0f}, {600.0f, 40.0f}), "Graphics");
     const std::array<const char*, 3> qualities = {"Low", "Medium", "High"};
     const std::array<const char*, 3> qualityFields = {"lowGraphic", "mediumGraphic", "highGraphic"};
@@ -133,7 +139,7 @@ void buildSettings(MainMenu* menu, GameObject* root) {
     }
     // The high-contrast look: stored and applied to every screen opened from now on.
     Button* contrast =
-        ui::button("HighContrast", box, ui::at({0.5f, 0.0f}, {-150.0f, 60.0f}, {280.0f, 64.0f}),
+        ui::button("HighContrast", box, ui::at({0.0f, 0.0f}, {kBesideBand * 0.5f, 60.0f}, {280.0f, 64.0f}),
                    theme().highContrast ? "High contrast: on" : "High contrast: off");
     contrast->addListener(
         [caption = Handle<Text>(contrast->gameObject()->children().front()->getComponent<Text>())] {
@@ -141,7 +147,8 @@ void buildSettings(MainMenu* menu, GameObject* root) {
             if (Text* t = caption.get())
                 t->setText(theme().highContrast ? "High contrast: on" : "High contrast: off");
         });
-    ui::button("CloseSettingDialogue", box, ui::at({0.5f, 0.0f}, {150.0f, 60.0f}, {220.0f, 64.0f}), "Close",
+    ui::button("CloseSettingDialogue", box,
+               ui::at({1.0f, 0.0f}, {-kBesideBand * 0.5f, 60.0f}, {220.0f, 64.0f}), "Close",
                ui::closes(dialogue));
     // Closed until opened: the quality is applied (and first stored) when the panel opens.
     dialogue->setActive(false);
@@ -248,10 +255,11 @@ void buildMainMenuScene(Scene& /*scene*/) {
     menu->NextScene = Scenes::PlayerSelection;
     menu->rateUsPrefix = content.links.rateUsPrefix;
 
-    ui::label("Title", root, ui::at({0.5f, 1.0f}, {0.0f, -80.0f}, {520.0f, 100.0f}), "BACKROAD",
+    // Below the top banner's band.
+    ui::label("Title", root, ui::at({0.5f, 1.0f}, {0.0f, -150.0f}, {520.0f, 100.0f}), "BACKROAD",
               theme().fontTitle)
         ->color = theme().coin;
-    ui::label("Tagline", root, ui::at({0.5f, 1.0f}, {0.0f, -148.0f}, {520.0f, 28.0f}),
+    ui::label("Tagline", root, ui::at({0.5f, 1.0f}, {0.0f, -214.0f}, {520.0f, 28.0f}),
               "OFF-ROAD TRUCK DRIVING", theme().fontSmall)
         ->color = theme().textMuted;
     Text* coins = ui::counter("CoinsBadge", root, ui::at({1.0f, 1.0f}, {-150.0f, -45.0f}, {240.0f, 56.0f}),

@@ -155,8 +155,8 @@ garageOrbit* buildStand(PlayerSelection& sel, const VehiclesContent& content,
 }
 
 // A coin or gem balance badge at the top right.
-void balanceBadge(const char* badge, const char* textName, bool coins, GameObject* parent, float offsetX) {
-    Text* text = ui::counter(badge, parent, at({1.0f, 1.0f}, {offsetX, -45.0f}, {190.0f, 56.0f}),
+void balanceBadge(const char* badge, const char* textName, bool coins, GameObject* parent, float offsetY) {
+    Text* text = ui::counter(badge, parent, at({1.0f, 1.0f}, {-115.0f, offsetY}, {190.0f, 56.0f}),
                              coins ? "coin" : "gem", textName);
     auto* label = text->gameObject()->addComponent<CashUpdate>();
     label->cash = coins;
@@ -185,12 +185,13 @@ void buildVehiclePanel(PlayerSelection& sel, GameObject* screen) {
     sel.PlayersAll = panel;
     // Title and back button go with the panel, so the customize panel has the top row to itself; the
     // balances stay on screen for the shop.
-    ui::label("Title", panel, at({0.5f, 1.0f}, {0.0f, -45.0f}, {440.0f, 60.0f}), "CHOOSE YOUR VEHICLE",
+    // Below the top banner's band.
+    ui::label("Title", panel, at({0.5f, 1.0f}, {0.0f, -135.0f}, {440.0f, 60.0f}), "CHOOSE YOUR VEHICLE",
               32.0f);
     Button* back = ui::iconButton("BackBtn", panel, at({0.0f, 1.0f}, {90.0f, -45.0f}, {150.0f, 60.0f}),
                                   "BACK", "arrow_left");
     ui::bind(back, &sel, &PlayerSelection::BackBtn);
-    ui.playerName = ui::label("playerName", panel, at({0.5f, 1.0f}, {0.0f, -112.0f}, {520.0f, 64.0f}), "",
+    ui.playerName = ui::label("playerName", panel, at({0.5f, 1.0f}, {0.0f, -200.0f}, {520.0f, 64.0f}), "",
                               theme().fontHeading + 4.0f);
     ui.playerName->color = theme().coin;
 
@@ -227,8 +228,9 @@ void buildVehiclePanel(PlayerSelection& sel, GameObject* screen) {
     ui.ownedTag->gameObject()->setActive(false);
 
     // The buy buttons share the play button's place: the shown vehicle offers at most one of them.
-    const ui::Place action = at({1.0f, 0.0f}, {-180.0f, 60.0f}, {300.0f, 80.0f});
-    const ui::Place above = at({1.0f, 0.0f}, {-180.0f, 160.0f}, {300.0f, 70.0f});
+    // Right of the bottom banner's band on the narrowest screen (1280 x 720).
+    const ui::Place action = at({1.0f, 0.0f}, {-165.0f, 60.0f}, {300.0f, 80.0f});
+    const ui::Place above = at({1.0f, 0.0f}, {-165.0f, 160.0f}, {300.0f, 70.0f});
     Button* play = ui::iconButton("PlayBtn", panel, action, "PLAY", "play", {}, ui::colors::chosen);
     ui::bind(play, &sel, &PlayerSelection::PlayLevel);
     ui.PlayBtn = play;
@@ -274,8 +276,9 @@ void buildPlayerSelectionScene(Scene& /*scene*/) {
 
     GameObject* screen = ui::fullWidget("AllPlayers", nullptr);
     sel->AllPlayers = screen;
-    balanceBadge("CoinsBadge", "CashText", true, screen, -320.0f);
-    balanceBadge("GemsBadge", "GemsText", false, screen, -115.0f);
+    // One above the other right of the top banner's band, where both fit on every screen.
+    balanceBadge("CoinsBadge", "CashText", true, screen, -45.0f);
+    balanceBadge("GemsBadge", "GemsText", false, screen, -110.0f);
     buildVehiclePanel(*sel, screen);
     buildShortOfCoinsPanel(*sel, screen);
     buildGarageShop(*sel, orbit, paints);

@@ -118,14 +118,16 @@ Button* iconButton(std::string name, GameObject* parent, const Place& place, std
 
 GameObject* loadingScreen(std::string name, GameObject* parent, std::string sceneName) {
     GameObject* screen = fullPanel(std::move(name), parent, colors::background);
-    label("Title", screen, at({0.5f, 0.62f}, {0.0f, 0.0f}, {800.0f, 80.0f}), "LOADING", 64.0f);
+    // The screen shows the medium banner at the bottom left: what it says stands right of it.
+    const float beside = kMediumBand.x * 0.5f;
+    label("Title", screen, at({0.5f, 0.62f}, {beside, 0.0f}, {600.0f, 80.0f}), "LOADING", 64.0f);
     GameObject* track =
-        panel("Track", screen, at({0.5f, 0.42f}, {0.0f, 0.0f}, {760.0f, 36.0f}), colors::idle);
+        panel("Track", screen, at({0.5f, 0.42f}, {beside, 0.0f}, {600.0f, 36.0f}), colors::idle);
     auto* bar = fullPanel("filBar", track, colors::bar)->getComponent<Image>();
     bar->filled = true;
     bar->setFillAmount(0.0f);
     Text* percent =
-        label("LoadingCountTEXT", screen, at({0.5f, 0.32f}, {0.0f, 0.0f}, {300.0f, 40.0f}), "0 %");
+        label("LoadingCountTEXT", screen, at({0.5f, 0.32f}, {beside, 0.0f}, {300.0f, 40.0f}), "0 %");
     auto* loader = screen->addComponent<FakeLoadingScene>();
     loader->filBar = bar;
     loader->LoadingCountTEXT = percent;

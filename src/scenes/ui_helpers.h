@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads/ad_types.h"
 #include "platform/core/color.h"
 #include "platform/core/game_object.h"
 #include "platform/ui/theme.h"
@@ -26,6 +27,16 @@ struct Place {
 inline Place at(glm::vec2 anchor, glm::vec2 offset, glm::vec2 size) { return {anchor, offset, size}; }
 /// A place centred in the parent, moved by `offset`.
 inline Place centred(glm::vec2 offset, glm::vec2 size) { return {{0.5f, 0.5f}, offset, size}; }
+
+/// The bands where banners can show, in reference pixels by the game's dp scale (360 dp to the screen's
+/// height, so they keep their share of the height on every screen): the small banners (320 x 50 dp) at
+/// the top and bottom centre (ads.json's banner1 and banner2), the medium rectangle (300 x 250 dp) at the
+/// bottom left. Screens keep their controls, titles and counters out of them.
+inline constexpr float kDpToReference = RectLayout::kReference.y / 360.0f;
+inline constexpr glm::vec2 kSmallBand{AdSize::banner().width * kDpToReference,
+                                      AdSize::banner().height* kDpToReference};
+inline constexpr glm::vec2 kMediumBand{AdSize::mediumRectangle().width * kDpToReference,
+                                       AdSize::mediumRectangle().height* kDpToReference};
 
 namespace colors {
 /// A colour of the current theme, read when used (so a screen built after the high-contrast setting

@@ -1,7 +1,9 @@
-// Every screen at 1280 x 720, 1920 x 1080 and a phone's 2400 x 1080, laid out as the window lays it out:
-// no text wider or taller than its widget (measured with the window's own font and wrapping), no two
-// buttons a player can reach overlapping, and on the phone every such button at least 48 px on its
-// short side.
+// Every screen at 1280 x 720, 1920 x 1080, a phone's 2400 x 1080 and the web page's 915 x 412 CSS px at a
+// device pixel ratio of 2.625, laid out as the window lays it out: no text wider or taller than its widget
+// (measured with the window's own font and wrapping), no two buttons a player can reach overlapping, on
+// the phones every such button at least 48 px on its short side; and with the ad manager's banners up,
+// filled or still empty, no button or slider a player can reach, no title and no coin or gem badge under
+// a banner.
 #include <imgui.h>
 
 #include <gtest/gtest.h>
@@ -14,12 +16,16 @@
 #include <string_view>
 #include <vector>
 
+#include "ads/ads_handler.h"
+#include "platform/ads/ads_platform.h"
+#include "platform/ads/simulated_network.h"
 #include "platform/core/find.h"
 #include "platform/core/game_object.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "render/widget_layer.h"
 #include "render/widget_painter.h"
+#include "scenes/ads_setup.h"
 #include "scenes/build_list.h"
 #include "support/world.h"
 
@@ -39,7 +45,19 @@ constexpr Resolution kResolutions[] = {
     {"1280x720", {1280.0f, 720.0f}, false},
     {"1920x1080", {1920.0f, 1080.0f}, false},
     {"2400x1080 phone", {2400.0f, 1080.0f}, true},
+    // 915 x 412 CSS px x 2.625: the device pixels the web page draws.
+    {"915x412 web", {915.0f * 2.625f, 412.0f * 2.625f}, true},
 };
+
+bool overlaps(const RectLayout::Rect& a, const RectLayout::Rect& b) {
+    return a.min.x < b.max.x - kSlack && b.min.x < a.max.x - kSlack && a.min.y < b.max.y - kSlack &&
+           b.min.y < a.max.y - kSlack;
+}
+
+// The objects of the ad manager's banner views (named after their views).
+constexpr const char* kBannerViews[] = {"SmallBanner_L_Medium_Ecpm", "SmallBanner_L_Low_ECPM",
+                                        "SmallBanner_R_Medium_Ecpm", "SmallBanner_R_Low_ECPM",
+                                        "MediumBannerMediumEcpm",    "MediumBannerLowEcpm"};
 
 std::string px(glm::vec2 v) {
     char text[48];
@@ -147,6 +165,72 @@ class ScreenLayout : public test::World, public ::testing::WithParamInterface<Sc
         return out;
     }
 
+    /// The ad manager started on a network that fills every request (or none), with both small banners
+    /// up as the menus leave them; then the screen opens and its own placements act.
+    void withBanners(bool filled) {
+        SimulatedAdsConfig c;
+        c.fillEveryRequest();
+        if (!filled) c.banner.fill = 0.0;
+        AdsPlatform::current().use(std::make_unique<SimulatedAdNetwork>(c));
+        buildAdsManager();
+        seconds(2.0);
+        AdsHandler* ads = findAdsHandler();
+        ASSERT_NE(ads, nullptr);
+        ads->Show_SmallBanner1();
+        ads->Show_SmallBanner2();
+        frames(1);
+    }
+
+    /// What lies under a banner that shows, laid out for `screen` pixels; `bands` counts the banners.
+    std::vector<std::string> bannerProblemsAt(const Resolution& res, int& bands) {
+        std::vector<GameObject*> shown;
+        for (const char* name : kBannerViews)
+            if (GameObject* g = find(name); g && g->activeInHierarchy()) shown.push_back(g);
+        bands = static_cast<int>(shown.size());
+        // What a player reaches is what is on top where the banners do not show.
+        for (GameObject* g : shown) g->setActive(false);
+        WidgetLayer layer;
+        layer.collect(res.size);
+        std::vector<std::pair<GameObject*, RectLayout::Rect>> keep;
+        forEachObject([&](GameObject* g) {
+            auto* layout = g->getComponent<RectLayout>();
+            if (!layout || !g->activeInHierarchy()) return;
+            const RectLayout::Rect r = layout->screenRect(res.size);
+            auto* b = g->getComponent<Button>();
+            auto* sl = g->getComponent<Slider>();
+            const bool reachable =
+                (b && b->isActiveAndEnabled() && b->interactable && layer.buttonAt(r.center()) == b) ||
+                (sl && sl->isActiveAndEnabled() && layer.covers(r.center()));
+            const bool mustShow =
+                g->name() == "Title" || g->name() == "CoinsBadge" || g->name() == "GemsBadge";
+            if (reachable || mustShow) keep.push_back({g, r});
+        });
+        for (GameObject* g : shown) g->setActive(true);
+        std::vector<std::string> out;
+        for (GameObject* banner : shown) {
+            const RectLayout::Rect band = banner->getComponent<RectLayout>()->screenRect(res.size);
+            for (const auto& [g, r] : keep)
+                if (overlaps(band, r)) out.push_back(g->path() + " lies under " + banner->name());
+        }
+        return out;
+    }
+
+    void expectNothingUnderTheBanners(bool filled) {
+        withBanners(filled);
+        if (HasFatalFailure()) return;
+        GetParam().open(*this);
+        if (HasFatalFailure()) return;
+        for (const Resolution& res : kResolutions) {
+            SCOPED_TRACE(res.name);
+            int bands = 0;
+            for (const std::string& problem : bannerProblemsAt(res, bands)) ADD_FAILURE() << problem;
+            // Banners show on every screen but the splash's (the menus put them up after it).
+            if (std::string_view(GetParam().name) != "Splash") {
+                EXPECT_GT(bands, 0);
+            }
+        }
+    }
+
     /// Of the last problemsAt(): texts measured and buttons within reach.
     int texts = 0, buttons = 0;
 
@@ -167,6 +251,12 @@ TEST_P(ScreenLayout, FitsEveryResolution) {
             EXPECT_GT(buttons, 0);
         }
     }
+}
+
+TEST_P(ScreenLayout, KeepsItsControlsTitlesAndBadgesOffFilledBanners) { expectNothingUnderTheBanners(true); }
+
+TEST_P(ScreenLayout, KeepsItsControlsTitlesAndBadgesOffEmptyBannerFrames) {
+    expectNothingUnderTheBanners(false);
 }
 
 void menu(ScreenLayout& s) {

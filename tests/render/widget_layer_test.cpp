@@ -82,6 +82,17 @@ TEST_F(WidgetHits, TopmostWidgetTakesThePressAndPanelsShieldButtonsBehindThem) {
     EXPECT_FALSE(layer.covers({10, 10}));
 }
 
+TEST_F(WidgetHits, AFullScreenAdStandsAboveABannerMadeAfterIt) {
+    auto* ad = makeButton("closeAd");
+    ad->gameObject()->getComponent<RectLayout>()->sortingOrder = RectLayout::kAboveEverything;
+    makeButton("SmallBanner_L_Medium_Ecpm", {50, 0});  // a later root, drawn above it by hierarchy order
+    layer.collect(screen);
+    EXPECT_EQ(layer.buttonAt({700, 360}), ad);
+    EXPECT_EQ(layer.items().back().button.get(), ad) << "the ad is drawn last";
+    clickAt({700, 360});
+    EXPECT_EQ(clicks, std::vector<std::string>{"closeAd"});
+}
+
 TEST_F(WidgetHits, ChildGraphicsClickTheirButtonAndInactiveOrLockedButtonsDoNothing) {
     Button* play = makeButton("PlayBtn");
     auto* icon = GameObject::create("Icon", play->gameObject());

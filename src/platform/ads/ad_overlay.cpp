@@ -103,6 +103,7 @@ AdOverlay* AdOverlay::open(AdOverlayDesc desc) {
     if (current()) return nullptr;
     GameObject* root = widget("AdOverlay", nullptr, {0.5f, 0.5f}, {0.0f, 0.0f}, RectLayout::kReference, true);
     root->dontDestroyOnLoad();
+    root->getComponent<RectLayout>()->sortingOrder = RectLayout::kAboveEverything;
     root->addComponent<Image>()->color = Color{0.02f, 0.02f, 0.03f, 0.96f};
 
     const bool rewarded = desc.rewardSeconds > 0.0f;

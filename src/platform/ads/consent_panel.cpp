@@ -41,6 +41,7 @@ ConsentPanel* ConsentPanel::open(std::function<void(bool personalised)> answered
     if (current()) return nullptr;
     GameObject* root = place("ConsentForm", nullptr, {});
     root->getComponent<RectLayout>()->stretch = true;
+    root->getComponent<RectLayout>()->sortingOrder = RectLayout::kAboveEverything;
     root->dontDestroyOnLoad();
     root->addComponent<Image>()->color = Color{0.0f, 0.0f, 0.0f, 0.8f};
     GameObject* card = place("ConsentCard", root, {{0.5f, 0.5f}, {0.0f, 0.0f}, {820.0f, 470.0f}});

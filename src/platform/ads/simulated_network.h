@@ -59,6 +59,16 @@ struct SimulatedAdsConfig {
     /// The consent service asks for consent (as inside the EEA) until the form was answered; a debug
     /// geography in the request overrides it.
     bool consentRequired = false;
+
+    /// Every request of every format on both networks fills and every show opens (tests and pictures
+    /// that must see each ad).
+    void fillEveryRequest() {
+        for (SimulatedFormatRates* r : {&interstitial, &rewarded, &rewardedInterstitial, &appOpen, &banner,
+                                        &veltInterstitial, &veltRewarded}) {
+            r->fill = 1.0;
+            r->showFailure = 0.0;
+        }
+    }
 };
 
 class SimulatedAdNetwork : public AdBackend {

@@ -30,6 +30,10 @@ class RectLayout : public Component {
     float visualScale = 1.0f;
     float alpha = 1.0f;
     float highlight = 0.0f;
+    /// On a root object: roots are drawn (and take the pointer) in rising order, those of equal order in
+    /// hierarchy order. Full-screen ads and the consent form stand above everything, banners included.
+    int sortingOrder = 0;
+    static constexpr int kAboveEverything = 100;
 
     struct Rect {
         glm::vec2 min{0.0f}, max{0.0f};
