@@ -4,6 +4,9 @@ difference, and the tool that makes the references again (./tool refs).
 Each screen is one run of the game in a 1280 x 720 window, from a fresh data directory, on a copy of the
 content whose simulated ad networks never fill (no banner or app-open ad comes and goes) and whose web
 addresses lead nowhere, with a fixed game step (--fps), so the same frames are drawn on every run. The
+screens named "...-banners" are shot on a copy whose networks fill every request instead, from the splash
+on as a player first meets the game (consent answered, the app-open ad closed), so the banners the screens
+put up are in the picture; one of them on a phone's 2400 x 1080. The
 game writes the screenshot four times smaller (--shrink 4, each 4 x 4 block averaged); both pictures are
 blurred a little more, and a pixel differs when one of its channels is off by more than TOLERANCE. A
 screen fails when more than MAX_DIFFERING of its pixels differ; the run then leaves the screenshot, the
@@ -48,6 +51,14 @@ SCREENS = [
     ("race-desert", LEVELS + ["--click", "playMode6", "--click", "1"], 165),
     ("race-snow", LEVELS + ["--click", "playMode7", "--click", "1"], 165),
 ]
+# Filled banners: (name, arguments, frames, window size). The splash, consent and the app-open ad come
+# first.
+FIRST_START = ["--click", "consentAccept", "--click", "closeAd?", "--click", "CloseReawardPanel"]
+BANNER_SCREENS = [
+    ("main-menu-banners", FIRST_START, 20, (1280, 720)),
+    ("garage-banners-phone", FIRST_START + ["--click", "PlayBtn", "--click", "customizedButton"], 20,
+     (2400, 1080)),
+]
 # The README's screenshots (docs/), full size, from the same screens with more frames where a vehicle
 # should have settled: `./tool refs --docs`. (docs/screenshot-gameplay.png is a mission level being driven,
 # taken with the autopilot as the README's mission section says.)
@@ -59,6 +70,15 @@ DOCS = [
     ("levels-snow", "screenshot-level-panel.png", 10),
     ("drive-desert", "screenshot-drive-desert.png", 45),
     ("race-snow", "screenshot-race-snow.png", 200),
+    ("main-menu-banners", "screenshot-ad-banner.png", 30),
+    ("ad-rewarded", "screenshot-ad-rewarded.png", 170),
+    ("ad-medium-banner", "screenshot-ad-medium-banner.png", 30),
+]
+# Screens for the README only (not compared): the free-coins panel's rewarded video, and the medium banner
+# of a loading screen.
+DOC_SCREENS = [
+    ("ad-rewarded", FIRST_START[:-2] + ["--click", "watchVideo"], 0, None),
+    ("ad-medium-banner", FIRST_START + ["--click", "PlayBtn"], 0, None),
 ]
 
 
@@ -152,6 +172,17 @@ def difference(shot, ref):
     return differing / len(a), picture
 
 
+def filled_content(source, target):
+    """A copy of the content whose ad networks fill every request and whose web addresses lead nowhere."""
+    quiet_content(source, target)
+    path = os.path.join(target, "ads.json")
+    with open(path) as f:
+        ads = json.load(f)
+    ads["simulated"]["fillEveryRequest"] = True
+    with open(path, "w") as f:
+        json.dump(ads, f)
+
+
 def quiet_content(source, target):
     """A copy of the content whose ad networks never fill and whose web addresses lead nowhere."""
     shutil.copytree(source, target)
@@ -185,20 +216,27 @@ class Shooter:
         self.binary, self.tmp = binary, tmp
         self.content = os.path.join(tmp, "content")
         quiet_content(os.path.join(source_dir, "content"), self.content)
+        self.filled = os.path.join(tmp, "content-filled")
+        filled_content(os.path.join(source_dir, "content"), self.filled)
         self.env = dict(env)
         self.env["BACKROAD_CONTENT_DIR"] = self.content
         self.pictures = None
         self.seconds = {}
 
-    def shoot(self, name, args, frames, shrink=SHRINK):
+    def shoot(self, name, args, frames, shrink=SHRINK, size=None, filled=False):
         save = os.path.join(self.tmp, "save-" + name)
         if self.pictures:
             shutil.copytree(self.pictures, os.path.join(save, "pictures"))
         png = os.path.join(self.tmp, name + ".png")
-        cmd = ["xvfb-run", "-a", "-s", f"-screen 0 {WIDTH}x{HEIGHT}x24", self.binary, "--data-dir", save,
-               "--fps", "30", *args, "--frames", str(frames), "--shrink", str(shrink), "--screenshot", png]
+        width, height = size or (WIDTH, HEIGHT)
+        cmd = ["xvfb-run", "-a", "-s", f"-screen 0 {width}x{height}x24", self.binary, "--data-dir", save,
+               "--fps", "30", "--width", str(width), "--height", str(height), *args, "--frames", str(frames),
+               "--shrink", str(shrink), "--screenshot", png]
+        env = dict(self.env)
+        if filled:
+            env["BACKROAD_CONTENT_DIR"] = self.filled
         start = time.monotonic()
-        result = subprocess.run(cmd, capture_output=True, text=True, timeout=240, env=self.env)
+        result = subprocess.run(cmd, capture_output=True, text=True, timeout=240, env=env)
         self.seconds[name] = time.monotonic() - start
         if result.returncode != 0:
             raise RuntimeError(f"{name}: exit code {result.returncode}\n--- stderr\n{result.stderr[-3000:]}")
@@ -213,9 +251,11 @@ def main(argv):
     binary, rest = argv[1], argv[2:]
     update, docs = "--update" in rest, "--docs" in rest
     names = [a for a in rest if a not in ("--update", "--docs")]
-    unknown = [n for n in names if n not in {s[0] for s in SCREENS}]
+    every = [(name, args, frames, None, False) for name, args, frames in SCREENS] + [
+        (name, args, frames, size, True) for name, args, frames, size in BANNER_SCREENS]
+    unknown = [n for n in names if n not in {s[0] for s in every} | {s[0] for s in DOC_SCREENS}]
     if unknown:
-        raise SystemExit(f"no screen named {', '.join(unknown)}; screens: {', '.join(s[0] for s in SCREENS)}")
+        raise SystemExit(f"no screen named {', '.join(unknown)}; screens: {', '.join(s[0] for s in every)}")
     source = os.environ.get("BACKROAD_SOURCE_DIR") or os.path.dirname(os.path.dirname(os.path.dirname(
         os.path.abspath(__file__))))
     refs = os.path.join(source, "tests", "refs")
@@ -232,17 +272,19 @@ def main(argv):
         env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS", ""), f"suppressions={supp}"]))
         shooter = Shooter(binary, source, tmp, env)
         if docs:
-            screens = {s[0]: s[1] for s in SCREENS}
+            screens = {s[0]: s for s in every}
+            screens.update({name: (name, args, 0, size, True) for name, args, _, size in DOC_SCREENS})
             for name, file, frames in DOCS:
                 if not names or name in names:
-                    shutil.copyfile(shooter.shoot(name, screens[name], frames, shrink=1),
+                    _, args, _, size, filled = screens[name]
+                    shutil.copyfile(shooter.shoot(name, args, frames, shrink=1, size=size, filled=filled),
                                     os.path.join(source, "docs", file))
                     print(f"docs/{file}: written ({shooter.seconds[name]:.1f} s)")
             return
-        for name, args, frames in SCREENS:
+        for name, args, frames, size, filled in every:
             if names and name not in names:
                 continue
-            png = shooter.shoot(name, args, frames)
+            png = shooter.shoot(name, args, frames, size=size, filled=filled)
             ref = os.path.join(refs, name + ".png")
             if update:
                 os.makedirs(refs, exist_ok=True)
@@ -274,7 +316,7 @@ def main(argv):
         print(f"{len(shooter.seconds)} screens in {sum(shooter.seconds.values()):.1f} s")
     if update and not names:
         for f in sorted(os.listdir(refs)):
-            if f.endswith(".png") and f[:-4] not in {s[0] for s in SCREENS}:
+            if f.endswith(".png") and f[:-4] not in {s[0] for s in every}:
                 os.remove(os.path.join(refs, f))
                 print(f"{f}: no such screen any more; removed")
     if failures:
