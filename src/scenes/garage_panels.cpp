@@ -230,14 +230,16 @@ Button* buildSpinWheelButton(GameObject* parent) {
 
 void buildSpinWheelPanel(GameObject* parent, Button* opener) {
     const GarageContent& garage = garageContent();
-    GameObject* box = ui::dialogue("spinnerObj", parent, {980.0f, 620.0f});
+    // Wide enough that the right-hand column stands beside the small banners' bands, the wheel left of it;
+    // the column's top and bottom rows keep inside the height the bands leave free.
+    GameObject* box = ui::dialogue("spinnerObj", parent, {1260.0f, 620.0f});
     GameObject* spinner = box->parent();
     auto* demo = spinner->addComponent<DemoWHEELS>();
     demo->spinnerObj = spinner;
-    ui::label("Title", box, at({0.5f, 1.0f}, {0.0f, -40.0f}, {600.0f, 56.0f}), "SPIN THE WHEEL", 40.0f);
+    ui::label("Title", box, at({1.0f, 1.0f}, {-180.0f, -100.0f}, {340.0f, 56.0f}), "SPIN THE WHEEL", 36.0f);
 
     GameObject* wheelObj =
-        ui::widget("prizeWheel", box, at({0.0f, 0.5f}, {280.0f, -20.0f}, {500.0f, 500.0f}));
+        ui::widget("prizeWheel", box, at({0.0f, 0.5f}, {280.0f, -10.0f}, {500.0f, 500.0f}));
     auto* wheel = wheelObj->addComponent<SpinWheel>();
     wheel->prizes = garage.prizes;
     wheel->spinDuration = garage.spinSeconds;
@@ -247,16 +249,16 @@ void buildSpinWheelPanel(GameObject* parent, Button* opener) {
     wheel->tickClip = gameClip(clips::kClick);
     demo->prizeWheel = wheel;
 
-    ui::label("Won", box, at({1.0f, 1.0f}, {-230.0f, -150.0f}, {380.0f, 40.0f}), "Re-spin winnings", 26.0f);
+    ui::label("Won", box, at({1.0f, 1.0f}, {-180.0f, -165.0f}, {340.0f, 40.0f}), "Re-spin winnings", 26.0f);
     demo->rewardText =
-        ui::label("rewardText", box, at({1.0f, 1.0f}, {-230.0f, -205.0f}, {380.0f, 60.0f}), "0", 48.0f);
+        ui::label("rewardText", box, at({1.0f, 1.0f}, {-180.0f, -220.0f}, {340.0f, 60.0f}), "0", 48.0f);
     GameObject* icon =
-        ui::panel("RewardIcon", box, at({1.0f, 1.0f}, {-390.0f, -205.0f}, {46.0f, 46.0f}), ui::colors::bar);
+        ui::panel("RewardIcon", box, at({1.0f, 1.0f}, {-320.0f, -220.0f}, {46.0f, 46.0f}), ui::colors::bar);
     icon->setActive(false);
     demo->RewardIcon = icon;
     // A burst of coins beside the total while a prize shows.
     GameObject* coins =
-        ui::widget("coinsParticles", box, at({1.0f, 1.0f}, {-230.0f, -270.0f}, {380.0f, 50.0f}));
+        ui::widget("coinsParticles", box, at({1.0f, 1.0f}, {-180.0f, -280.0f}, {340.0f, 50.0f}));
     for (int i = 0; i < 7; ++i)
         ui::panel("Coin", coins,
                   at({0.5f, 0.5f}, {-150.0f + 50.0f * static_cast<float>(i), (i % 2) * 12.0f - 6.0f},
@@ -265,16 +267,16 @@ void buildSpinWheelPanel(GameObject* parent, Button* opener) {
     coins->setActive(false);
     demo->coinsParticles = coins;
 
-    Button* spin = ui::button("uiSpinButton", box, at({1.0f, 0.0f}, {-230.0f, 250.0f}, {340.0f, 84.0f}),
+    Button* spin = ui::button("uiSpinButton", box, at({1.0f, 0.0f}, {-180.0f, 262.0f}, {340.0f, 84.0f}),
                               "SPIN FREE", {}, ui::colors::accent);
     demo->uiSpinButton = spin;
     demo->uiSpinButtonText = spin->gameObject()->children().front()->getComponent<Text>();
-    Button* claim = ui::button("claimBtn", box, at({1.0f, 0.0f}, {-230.0f, 150.0f}, {340.0f, 70.0f}), "CLAIM",
+    Button* claim = ui::button("claimBtn", box, at({1.0f, 0.0f}, {-180.0f, 168.0f}, {340.0f, 70.0f}), "CLAIM",
                                {}, ui::colors::chosen);
     ui::bind(claim, demo, &DemoWHEELS::claimBtn);
     demo->claimButton = claim->gameObject();
     Button* noThanks =
-        ui::button("noThanksBtn", box, at({1.0f, 0.0f}, {-230.0f, 60.0f}, {340.0f, 60.0f}), "NO THANKS");
+        ui::button("noThanksBtn", box, at({1.0f, 0.0f}, {-180.0f, 84.0f}, {340.0f, 60.0f}), "NO THANKS");
     ui::bind(noThanks, demo, &DemoWHEELS::spinnerOff);
     demo->noThanksBtn = noThanks->gameObject();
     Button* close = ui::button("spinnerOff", box, at({1.0f, 1.0f}, {-50.0f, -40.0f}, {60.0f, 56.0f}), "X");

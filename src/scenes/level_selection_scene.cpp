@@ -27,15 +27,21 @@ namespace {
 constexpr int kColumns = 5;
 constexpr glm::vec2 kLevelButton{150.0f, 110.0f};
 constexpr float kGap = 20.0f;
+// Between the banners' bands (and under the title) three rows fit: a long list takes more columns.
+constexpr int kMaxRows = 3;
+
+int columnsFor(int count) { return std::max(kColumns, (count + kMaxRows - 1) / kMaxRows); }
 
 // A level button named by its number: child 0 the open marker, child 1 the caption, child 2 the lock
 // icon, as the screen expects. The markers sit clear of the caption.
 Button* levelButton(GameObject* container, int number, int count) {
     const int index = number - 1;
-    const int rows = (count + kColumns - 1) / kColumns;
-    const float col = static_cast<float>(index % kColumns), row = static_cast<float>(index / kColumns);
+    const int columns = columnsFor(count);
+    const int rows = (count + columns - 1) / columns;
+    const float col = static_cast<float>(index % columns), row = static_cast<float>(index / columns);
     const glm::vec2 step = kLevelButton + glm::vec2(kGap);
-    const glm::vec2 offset{(col - (kColumns - 1) / 2.0f) * step.x, ((rows - 1) / 2.0f - row) * step.y};
+    const glm::vec2 offset{(col - static_cast<float>(columns - 1) / 2.0f) * step.x,
+                           (static_cast<float>(rows - 1) / 2.0f - row) * step.y};
     GameObject* g =
         ui::panel(std::to_string(number), container, ui::centred(offset, kLevelButton), ui::colors::button);
     auto* b = g->addComponent<Button>();
@@ -123,10 +129,13 @@ GameObject* buildLevelPanel(LevelSelection* screen, GameObject* root, GameObject
     // The mode's world behind the level buttons, dimmed so they stand out.
     showWorldOf(ui::fullWidget("Picture", panel), p.mode, {0.42f, 0.42f, 0.45f, 1.0f});
     ui::label("Title", panel, ui::at({0.5f, 1.0f}, {0.0f, -140.0f}, {800.0f, 70.0f}), p.title, 52.0f);
-    const int rows = (p.count + kColumns - 1) / kColumns;
-    const glm::vec2 size{kColumns * kLevelButton.x + (kColumns - 1) * kGap,
-                         std::max(rows, 1) * kLevelButton.y + (std::max(rows, 1) - 1) * kGap};
-    GameObject* container = ui::widget(p.container, panel, ui::centred({0.0f, -10.0f}, size));
+    const int columns = columnsFor(p.count);
+    const int rows = std::max((p.count + columns - 1) / columns, 1);
+    const glm::vec2 size{
+        static_cast<float>(columns) * kLevelButton.x + static_cast<float>(columns - 1) * kGap,
+        static_cast<float>(rows) * kLevelButton.y + static_cast<float>(rows - 1) * kGap};
+    // Centred between the bottom banner's band and the title.
+    GameObject* container = ui::widget(p.container, panel, ui::centred({0.0f, -35.0f}, size));
     screen->*p.containerField = container;
     for (int n = 1; n <= p.count; ++n) levelButton(container, n, p.count);
     // Panels lead back to the mode panel through their own button.

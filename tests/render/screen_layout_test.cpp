@@ -293,6 +293,11 @@ const ScreenCase kScreens[] = {
          menu(s);
          s.show("LoadingScreen");
      }},
+    {"SpinWheel",
+     [](ScreenLayout& s) {
+         menu(s);
+         s.press("openSpinner");
+     }},
     {"VehicleSelection", [](ScreenLayout& s) { s.open("PlayerSelection"); }},
     {"NotEnoughCoins",
      [](ScreenLayout& s) {
