@@ -58,15 +58,20 @@
   function flush() {
     if (game() && Module._backroad_flush_saves) Module._backroad_flush_saves();
   }
+  // A phone held upright shows the turn-your-phone screen over the game: the game waits, as when hidden.
+  const upright = matchMedia("(orientation: portrait) and (pointer: coarse)");
+  let started = false;
   function visibility() {
-    const shown = document.visibilityState === "visible";
-    if (game() && Module._backroad_page_shown) Module._backroad_page_shown(shown ? 1 : 0);
+    const visible = document.visibilityState === "visible";
+    const seen = visible && !(started && upright.matches);
+    if (game() && Module._backroad_page_shown) Module._backroad_page_shown(seen ? 1 : 0);
     const ctx = audioContext();
-    if (ctx) (shown ? ctx.resume() : ctx.suspend()).catch(() => {});
-    if (shown) keepAwake();
-    else flush();
+    if (ctx) (seen ? ctx.resume() : ctx.suspend()).catch(() => {});
+    if (visible) keepAwake();
+    if (!seen) flush();
   }
   document.addEventListener("visibilitychange", visibility);
+  upright.addEventListener("change", visibility);
   window.addEventListener("pagehide", flush);
 
   if ("serviceWorker" in navigator && isSecureContext)
@@ -91,7 +96,8 @@
       document.getElementById("turn").classList.add("armed");
       canvas.focus();
       keepAwake();
-      if (document.visibilityState !== "visible") visibility();
+      started = true;
+      visibility();
     },
     onGameFailed: () => {
       status.textContent = "This browser cannot run the game (WebGL 2 is needed).";

@@ -352,10 +352,14 @@ def run(root, shots, bench):
         page.call("Emulation.setDeviceMetricsOverride", **PORTRAIT)
         wait_for("the turn-your-phone screen", lambda: page.eval(
             "getComputedStyle(document.getElementById('turn')).display") == "flex", 5)
+        frames = page.eval("Module._backroad_frames()")
+        time.sleep(1.0)
+        check(page.eval("Module._backroad_frames()") == frames, "the game draws frames behind the turn-your-phone screen")
         if shots:
             with open(os.path.join(shots, "web-portrait.png"), "wb") as f:
                 f.write(page.screenshot())
         page.call("Emulation.setDeviceMetricsOverride", **PHONE)
+        wait_for("frames again once the phone is sideways", lambda: page.eval("Module._backroad_frames()") > frames, 10)
 
         fps = None
         if bench:

@@ -218,6 +218,7 @@ class WebGame {
 std::unique_ptr<WebGame> g_game;
 bool g_savesLoaded = false;
 bool g_failed = false;
+bool g_unseen = false;
 
 void mainLoop() {
     if (g_failed || !g_savesLoaded) return;
@@ -232,6 +233,8 @@ void mainLoop() {
         EM_ASM(if (Module.onGameStarted) Module.onGameStarted(););
         return;
     }
+    // Nobody sees the frame (the page upright behind its turn-your-phone screen): none is drawn.
+    if (g_unseen) return;
     g_game->frame();
 }
 
@@ -257,11 +260,12 @@ EMSCRIPTEN_KEEPALIVE void backroad_saves_loaded(int ok) {
 /// Called by the page when it is hidden or closed: what the game acknowledged goes to IndexedDB now.
 EMSCRIPTEN_KEEPALIVE void backroad_flush_saves() { br::WebGame::syncSaves(); }
 
-/// Called by the page when it is hidden (0) or shows again (1): a hidden page has lost the game's focus,
-/// as a phone app in the background does (time, physics and sound stand until it shows again), and its
-/// saves go to IndexedDB as it hides. (The window's focus events already tell the game it came back.)
+/// Called by the page when the game cannot be seen (0: the page hidden, or the turn-your-phone screen
+/// over it) or shows again (1): unseen, the game has lost its focus, as a phone app in the background
+/// does (time, physics and sound stand until it shows again), draws no frames, and its saves go to
+/// IndexedDB. (The window's focus events already tell the game it came back.)
 EMSCRIPTEN_KEEPALIVE void backroad_page_shown(int shown) {
-    static bool hidden = false;
+    bool& hidden = br::g_unseen;
     if (!br::g_game || (shown != 0) != hidden) return;
     hidden = shown == 0;
     if (hidden) {
