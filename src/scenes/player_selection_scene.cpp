@@ -204,7 +204,8 @@ void buildVehiclePanel(PlayerSelection& sel, GameObject* screen) {
     ui::bind(next, &sel, &PlayerSelection::Next);
     ui.NextBtn = next->gameObject();
 
-    GameObject* stats = ui::panel("StatsPanel", panel, at({0.0f, 0.0f}, {220.0f, 110.0f}, {380.0f, 170.0f}));
+    // Above the bottom banner's band, which would hide the right end of the bars on a 1280 x 720 screen.
+    GameObject* stats = ui::panel("StatsPanel", panel, at({0.0f, 0.0f}, {220.0f, 192.0f}, {380.0f, 170.0f}));
     ui.Speed_Bar = statBar(stats, 0, "SPEED", "Speed_Bar");
     ui.Handling_Bar = statBar(stats, 1, "HANDLING", "Handling_Bar");
     ui.Acceleration_Bar = statBar(stats, 2, "ACCELERATION", "Acceleration_Bar");
