@@ -204,12 +204,37 @@ GameObject* person(const std::string& name, const MaterialPtr& shirt, const Mate
         mesh->sharedMaterial = m;
         return pivot;
     };
-    part("Torso", Primitive::Box, {0.0f, 1.5f, 0.0f}, {0.5f, 0.65f, 0.28f}, shirt);
-    part("Head", Primitive::Sphere, {0.0f, 1.95f, 0.0f}, {0.3f, 0.32f, 0.3f}, skin);
-    GameObject* armL = part("ArmL", Primitive::Box, {-0.33f, 1.48f, 0.0f}, {0.13f, 0.6f, 0.13f}, shirt);
-    GameObject* armR = part("ArmR", Primitive::Box, {0.33f, 1.48f, 0.0f}, {0.13f, 0.6f, 0.13f}, shirt);
-    GameObject* legL = part("LegL", Primitive::Box, {-0.13f, 0.86f, 0.0f}, {0.17f, 0.86f, 0.17f}, trousers);
-    GameObject* legR = part("LegR", Primitive::Box, {0.13f, 0.86f, 0.0f}, {0.17f, 0.86f, 0.17f}, trousers);
+    // Pieces that ride on a limb or the body: placed in its pivot's space.
+    auto extra = [&](const char* n, GameObject* on, Primitive p, glm::vec3 at, glm::vec3 size,
+                     const MaterialPtr& m) {
+        GameObject* g = GameObject::create(n, on);
+        g->transform().setLocalPosition(at);
+        g->transform().setLocalScale(size);
+        auto* mesh = g->addComponent<MeshRenderer>();
+        mesh->primitive = p;
+        mesh->sharedMaterial = m;
+    };
+    auto shoes = material("Shoes", {0.12f, 0.10f, 0.09f});
+    auto cap = material("Cap", {0.15f, 0.30f, 0.55f});
+    GameObject* torso = part("Torso", Primitive::Box, {0.0f, 1.5f, 0.0f}, {0.5f, 0.62f, 0.28f}, shirt);
+    extra("Shoulders", torso, Primitive::Cylinder, {0.0f, -0.04f, 0.0f}, {0.56f, 0.12f, 0.3f}, shirt);
+    extra("Belt", torso, Primitive::Box, {0.0f, -0.62f, 0.0f}, {0.48f, 0.07f, 0.29f}, shoes);
+    extra("Hips", torso, Primitive::Box, {0.0f, -0.7f, 0.0f}, {0.44f, 0.14f, 0.26f}, trousers);
+    extra("Neck", torso, Primitive::Cylinder, {0.0f, 0.06f, 0.0f}, {0.12f, 0.12f, 0.12f}, skin);
+    GameObject* head = part("Head", Primitive::Sphere, {0.0f, 1.97f, 0.0f}, {0.28f, 0.32f, 0.3f}, skin);
+    extra("Cap", head, Primitive::Cylinder, {0.0f, -0.06f, 0.0f}, {0.31f, 0.1f, 0.31f}, cap);
+    extra("CapPeak", head, Primitive::Box, {0.0f, -0.1f, 0.17f}, {0.24f, 0.03f, 0.14f}, cap);
+    extra("Nose", head, Primitive::Sphere, {0.0f, -0.17f, 0.15f}, {0.06f, 0.07f, 0.06f}, skin);
+    GameObject* armL = part("ArmL", Primitive::Cylinder, {-0.33f, 1.48f, 0.0f}, {0.13f, 0.58f, 0.13f}, shirt);
+    GameObject* armR = part("ArmR", Primitive::Cylinder, {0.33f, 1.48f, 0.0f}, {0.13f, 0.58f, 0.13f}, shirt);
+    for (GameObject* arm : {armL, armR})
+        extra("Hand", arm, Primitive::Sphere, {0.0f, -0.62f, 0.0f}, {0.11f, 0.12f, 0.11f}, skin);
+    GameObject* legL =
+        part("LegL", Primitive::Cylinder, {-0.12f, 0.86f, 0.0f}, {0.17f, 0.8f, 0.17f}, trousers);
+    GameObject* legR =
+        part("LegR", Primitive::Cylinder, {0.12f, 0.86f, 0.0f}, {0.17f, 0.8f, 0.17f}, trousers);
+    for (GameObject* leg : {legL, legR})
+        extra("Shoe", leg, Primitive::Box, {0.0f, -0.82f, 0.05f}, {0.16f, 0.09f, 0.28f}, shoes);
 
     auto* anim = root->addComponent<Animator>();
     using Op = AnimatorCondition::Op;
