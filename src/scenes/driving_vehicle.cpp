@@ -8,6 +8,7 @@
 #include "platform/physics/collider.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_emitter.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/ground_effects.h"
 #include "platform/vehicles/vehicle_lights.h"
@@ -82,6 +83,25 @@ void fitLights(GameObject* root, const VehicleFit& fit) {
     }
 }
 
+// The tailpipe under the rear bumper, on the left, pointing back and a little up.
+void fitExhaust(GameObject* root, const VehicleFit& fit) {
+    GameObject* pipe = GameObject::create("Exhaust", root);
+    pipe->transform().setLocalPosition({-0.5f * fit.boundsMax.x, 0.45f, fit.boundsMin.z - 0.05f});
+    pipe->transform().setLocalEulerAngles({-75.0f, 0.0f, 0.0f});
+    auto* e = pipe->addComponent<ParticleEmitter>();
+    e->rate = 0.0f;
+    e->lifetime = 1.2f;
+    e->speed = 1.2f;
+    e->spread = 15.0f;
+    e->startSize = 0.12f;
+    e->endSize = 0.7f;
+    e->acceleration = {0.0f, 0.5f, 0.0f};
+    e->startColor = {0.35f, 0.35f, 0.36f, 0.45f};
+    e->endColor = {0.6f, 0.6f, 0.62f, 0.0f};
+    e->maxParticles = 40;
+    root->addComponent<ExhaustPuffs>()->emitter = e;
+}
+
 }  // namespace
 
 void applyVehicleStats(CarController& car, const VehicleEntry& vehicle) {
@@ -115,7 +135,10 @@ AssembledVehicle assembleVehicle(size_t index, const glm::vec3& ground, float ya
         applyVehicleStats(*out.car, content.vehicles[stats]);
     }
     if (parts.groundEffects && out.car) out.root->addComponent<GroundEffects>();
-    if (out.car) fitLights(out.root, out.fit);
+    if (out.car) {
+        fitLights(out.root, out.fit);
+        fitExhaust(out.root, out.fit);
+    }
     if (parts.hitch) fitHitch(out.root, out.fit.hitch);
     if (parts.engineSound) out.sound = fitEngineSound(out.root);
     return out;

@@ -15,6 +15,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/render/particle_emitter.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/vehicle_lights.h"
 #include "platform/vehicles/wheel_controller.h"
@@ -157,8 +158,9 @@ TEST_F(AssembledVehicles, EveryModelCarriesItsLoadInItsOwnBed) {
 }
 
 // The model moves as the physics says: the wheels turn as fast as the ground goes by, the front ones
-// steer, and the brake and reversing lights light when the truck brakes and backs up.
-TEST_F(AssembledVehicles, WheelsTurnWithTheGroundFrontWheelsSteerAndTheLampsLight) {
+// steer, the exhaust puffs with the throttle, and the brake and reversing lights light when the truck
+// brakes and backs up.
+TEST_F(AssembledVehicles, WheelsTurnFrontWheelsSteerTheExhaustPuffsAndTheLampsLight) {
     GameObject* ground = GameObject::create("Ground");
     ground->transform().setPosition({0.0f, -0.5f, 0.0f});
     ground->addComponent<BoxCollider>()->setSize({400.0f, 1.0f, 400.0f});
@@ -169,8 +171,13 @@ TEST_F(AssembledVehicles, WheelsTurnWithTheGroundFrontWheelsSteerAndTheLampsLigh
     ASSERT_FALSE(lights->reverseLamps.empty());
     seconds(1.0);
     EXPECT_EQ(lights->brakeLamps[0]->color().r, lights->brakeOff.r);
+    auto* exhaust = v.root->getComponent<ExhaustPuffs>();
+    ASSERT_NE(exhaust, nullptr);
+    ASSERT_NE(exhaust->emitter.get(), nullptr);
+    EXPECT_FLOAT_EQ(exhaust->emitter->rate, exhaust->idleRate) << "a puff now and then at idle";
     v.car->throttleInput = 0.5f;
     seconds(2.0);
+    EXPECT_GT(exhaust->emitter->rate, 3.0f * exhaust->idleRate) << "puffing with the throttle";
     // Spin of the rear wheel's visual over a tenth of a second against the ground's speed under it.
     Transform* rear = v.root->transform().find("WheelRLVisual");
     WheelController* rearWheel =

@@ -1,7 +1,10 @@
 #include "platform/vehicles/vehicle_lights.h"
 
+#include <algorithm>
+
 #include "platform/core/game_object.h"
 #include "platform/render/material.h"
+#include "platform/render/particle_emitter.h"
 #include "platform/vehicles/car_controller.h"
 
 namespace br {
@@ -27,6 +30,17 @@ void VehicleLights::paint() {
         if (m) m->setColor(braking_ ? brakeOn : brakeOff);
     for (const auto& m : reverseLamps)
         if (m) m->setColor(reversing_ ? reverseOn : reverseOff);
+}
+
+void ExhaustPuffs::update() {
+    ParticleEmitter* e = emitter.get();
+    const CarController* car = getComponent<CarController>();
+    if (!e || !car) return;
+    const bool running = car->enabled() && !car->garageMode;
+    const float throttle = running ? std::clamp(car->throttleInput, 0.0f, 1.0f) : 0.0f;
+    const float revs =
+        std::clamp(car->engineRpm() / std::max(1.0f, car->drivetrain.engine.redlineRpm), 0.0f, 1.0f);
+    e->rate = running ? idleRate + (fullRate - idleRate) * throttle * (0.4f + 0.6f * revs) : 0.0f;
 }
 
 }  // namespace br

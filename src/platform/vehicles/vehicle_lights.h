@@ -8,6 +8,7 @@
 
 #include "platform/core/color.h"
 #include "platform/core/component.h"
+#include "platform/core/object.h"
 
 namespace br {
 
@@ -33,6 +34,20 @@ class VehicleLights : public Component {
     bool braking_ = false;
     bool reversing_ = false;
     void paint();
+};
+
+class ParticleEmitter;
+
+/// The exhaust: a grey puff now and then at idle, a stream of them with the throttle open and the engine
+/// working (`emitter` sits at the tailpipe, its up axis pointing out of it).
+class ExhaustPuffs : public Component {
+  public:
+    Handle<ParticleEmitter> emitter;
+    /// Puffs per second at idle and at full throttle and revs.
+    float idleRate = 2.0f;
+    float fullRate = 30.0f;
+
+    void update() override;
 };
 
 }  // namespace br
