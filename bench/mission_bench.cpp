@@ -71,10 +71,10 @@ BENCHMARK(BM_mission_frame_with_cargo)->Unit(benchmark::kMicrosecond)->Iteration
 // (argument 0): the effects' cost is the difference.
 void BM_mission_frame_on_sand(benchmark::State& state) {
     const bool effects = state.range(0) != 0;
-    Application::setQualityLevel(5);
     RuntimeOptions o;
     o.store = std::make_unique<MemoryPrefStore>();
     Runtime rt(std::move(o));
+    Application::setQualityLevel(5);
     registerScenes(rt.scenes());
     SaveData::Instance().setModeID(modes::kThird);  // the free start in the desert
     rt.prefs().setInt(keys::mode.name, modes::modeKeyValue(modes::kThird));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
 
 namespace br {
 
@@ -22,9 +23,20 @@ glm::vec3 clearView(const glm::vec3& focus, const glm::vec3& wanted, float radiu
     PhysicsWorld& world = PhysicsWorld::get();
     float free = length + radius;
     for (const glm::vec3& o : offsets) {
-        RaycastHit hit;
-        if (world.raycast(focus + o, dir, length + radius, hit, TriggerQuery::Ignore, ignore))
-            free = std::min(free, hit.distance);
+        // Loose bodies (a load, a cone, a trailer) do not block the view: look on past them.
+        float from = 0.0f;
+        for (int tries = 0; tries < 4 && from < free; ++tries) {
+            RaycastHit hit;
+            if (!world.raycast(focus + o + dir * from, dir, length + radius - from, hit, TriggerQuery::Ignore,
+                               ignore))
+                break;
+            if (const Rigidbody* body = hit.rigidbody(); body && !body->isKinematic()) {
+                from += hit.distance + 0.05f;
+                continue;
+            }
+            free = std::min(free, from + hit.distance);
+            break;
+        }
     }
     const float reach = std::clamp(free - radius, std::min(closest, length), length);
     return focus + dir * reach;

@@ -9,7 +9,8 @@ namespace br {
 class Rigidbody;
 
 /// The camera's place: `wanted` when the way from `focus` to it is clear by `radius` metres, else pulled
-/// in towards `focus` to just before the first solid thing in the way (a sphere cast, approximated by five
+/// in towards `focus` to just before the first fixed solid thing in the way (loose bodies, which move, are
+/// looked past) (a sphere cast, approximated by five
 /// rays: the centre and four round it). The colliders of `ignore` (the one being looked at, whose
 /// inside the focus may be) do not count. Never nearer the focus than `closest` metres.
 glm::vec3 clearView(const glm::vec3& focus, const glm::vec3& wanted, float radius,

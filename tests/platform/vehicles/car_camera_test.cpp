@@ -1,6 +1,8 @@
 // The follow camera: behind and above the vehicle, finding it by itself, and still once disabled.
 #include <gtest/gtest.h>
 
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/vehicles/car_camera.h"
 #include "support/world.h"
 #include "vehicle_helpers.h"
@@ -47,6 +49,18 @@ TEST_F(CarCameras, ComesInFrontOfAWallBehindTheCar) {
     seconds(3.0);
     EXPECT_NEAR(cam->transform().position().z, car->transform().position().z - cam->distance, 0.2f)
         << "back in its place once the way is clear";
+}
+
+// A load in the bed, a cone or a trailer moves: the camera looks past loose bodies rather than come in
+// to them (and into the truck that carries them).
+TEST_F(CarCameras, LooksPastALooseBodyBehindTheCar) {
+    GameObject* crate = GameObject::create("Crate");
+    crate->transform().setPosition({0.0f, 2.0f, -3.0f});
+    crate->addComponent<BoxCollider>()->setSize(glm::vec3(1.5f));
+    crate->addComponent<Rigidbody>()->setMass(25.0f);
+    frames(1);
+    seconds(1.0);
+    EXPECT_NEAR(cam->transform().position().z, car->transform().position().z - cam->distance, 0.2f);
 }
 
 TEST_F(CarCameras, FollowsTheCarAsItDrives) {
