@@ -102,6 +102,23 @@ void fitExhaust(GameObject* root, const VehicleFit& fit) {
     root->addComponent<ExhaustPuffs>()->emitter = e;
 }
 
+// What a far vehicle leaves out: the tread blocks, the drawn springs, axle and shaft, the lamps.
+void fitLod(GameObject* root) {
+    auto* lod = root->addComponent<VehicleLod>();
+    std::vector<GameObject*> open{root};
+    while (!open.empty()) {
+        GameObject* g = open.back();
+        open.pop_back();
+        const std::string& n = g->name();
+        if (n == "Tread" || n.rfind("Spring", 0) == 0 || n == "RearAxle" || n == "DriveShaft" ||
+            n == "ReverseLight" || n == "Headlight") {
+            lod->details.emplace_back(g);
+            continue;
+        }
+        for (const auto& c : g->children()) open.push_back(c.get());
+    }
+}
+
 }  // namespace
 
 void applyVehicleStats(CarController& car, const VehicleEntry& vehicle) {
@@ -138,6 +155,7 @@ AssembledVehicle assembleVehicle(size_t index, const glm::vec3& ground, float ya
     if (out.car) {
         fitLights(out.root, out.fit);
         fitExhaust(out.root, out.fit);
+        fitLod(out.root);
     }
     if (parts.hitch) fitHitch(out.root, out.fit.hitch);
     if (parts.engineSound) out.sound = fitEngineSound(out.root);

@@ -13,6 +13,7 @@
 #include "platform/core/game_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_emitter.h"
@@ -210,6 +211,37 @@ TEST_F(AssembledVehicles, WheelsTurnFrontWheelsSteerTheExhaustPuffsAndTheLampsLi
     EXPECT_LT(v.car->forwardSpeed(), -0.5f);
     EXPECT_TRUE(lights->reversing());
     EXPECT_EQ(lights->reverseLamps[0]->color().r, lights->reverseOn.r);
+}
+
+// Far from the camera a vehicle leaves out its small parts; near it, they are back.
+TEST_F(AssembledVehicles, AFarVehicleLeavesOutItsSmallParts) {
+    GameObject* ground = GameObject::create("Ground");
+    ground->transform().setPosition({0.0f, -0.5f, 0.0f});
+    ground->addComponent<BoxCollider>()->setSize({400.0f, 1.0f, 400.0f});
+    const AssembledVehicle v = assembleVehicle(0, glm::vec3(0.0f), 0.0f);
+    GameObject* cam = GameObject::create("Camera");
+    cam->addComponent<Camera>();
+    cam->transform().setPosition({0.0f, 3.0f, -10.0f});
+    auto* lod = v.root->getComponent<VehicleLod>();
+    ASSERT_NE(lod, nullptr);
+    ASSERT_GT(lod->details.size(), 8u);
+    frames(2);
+    auto shown = [&] {
+        int n = 0;
+        for (const auto& h : lod->details) n += h.get() && h->activeSelf();
+        return n;
+    };
+    EXPECT_EQ(shown(), static_cast<int>(lod->details.size()));
+    EXPECT_TRUE(v.root->transform().find("Body")->gameObject()->activeInHierarchy());
+    cam->transform().setPosition({0.0f, 3.0f, -150.0f});
+    frames(2);
+    EXPECT_TRUE(lod->far());
+    EXPECT_EQ(shown(), 0);
+    EXPECT_TRUE(v.root->transform().find("Body")->gameObject()->activeInHierarchy())
+        << "the body still shows";
+    cam->transform().setPosition({0.0f, 3.0f, -10.0f});
+    frames(2);
+    EXPECT_EQ(shown(), static_cast<int>(lod->details.size()));
 }
 
 }  // namespace

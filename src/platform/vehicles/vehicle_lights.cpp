@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/game_object.h"
+#include "platform/render/camera.h"
 #include "platform/render/material.h"
 #include "platform/render/particle_emitter.h"
 #include "platform/vehicles/car_controller.h"
@@ -30,6 +31,16 @@ void VehicleLights::paint() {
         if (m) m->setColor(braking_ ? brakeOn : brakeOff);
     for (const auto& m : reverseLamps)
         if (m) m->setColor(reversing_ ? reverseOn : reverseOff);
+}
+
+void VehicleLod::lateUpdate() {
+    const Camera* cam = Camera::main();
+    if (!cam) return;
+    const bool far = glm::distance(cam->transform().position(), transform().position()) > farDistance;
+    if (far == far_) return;
+    far_ = far;
+    for (const Handle<GameObject>& h : details)
+        if (GameObject* g = h.get()) g->setActive(!far);
 }
 
 void ExhaustPuffs::update() {

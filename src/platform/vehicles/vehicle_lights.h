@@ -37,6 +37,21 @@ class VehicleLights : public Component {
 };
 
 class ParticleEmitter;
+class GameObject;
+
+/// A far level of detail: beyond `farDistance` metres from the main camera the small parts of a vehicle
+/// (tread blocks, springs, axle and shaft, lamps: `details`) are hidden, which a few pixels would not show.
+class VehicleLod : public Component {
+  public:
+    std::vector<Handle<GameObject>> details;
+    float farDistance = 70.0f;
+
+    bool far() const { return far_; }
+    void lateUpdate() override;
+
+  private:
+    bool far_ = false;
+};
 
 /// The exhaust: a grey puff now and then at idle, a stream of them with the throttle open and the engine
 /// working (`emitter` sits at the tailpipe, its up axis pointing out of it).
