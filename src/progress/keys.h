@@ -57,6 +57,8 @@ inline constexpr TextPref qualityLevel{"QualityLevel", "High"};
 inline constexpr FloatPref masterVolume{"MasterVolume", 1.0f};
 /// Index of the active gameplay camera.
 inline constexpr IntPref cam{"CAM", 0};
+/// The minimap: 0 turns with the player (its heading up), 1 keeps north up. Tapping the map switches.
+inline constexpr IntPref miniMapNorthUp{"MiniMapNorthUp", 0};
 
 // Garage camera. The angles have no fixed default: the camera passes its configured angles.
 inline constexpr std::string_view orbitX = "XAIX";

@@ -14,7 +14,7 @@
 namespace br {
 namespace {
 
-// Along the course faster than this (m/s) counts as driving one way or the other; slower holds.
+// Faster than this (m/s) counts as driving; slower holds the warning as it is.
 constexpr float kMoving = 1.5f;
 
 }  // namespace
@@ -68,23 +68,28 @@ void RaceGuide::steerWarning(const RaceStatistics& p, float dt) {
     const glm::vec3 at = p.transform().position();
     glm::vec3 velocity{0.0f};
     if (const auto* rb = p.getComponent<Rigidbody>()) velocity = rb->velocity();
-    float towards = 0.0f;
+    glm::vec3 nose = p.transform().forward();
+    nose.y = 0.0f;
+    nose = glm::length(nose) > 1e-3f ? glm::normalize(nose) : glm::vec3(0.0f, 0.0f, 1.0f);
+    // The way to the next checkpoint where the car is.
+    glm::vec3 way{0.0f};
     if (m && !m->course.empty()) {
         const CourseLine& c = m->course;
         const float s = c.along(at);
         const float goal = c.along(m->checkpoints[static_cast<size_t>(p.nextCheckpoint)].position);
         // On an open course a car past its checkpoint (it went round it) gets to it by going back.
-        const float way = c.loop() || c.ahead(s, goal) >= 0.0f ? 1.0f : -1.0f;
-        towards = way * glm::dot(velocity, c.directionAt(s));
+        way = c.directionAt(s) * (c.loop() || c.ahead(s, goal) >= 0.0f ? 1.0f : -1.0f);
     } else if (const std::optional<glm::vec3> goal = nextCheckpoint()) {
-        glm::vec3 to = *goal - at;
-        to.y = 0.0f;
-        if (glm::length(to) > 1e-3f) towards = glm::dot(velocity, glm::normalize(to));
+        const glm::vec3 to{goal->x - at.x, 0.0f, goal->z - at.z};
+        if (glm::length(to) > 1e-3f) way = glm::normalize(to);
     }
-    if (towards > kMoving) {
+    // Driving the wrong way: the nose turned away from the way on and the car going where it points. A
+    // car rolling back with its nose the right way is not lost; one turned round again is not either.
+    const float facing = glm::dot(nose, way);
+    if (facing > 0.3f) {
         away_ = 0.0f;
         warning_ = false;
-    } else if (towards < -kMoving) {
+    } else if (facing < 0.0f && glm::dot(velocity, nose) > kMoving && glm::dot(velocity, way) < -kMoving) {
         away_ += dt;
         if (away_ >= wrongWaySeconds) warning_ = true;
     }

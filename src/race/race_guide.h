@@ -2,7 +2,7 @@
 // What leads the player round a race: the route line along the course from the car to its next
 // checkpoint, the arrow over the car that points at that checkpoint, the next gate lit up in its own
 // colour while the ones after it keep theirs, and a wrong-way warning once the car has been driving away
-// from its next checkpoint for `wrongWaySeconds`, gone as soon as it heads the right way again. It also
+// from its next checkpoint (nose first) for `wrongWaySeconds`, gone as soon as it is turned back. It also
 // knows where the car goes back to on the reset button: the last checkpoint passed (the grid before the
 // first), facing on along the course.
 

@@ -225,7 +225,18 @@ unsigned WidgetPainter::textureFor(const std::shared_ptr<const Texture>& texture
         texture->rgba.size() < static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4)
         return 0;
     auto it = uploads_.find(texture->id);
-    if (it != uploads_.end()) return it->second.name;
+    if (it != uploads_.end()) {
+        if (it->second.revision != texture->revision) {
+            // Repainted in place (a map that follows the player): the same size, new pixels.
+            glBindTexture(GL_TEXTURE_2D, it->second.name);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, GL_RGBA,
+                            GL_UNSIGNED_BYTE, texture->rgba.data());
+            glBindTexture(GL_TEXTURE_2D, 0);
+            it->second.revision = texture->revision;
+        }
+        return it->second.name;
+    }
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -237,7 +248,7 @@ unsigned WidgetPainter::textureFor(const std::shared_ptr<const Texture>& texture
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  texture->rgba.data());
     glBindTexture(GL_TEXTURE_2D, 0);
-    uploads_[texture->id] = {name, texture};
+    uploads_[texture->id] = {name, texture, texture->revision};
     return name;
 }
 

@@ -43,6 +43,7 @@ class WidgetPainter {
     struct Upload {
         unsigned name = 0;
         std::weak_ptr<const Texture> source;
+        std::uint64_t revision = 0;
     };
     mutable std::unordered_map<std::uint64_t, Upload> uploads_;
 

@@ -21,6 +21,7 @@
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/input.h"
+#include "platform/ui/mini_map.h"
 #include "platform/vehicles/car_camera.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/car_input.h"
@@ -30,10 +31,12 @@
 #include "platform/vehicles/vehicle_builder.h"
 #include "platform/vehicles/vehicle_tuning.h"
 #include "platform/world/world.h"
+#include "platform/world/world_map.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "scenes/drive_hud.h"
 #include "scenes/driving_vehicle.h"
+#include "scenes/mini_map_hud.h"
 #include "scenes/touch_controls.h"
 #include "scenes/ui_helpers.h"
 #include "scenes/vehicle_addons.h"
@@ -158,7 +161,8 @@ void buildControls(CarInput& input, GameObject* hud) {
     buildTouchControls(ui::fullWidget("MobileControls", hud), &input);
 }
 
-void buildHud(FreeDriveLevel& level, FreeDriveScene scene, CarInput* input) {
+void buildHud(FreeDriveLevel& level, FreeDriveScene scene, CarInput* input,
+              std::shared_ptr<const WorldMap> map) {
     constexpr Color kShade{0.0f, 0.0f, 0.0f, 0.45f};
     GameObject* hud = ui::fullWidget("HUD", nullptr);
 
@@ -191,6 +195,9 @@ void buildHud(FreeDriveLevel& level, FreeDriveScene scene, CarInput* input) {
 
     buildDriveHud(hud, level.car.get());
     if (input) buildControls(*input, hud);
+    // Under the level's caption.
+    MiniMap* mini = buildMiniMap(hud, 80.0f, std::move(map));
+    if (CarController* car = level.car.get()) mini->player = car->gameObject();
     GameObject* pause = ui::dialogue("PausePanel", hud, {420.0f, 300.0f});
     ui::label("PauseTitle", pause, at({0.5f, 1.0f}, {0.0f, -50.0f}, {380.0f, 60.0f}), "Paused", 40.0f);
     ui::bind(ui::button("ResumeBtn", pause, at({0.5f, 0.5f}, {0.0f, -10.0f}, {300.0f, 64.0f}), "Resume"),
@@ -388,7 +395,7 @@ void buildFreeDriveLevel(FreeDriveScene scene) {
     level->engineSound = engine;
     level->raceMusic = scene == FreeDriveScene::Racing;
     level->usesUpTry = scene == FreeDriveScene::Gameplay;
-    buildHud(*level, scene, player->getComponent<CarInput>());
+    buildHud(*level, scene, player->getComponent<CarInput>(), miniMapOf(world));
 }
 
 }  // namespace br

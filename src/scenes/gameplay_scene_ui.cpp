@@ -2,6 +2,7 @@
 // and driving, the enter-truck button, the fade, the result, pause and soft-failure panels.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <type_traits>
 
 #include "ads/ad_placements.h"
@@ -9,13 +10,16 @@
 #include "ads/rewarded_ask.h"
 #include "frontend/scenes.h"
 #include "missions/game_controller.h"
+#include "missions/map_line.h"
 #include "missions/mission_glue.h"
 #include "missions/mission_scripts.h"
 #include "missions/mission_triggers.h"
 #include "platform/character/foot_controller.h"
 #include "platform/core/game_object.h"
 #include "platform/core/time.h"
+#include "platform/render/line_renderer.h"
 #include "platform/ui/input.h"
+#include "platform/ui/mini_map.h"
 #include "platform/ui/motion.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/car_input.h"
@@ -24,6 +28,7 @@
 #include "progress/save_data.h"
 #include "scenes/drive_hud.h"
 #include "scenes/gameplay_scene_parts.h"
+#include "scenes/mini_map_hud.h"
 #include "scenes/touch_controls.h"
 #include "scenes/ui_helpers.h"
 
@@ -108,6 +113,39 @@ GameObject* banner(const char* name, GameObject* parent, const char* text, Color
     ui::label("Text", g, at({0.5f, 0.5f}, {0.0f, 0.0f}, {620.0f, 100.0f}), text, 56.0f);
     g->setActive(false);
     return g;
+}
+
+/// Keeps the minimap on whoever the player is (on foot, then the truck) and on the route line.
+class MissionMap : public Component {
+  public:
+    Handle<MiniMap> map;
+    Handle<TruckEntry> entry;
+    Handle<GameObject> truck, character;
+
+    void update() override {
+        MiniMap* m = map.get();
+        if (!m) return;
+        const TruckEntry* e = entry.get();
+        m->player = e && e->inTruck() ? truck : character;
+        const MapLine* line = MapLine::instance();
+        m->route = line ? line->getComponent<LineRenderer>() : nullptr;
+    }
+};
+
+void buildMap(Build& b, GameObject* hud, GameObject* truck) {
+    // Under the objective, or under the fuel gauge in free driving.
+    MiniMap* map = buildMiniMap(hud, b.freeDriving ? 80.0f : 142.0f, miniMapOf(b.terrain));
+    map->goal = [] {
+        const MapLine* line = MapLine::instance();
+        const GameObject* goal = line ? line->target.get() : nullptr;
+        return goal ? std::optional<glm::vec3>(goal->transform().position()) : std::nullopt;
+    };
+    auto* feed = GameObject::create("MissionMap")->addComponent<MissionMap>();
+    feed->map = map;
+    feed->entry = b.entry;
+    feed->truck = truck;
+    feed->character = b.character;
+    map->player = b.freeDriving ? truck : b.character;
 }
 
 }  // namespace
@@ -195,6 +233,7 @@ void buildScreens(Build& b) {
     hint->setActive(false);
     lm.goToTheTruck = hint;
     entry->goToTheTruck = hint;
+    buildMap(b, hud, chosen);
 
     // The call: the first panel accepts through the level manager, the second (after a decline) through
     // the controller, which reloads the level straight into the call.

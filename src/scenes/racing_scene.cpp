@@ -33,6 +33,7 @@
 #include "platform/vehicles/vehicle_builder.h"
 #include "platform/vehicles/wheel_controller.h"
 #include "platform/world/world.h"
+#include "platform/world/world_map.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "race/game_manager_race.h"
@@ -40,6 +41,7 @@
 #include "race/race_hud.h"
 #include "scenes/driving_vehicle.h"
 #include "scenes/free_drive_level.h"
+#include "scenes/mini_map_hud.h"
 #include "scenes/race_content.h"
 #include "scenes/race_route.h"
 #include "scenes/racing_scene_hud.h"
@@ -483,6 +485,7 @@ void buildRacingScene(Scene& /*scene*/) {
     std::string title = "Race";
     int reward = 0;
     RaceGuide* guide = nullptr;
+    std::shared_ptr<const WorldMap> mapPicture;
     if (played) {
         title = std::string(look.title) + " " + std::to_string(current + 1) + " - " + played->name;
         reward = played->coinReward;
@@ -524,6 +527,7 @@ void buildRacingScene(Scene& /*scene*/) {
             sun->transform().setEulerAngles({50.0f, -30.0f, 0.0f});
             sun->addComponent<Light>();
         }
+        mapPicture = miniMapOf(world);
         std::vector<Handle<GameObject>> gates = buildGates(playedObject, *race, route, played->halfWidth);
         race->laps = route.loop ? played->laps : 1;
         race->course = CourseLine(route.line, route.loop);
@@ -618,9 +622,9 @@ void buildRacingScene(Scene& /*scene*/) {
     hud->bindRace();
     const float volume =
         Runtime::current().prefs().getFloat(keys::masterVolume.name, keys::masterVolume.fallback);
-    GameObject* hudRoot =
-        buildRaceHud(*hud, *manager,
-                     {title, reward, std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f, guide});
+    GameObject* hudRoot = buildRaceHud(
+        *hud, *manager,
+        {title, reward, std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f, guide, mapPicture});
     if (played) buildCameraViews(cam, hudRoot, kRaceViewButton);
 }
 

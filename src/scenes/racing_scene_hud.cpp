@@ -5,6 +5,9 @@
 #include "ads/ad_placements.h"
 #include "frontend/scenes.h"
 #include "platform/core/game_object.h"
+#include "platform/racing/race_manager.h"
+#include "platform/racing/race_statistics.h"
+#include "platform/ui/mini_map.h"
 #include "platform/ui/widgets.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/car_input.h"
@@ -13,6 +16,7 @@
 #include "race/race_guide.h"
 #include "race/race_hud.h"
 #include "scenes/drive_hud.h"
+#include "scenes/mini_map_hud.h"
 #include "scenes/touch_controls.h"
 #include "scenes/ui_helpers.h"
 
@@ -114,6 +118,18 @@ GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudDe
         ui::label("WrongWayText", warning, centred({0.0f, 0.0f}, {400.0f, 64.0f}), "WRONG WAY", 44.0f);
         warning->setActive(false);
         desc.guide->wrongWay = warning;
+
+        // Under the position, lap and checkpoint readouts.
+        MiniMap* map = buildMiniMap(root, 212.0f, desc.map);
+        if (car) map->player = car->gameObject();
+        map->route = desc.guide->line;
+        map->goal = [g = Handle<RaceGuide>(desc.guide)] {
+            const RaceGuide* live = g.get();
+            return live ? live->nextCheckpoint() : std::nullopt;
+        };
+        if (const RaceManager* race = hud.race.get())
+            for (const auto& r : race->racers)
+                if (RaceStatistics* s = r.get(); s && !s->isPlayer) map->others.emplace_back(s->gameObject());
     }
 
     hud.speedText =

@@ -36,12 +36,33 @@ GameObject* control(GameObject* parent, const Control& c, float scale) {
     return g;
 }
 
+constexpr glm::vec2 kLeft{0.0f, 0.0f}, kRight{1.0f, 0.0f};
+// The steering of the two schemes that show any (reference pixels at size 1).
+constexpr Control kLeftButton{"leftButton", kLeft, {90.0f, 100.0f}, {140.0f, 140.0f}, "arrow_left",
+                              {1, 1, 1, 1}, true};
+constexpr Control kRightButton{"rightButton", kLeft, {250.0f, 100.0f}, {140.0f, 140.0f}, "arrow",
+                               {1, 1, 1, 1},  true};
+constexpr Control kWheel{"steeringWheel", kLeft, {170.0f, 150.0f}, {240.0f, 240.0f}, "steering_wheel",
+                         {1, 1, 1, 1},    true};
+
 }  // namespace
+
+float steeringControlsTop() {
+    const float scale = touch::size();
+    auto top = [scale](const Control& c) { return (c.offset.y + 0.5f * c.size.y) * scale; };
+    switch (MobileControllerSetting::current()) {
+        case MobileController::TouchScreen:
+            return top(kLeftButton);
+        case MobileController::SteeringWheel:
+            return top(kWheel);
+        default:
+            return 0.0f;
+    }
+}
 
 TouchControls buildTouchControls(GameObject* controls, CarInput* input, bool horn) {
     const float scale = touch::size();
     if (auto* l = controls->getComponent<RectLayout>()) l->alpha = touch::opacity();
-    constexpr glm::vec2 kLeft{0.0f, 0.0f}, kRight{1.0f, 0.0f};
     const Color white = Color::white();
     const Color go{0.62f, 1.0f, 0.62f, 1.0f}, stop{1.0f, 0.62f, 0.58f, 1.0f}, amber{1.0f, 0.82f, 0.35f, 1.0f};
     TouchControls c;
@@ -55,13 +76,9 @@ TouchControls buildTouchControls(GameObject* controls, CarInput* input, bool hor
     if (horn)
         c.horn = control(controls,
                          {"hornBtn", kRight, {-90.0f, 275.0f}, {100.0f, 100.0f}, "horn", white, true}, scale);
-    c.left = control(
-        controls, {"leftButton", kLeft, {90.0f, 100.0f}, {140.0f, 140.0f}, "arrow_left", white, true}, scale);
-    c.right = control(
-        controls, {"rightButton", kLeft, {250.0f, 100.0f}, {140.0f, 140.0f}, "arrow", white, true}, scale);
-    c.wheel = control(
-        controls, {"steeringWheel", kLeft, {170.0f, 150.0f}, {240.0f, 240.0f}, "steering_wheel", white, true},
-        scale);
+    c.left = control(controls, kLeftButton, scale);
+    c.right = control(controls, kRightButton, scale);
+    c.wheel = control(controls, kWheel, scale);
     const MobileController scheme = MobileControllerSetting::current();
     c.left->setActive(scheme == MobileController::TouchScreen);
     c.right->setActive(scheme == MobileController::TouchScreen);

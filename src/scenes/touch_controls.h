@@ -29,4 +29,8 @@ struct TouchControls {
 /// chosen start hidden; the car input keeps them in step with the setting afterwards.
 TouchControls buildTouchControls(GameObject* controls, CarInput* input, bool horn = false);
 
+/// How far up from the bottom of the screen (reference pixels) the steering of the chosen scheme reaches
+/// at the chosen size: what a widget on the left must keep above. 0 for tilt, which shows none.
+float steeringControlsTop();
+
 }  // namespace br

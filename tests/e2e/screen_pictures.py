@@ -73,12 +73,16 @@ DOCS = [
     ("main-menu-banners", "screenshot-ad-banner.png", 30),
     ("ad-rewarded", "screenshot-ad-rewarded.png", 170),
     ("ad-medium-banner", "screenshot-ad-medium-banner.png", 30),
+    ("race-racetrack", "screenshot-race-guidance.png", 420),
+    ("mission-map", "screenshot-mission-map.png", 690),
 ]
-# Screens for the README only (not compared): the free-coins panel's rewarded video, and the medium banner
-# of a loading screen.
+# Screens for the README only (not compared): the free-coins panel's rewarded video, the medium banner
+# of a loading screen, and a mission level driven by the autopilot with its map.
 DOC_SCREENS = [
     ("ad-rewarded", FIRST_START[:-2] + ["--click", "watchVideo"], 0, None),
     ("ad-medium-banner", FIRST_START + ["--click", "PlayBtn"], 0, None),
+    ("mission-map", ["--scene", "Gameplay", "--click", "acceptCall", "--click", "gamePause", "--click", "autoDrive"],
+     0, None),
 ]
 
 

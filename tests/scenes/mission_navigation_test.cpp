@@ -17,11 +17,15 @@
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
 #include "platform/ui/input.h"
+#include "platform/ui/mini_map.h"
 #include "platform/ui/widgets.h"
 #include "platform/vehicles/car_camera.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/vehicle_builder.h"
+#include "platform/world/water.h"
+#include "platform/world/world.h"
+#include "platform/world/world_map.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "scenes/build_list.h"
@@ -286,6 +290,102 @@ TEST_F(MissionWays, TheViewButtonCyclesTheCamerasAndTheEngineNoteFollowsTheTruck
     EXPECT_GT(std::abs(car->carRpm()), 1.0f);
     EXPECT_FLOAT_EQ(engine->engineRpm, sound->engineRpmFor(car->carRpm()));
     EXPECT_GT(engine->engineRpm, sound->idle) << "the note did not rise";
+}
+
+// The minimap's picture against the world: roads, tracks and water where the world has them, plain
+// ground elsewhere; the player's marker turns with the truck when north is up, the map turns when not.
+TEST_F(MissionWays, TheMiniMapShowsTheWorldsRoadsAndWaterAndTurnsWithTheTruck) {
+    GameObject* truck = drive(0);
+    ASSERT_NE(truck, nullptr);
+    auto* map = find("MiniMap")->getComponent<MiniMap>();
+    frames(1);
+    EXPECT_EQ(map->player.get(), truck) << "it follows the player, in the truck now";
+    const br::World* world = br::World::current();
+    ASSERT_NE(world, nullptr);
+
+    // A look at one world point, from 25 m south of it with north up, nothing drawn over the ground.
+    map->route = nullptr;
+    map->goal = nullptr;
+    map->northUp = true;
+    GameObject* probe = GameObject::create("Probe");
+    map->player = probe;
+    auto seen = [&](glm::vec2 p) {
+        probe->transform().setPosition({p.x, 0.0f, p.y - 25.0f});
+        map->draw();
+        const glm::vec2 px = map->pixelOf({p.x, 0.0f, p.y});
+        return map->colorAt(static_cast<int>(px.x), static_cast<int>(px.y));
+    };
+    ASSERT_FALSE(world->water().empty());
+    for (const WaterVolume* w : world->water()) {
+        const glm::vec2 p = w->shape == WaterShape::Lake ? w->center : w->line[w->line.size() / 2];
+        ASSERT_TRUE(w->covers(p));
+        EXPECT_EQ(seen(p), packColor(mapcolors::kWater)) << w->gameObject()->name();
+    }
+    const auto& roads = world->desc().roads;
+    for (size_t i = 0; i < roads.size(); ++i) {
+        const std::vector<glm::vec2>& line = world->roadLines()[i];
+        for (size_t at : {line.size() / 4, line.size() / 2})
+            EXPECT_EQ(seen(line[at]), packColor(roads[i].track ? mapcolors::kTrack : mapcolors::kRoad))
+                << roads[i].name << " at " << at;
+    }
+    // Open ground, well away from roads and water, keeps its own colour.
+    int open = 0;
+    const Heightfield& f = world->terrain();
+    for (float x = f.origin() + 40.0f; x < f.origin() + f.size() - 40.0f && open < 3; x += 37.0f)
+        for (float z = f.origin() + 40.0f; z < f.origin() + f.size() - 40.0f && open < 3; z += 41.0f) {
+            const glm::vec2 p{x, z};
+            bool clear = f.useAt(x, z) == GroundUse::Free;
+            for (const auto& line : world->roadLines())
+                for (const glm::vec2& q : line) clear = clear && glm::distance(p, q) > 25.0f;
+            for (const WaterVolume* w : world->water())
+                for (float dx : {-15.0f, 0.0f, 15.0f})
+                    for (float dz : {-15.0f, 0.0f, 15.0f}) clear = clear && !w->covers(p + glm::vec2(dx, dz));
+            if (!clear) continue;
+            ++open;
+            const std::uint32_t c = seen(p);
+            EXPECT_NE(c, packColor(mapcolors::kRoad));
+            EXPECT_NE(c, packColor(mapcolors::kWater));
+            // Within the ground's own mottling of its colour there.
+            const std::uint32_t own = map->map->colorAt(p);
+            for (int shift : {24, 16, 8})
+                EXPECT_NEAR(static_cast<int>((c >> shift) & 0xffu), static_cast<int>((own >> shift) & 0xffu),
+                            24)
+                    << "the ground's own colour at " << x << ", " << z;
+        }
+    EXPECT_EQ(open, 3);
+
+    // North up: the marker's tip points where the truck faces.
+    map->player = truck;
+    const std::uint32_t white = packColor(MiniMap::kPlayer);
+    const int r = map->picture()->width / 2;
+    truck->transform().setEulerAngles({0.0f, 0.0f, 0.0f});  // north
+    map->draw();
+    EXPECT_EQ(map->colorAt(r, r - 7), white);
+    EXPECT_NE(map->colorAt(r + 7, r), white);
+    truck->transform().setEulerAngles({0.0f, 90.0f, 0.0f});  // east
+    map->draw();
+    EXPECT_EQ(map->colorAt(r + 7, r), white);
+    EXPECT_NE(map->colorAt(r, r - 7), white);
+    // Turning with the truck: the marker stays pointing up and the world turns under it, a road point
+    // 40 m north of the truck showing straight ahead, then to its left once it faces east.
+    map->northUp = false;
+    const glm::vec3 at = truck->transform().position();
+    truck->transform().setEulerAngles({0.0f, 0.0f, 0.0f});
+    map->draw();
+    glm::vec2 ahead = map->pixelOf(at + glm::vec3(0.0f, 0.0f, 40.0f));
+    EXPECT_NEAR(ahead.x, static_cast<float>(r), 0.5f);
+    EXPECT_LT(ahead.y, static_cast<float>(r) - 10.0f);
+    EXPECT_EQ(map->colorAt(r, r - 7), white);
+    truck->transform().setEulerAngles({0.0f, 90.0f, 0.0f});
+    map->draw();
+    ahead = map->pixelOf(at + glm::vec3(0.0f, 0.0f, 40.0f));
+    EXPECT_LT(ahead.x, static_cast<float>(r) - 10.0f) << "north is on the left of a truck facing east";
+    EXPECT_NEAR(ahead.y, static_cast<float>(r), 0.5f);
+    EXPECT_EQ(map->colorAt(r, r - 7), white);
+    EXPECT_EQ(map->colorAt(static_cast<int>(ahead.x), static_cast<int>(ahead.y)),
+              map->map->colorAt({at.x, at.z + 40.0f}))
+        << "the ground north of the truck drawn where north now is";
+    destroy(probe);
 }
 
 }  // namespace

@@ -22,11 +22,13 @@
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/input.h"
+#include "platform/ui/mini_map.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/car_reset.h"
 #include "platform/vehicles/engine_sound.h"
 #include "platform/vehicles/mobile_controller_setting.h"
 #include "platform/vehicles/vehicle_sound.h"
+#include "platform/world/world_map.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
 #include "race/game_manager_race.h"
@@ -444,6 +446,13 @@ TEST_F(RacingScene, DrivingTheWrongWayForThreeSecondsWarnsAndTurningBackClearsIt
     race(modes::kRace, 0);
     manager().startNow();
     const float s = manager().course.along(manager().checkpoints[1].position) + 20.0f;
+    // Backing up the course with the nose the right way is no wrong way.
+    standOnCourse(player(), s);
+    Input::setKey(KeyCode::S, true);
+    seconds(4.0);
+    Input::setKey(KeyCode::S, false);
+    EXPECT_LT(player()->getComponent<CarController>()->forwardSpeed(), -1.5f) << "backing up";
+    EXPECT_FALSE(isActive("WrongWay"));
     standOnCourse(player(), s, /*backwards=*/true);
     Input::setKey(KeyCode::W, true);
     seconds(2.0);
@@ -491,6 +500,54 @@ TEST_F(RacingScene, TheResetButtonPutsTheCarBackAtTheLastCheckpointFacingTheNext
     EXPECT_GT(glm::dot(player()->transform().forward(), m.course.directionAt(at)), 0.95f);
     frames(30);
     EXPECT_EQ(you().nextCheckpoint, 2) << "nothing counted or lost by the reset";
+}
+
+TEST_F(RacingScene, TheMiniMapShowsTheNextCheckpointAndTheOpponentsAndATapKeepsNorthUp) {
+    race(modes::kRace, 0);
+    auto* map = find("MiniMap")->getComponent<MiniMap>();
+    EXPECT_EQ(map->player.get(), player());
+    EXPECT_FALSE(map->northUp) << "it turns with the player unless told otherwise";
+    ASSERT_TRUE(map->goal && map->goal());
+    EXPECT_EQ(*map->goal(), manager().checkpoints[0].position);
+    // The opponents a little way up the course (on the grid they stand under the player's marker).
+    const float grid = manager().course.along(player()->transform().position());
+    for (int n = 0; n < 2; ++n) standOnCourse(manager().racer(n)->gameObject(), grid + 30.0f + 20.0f * n);
+    frames(2);
+    auto pixel = [&](glm::vec3 at) {
+        const glm::vec2 p = map->pixelOf(at);
+        return map->colorAt(static_cast<int>(p.x), static_cast<int>(p.y));
+    };
+    ASSERT_EQ(map->others.size(), 2u);
+    for (const Handle<GameObject>& o : map->others)
+        EXPECT_EQ(pixel(o->transform().position()), packColor(MiniMap::kOther)) << o->name();
+    const glm::vec2 gate = map->pixelOf(manager().checkpoints[0].position);
+    const float r = 0.5f * static_cast<float>(map->picture()->width);
+    // On the map where it is, or held on its rim in its direction while it is further off.
+    const glm::vec2 d = gate - glm::vec2(r);
+    const glm::vec2 shown =
+        glm::length(d) < r - 12.0f ? gate : glm::vec2(r) + glm::normalize(d) * (r - 10.0f);
+    EXPECT_EQ(map->colorAt(static_cast<int>(shown.x), static_cast<int>(shown.y)), packColor(MiniMap::kGoal));
+    // The route line from the car to the gate, drawn over the road.
+    const std::vector<glm::vec3>& way = find("RaceLine")->getComponent<LineRenderer>()->positions();
+    ASSERT_GE(way.size(), 3u);
+    int drawn = 0;
+    for (const glm::vec3& q : way) {
+        const float toCar = glm::distance(q, player()->transform().position());
+        bool clear = toCar > 15.0f && toCar < 80.0f;
+        for (const Handle<GameObject>& o : map->others)
+            clear = clear && glm::distance(q, o->transform().position()) > 10.0f;
+        if (!clear) continue;
+        ++drawn;
+        EXPECT_EQ(pixel(q), packColor(MiniMap::kRoute));
+    }
+    EXPECT_GT(drawn, 3);
+    for (const std::string& problem : ui::layoutProblems(find("HUD"))) ADD_FAILURE() << problem;
+
+    ASSERT_TRUE(click("MiniMap"));
+    EXPECT_TRUE(map->northUp);
+    EXPECT_EQ(prefs().getInt("MiniMapNorthUp", 0), 1);
+    race(modes::kRace, 0);
+    EXPECT_TRUE(find("MiniMap")->getComponent<MiniMap>()->northUp) << "kept for the next race";
 }
 
 class RaceGuidance : public RacingScene, public ::testing::WithParamInterface<ModeCase> {};

@@ -17,6 +17,8 @@ struct Texture {
     std::vector<std::uint8_t> rgba;
     /// Unique per texture made in this process, so a drawer can cache its upload.
     std::uint64_t id = 0;
+    /// Raised by whoever repaints the pixels in place (same size): a drawer then uploads them again.
+    std::uint64_t revision = 0;
 
     /// A texture of the given size filled with one colour (generated pictures start from this).
     static std::shared_ptr<Texture> filled(int width, int height, std::uint32_t rgbaColor);
