@@ -42,9 +42,12 @@ ensure_packages() {
     command -v sudo >/dev/null || { echo "tool: need root or sudo to install ${missing[*]}" >&2; exit 1; }
     sudo=(sudo)
   fi
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}" >&2 ||
-    { DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get update >&2 &&
-      DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}" >&2; }
+  # Two commands started at once would both install: the second waits for the first's dpkg lock instead
+  # of failing on it.
+  local apt=(apt-get -o DPkg::Lock::Timeout=600)
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${apt[@]}" install -y "${missing[@]}" >&2 ||
+    { DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${apt[@]}" update >&2 &&
+      DEBIAN_FRONTEND=noninteractive "${sudo[@]}" "${apt[@]}" install -y "${missing[@]}" >&2; }
 }
 
 build() {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ads/ads_funnel.h"
 #include "app/ads_soak.h"
 #include "app/app_options.h"
@@ -19,6 +21,7 @@
 #include "app/headless_runner.h"
 #include "app/window_runner.h"
 #include "platform/core/log.h"
+#include "platform/core/scene.h"
 #include "platform/services/application.h"
 #include "scenes/ads_content.h"
 
@@ -27,7 +30,12 @@ namespace {
 std::atomic<bool> g_interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-extern "C" void onSignal(int) { g_interrupted.store(true); }
+extern "C" void onSignal(int sig) {
+    // The frame loop looks at the flag between frames; a scene being built (a large world) would keep it
+    // waiting, and every write is already on disk, so end at once.
+    if (br::sceneLoadInProgress()) _exit(128 + sig);
+    g_interrupted.store(true);
+}
 
 // The runtime of the game, with the quality the command line asked for.
 std::unique_ptr<br::Runtime> start(br::RuntimeOptions ro, const br::AppOptions& options,

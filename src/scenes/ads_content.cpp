@@ -9,12 +9,8 @@ namespace br {
 namespace {
 
 double numberIn(const ContentNode& n, const char* key, double lo, double hi, double def) {
-    if (!n.has(key)) return def;
-    ContentNode v = n.at(key);
-    double x = v.getNumber();
-    if (!std::isfinite(x) || x < lo || x > hi)
-        v.fail("a number from " + std::to_string(lo) + " to " + std::to_string(hi));
-    return x;
+    // getNumberIn names the value it found, not only its type.
+    return n.has(key) ? n.getNumberIn(key, lo, hi) : def;
 }
 
 TarnADMobID parseIds(const ContentNode& n) {
@@ -43,7 +39,8 @@ SimulatedFormatRates parseRates(const ContentNode& n, SimulatedFormatRates r) {
         r.latencyMin = l.at(size_t{0}).getNumber();
         r.latencyMax = l.at(size_t{1}).getNumber();
         if (!(r.latencyMin >= 0.0 && r.latencyMin <= r.latencyMax && r.latencyMax <= 120.0))
-            l.fail("0 <= shortest <= longest <= 120 seconds");
+            l.fail("0 <= shortest <= longest <= 120 seconds",
+                   nlohmann::json(r.latencyMin).dump() + " and " + nlohmann::json(r.latencyMax).dump());
     }
     r.showFailure = numberIn(n, "showFailure", 0.0, 1.0, r.showFailure);
     r.expirySeconds = numberIn(n, "expirySeconds", 1.0, 7.0 * 24 * 3600, r.expirySeconds);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
+#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -124,7 +126,7 @@ size_t ContentNode::size() const {
 int ContentNode::getInt() const {
     if (!value_->is_number_integer()) fail("an integer");
     auto v = value_->get<int64_t>();
-    if (v < INT32_MIN || v > INT32_MAX) fail("a 32-bit integer");
+    if (v < INT32_MIN || v > INT32_MAX) fail("a 32-bit integer", std::to_string(v));
     return static_cast<int>(v);
 }
 
@@ -156,9 +158,15 @@ int ContentNode::getIntIn(std::string_view key, int lo, int hi) const {
 double ContentNode::getNumberIn(std::string_view key, double lo, double hi) const {
     ContentNode n = at(key);
     double v = n.getNumber();
-    if (!(v >= lo && v <= hi))
-        n.fail("a number from " + nlohmann::json(lo).dump() + " to " + nlohmann::json(hi).dump(),
-               nlohmann::json(v).dump());
+    if (!(v >= lo && v <= hi)) {
+        // Plain figures ("0 to 1, found 250"), as a designer writes them.
+        auto plain = [](double x) {
+            std::ostringstream o;
+            o << std::setprecision(10) << x;
+            return o.str();
+        };
+        n.fail("a number from " + plain(lo) + " to " + plain(hi), plain(v));
+    }
     return v;
 }
 

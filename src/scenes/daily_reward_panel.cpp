@@ -6,52 +6,28 @@
 #include "platform/core/runtime.h"
 #include "platform/services/daily_reward.h"
 #include "scenes/content.h"
+#include "scenes/daily_rewards_content.h"
 #include "scenes/ui_helpers.h"
 
 namespace br {
 namespace {
 
-struct DailyRewardsContent {
-    bool loaded = false;
-    std::vector<int> rewards;
-};
-
 const std::vector<int>& dailyRewards() {
     DailyRewardsContent& c = Runtime::current().local<DailyRewardsContent>();
     if (!c.loaded) {
-        c.rewards = loadDailyRewards(contentDir());
-        c.loaded = true;
+        // Start-up loads it (and stops on a bad file); this is for scenes built without the content.
+        try {
+            loadDailyRewards(contentDir());
+        } catch (const ContentError& e) {
+            Log::error(std::string("daily reward: ") + e.what() + "; using the built-in rewards");
+            c.rewards = DailyReward::defaultRewards();
+            c.loaded = true;
+        }
     }
     return c.rewards;
 }
 
 }  // namespace
-
-std::vector<int> parseDailyRewards(const ContentNode& root) {
-    ContentNode list = root.at("rewards");
-    const size_t days = list.size();
-    if (days == 0 || days > kMaxDailyRewardDays)
-        list.fail("1 to " + std::to_string(kMaxDailyRewardDays) + " days", std::to_string(days) + " days");
-    std::vector<int> rewards;
-    for (size_t i = 0; i < days; ++i) {
-        ContentNode day = list.at(i);
-        const int coins = day.getInt();
-        if (coins < 1 || coins > kMaxDailyRewardCoins)
-            day.fail("coins from 1 to " + std::to_string(kMaxDailyRewardCoins), std::to_string(coins));
-        rewards.push_back(coins);
-    }
-    return rewards;
-}
-
-std::vector<int> loadDailyRewards(const std::string& dir) {
-    const std::string file = dir + "/daily_rewards.json";
-    try {
-        return readContent(file, parseDailyRewards);
-    } catch (const ContentError& e) {
-        Log::error(std::string("daily reward: ") + e.what() + "; using the built-in rewards");
-        return DailyReward::defaultRewards();
-    }
-}
 
 void buildDailyRewardPanel(GameObject* root) {
     GameObject* box = ui::dialogue("DailyRewardPanel", root, {640.0f, 420.0f});

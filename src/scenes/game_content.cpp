@@ -1,13 +1,16 @@
 #include "scenes/game_content.h"
 
+#include <algorithm>
 #include <set>
 
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/services/application.h"
 #include "scenes/ads_content.h"
+#include "scenes/daily_rewards_content.h"
 #include "scenes/garage_content.h"
 #include "scenes/mission_content.h"
+#include "scenes/mission_places.h"
 #include "scenes/race_content.h"
 #include "scenes/vehicle_content.h"
 #include "scenes/world_content.h"
@@ -99,6 +102,35 @@ LinksContent parseLinks(const ContentNode& root, const std::string& file) {
     return c;
 }
 
+std::vector<std::string> contentReferenceProblems(const MissionsContent& missions,
+                                                  const RaceLevelsContent& races) {
+    std::vector<std::string> out;
+    for (const std::string& line : missionWorldProblems(missions)) out.push_back("missions.json: " + line);
+    const std::pair<const char*, const RaceModeLevels*> modes[] = {
+        {"race", &races.race}, {"desert", &races.desert}, {"snow", &races.snow}, {"jungle", &races.jungle}};
+    for (const auto& [mode, list] : modes)
+        for (size_t i = 0; i < list->levels.size(); ++i) {
+            const RaceLevelEntry& level = list->levels[i];
+            if (level.world.empty()) continue;
+            const std::string who =
+                std::string("race_levels.json: ") + mode + " level " + std::to_string(i + 1) + ": ";
+            const std::shared_ptr<const WorldDesc> world = worldNamed(level.world);
+            if (!world) {
+                out.push_back(who + "no world \"" + level.world + "\"");
+                continue;
+            }
+            const std::string in = "\" in world \"" + level.world + "\"";
+            if (std::none_of(world->roads.begin(), world->roads.end(),
+                             [&](const RoadDesc& r) { return r.name == level.road; }))
+                out.push_back(who + "no road \"" + level.road + in);
+            for (const std::string& m : level.markers)
+                if (std::none_of(world->markers.begin(), world->markers.end(),
+                                 [&](const MarkerDesc& d) { return d.name == m; }))
+                    out.push_back(who + "no marker \"" + m + in);
+        }
+    return out;
+}
+
 void loadGameContent(const std::string& dir) {
     const std::string levelsFile = dir + "/levels.json";
     const std::string linksFile = dir + "/links.json";
@@ -112,6 +144,15 @@ void loadGameContent(const std::string& dir) {
     loadWorldContent(dir);
     loadRaceContent(dir);
     loadGarageContent(dir);
+    loadDailyRewards(dir);
+    // A level that names a world, road or marker no file has would only fail when it is played.
+    const std::vector<std::string> broken =
+        contentReferenceProblems(Runtime::current().local<MissionsContent>(), raceContent());
+    if (!broken.empty()) {
+        std::string line = broken.front();
+        if (broken.size() > 1) line += " (and " + std::to_string(broken.size() - 1) + " more)";
+        throw ContentError(line + "; fix the name, or add it to the world's file in " + dir + "/worlds");
+    }
     next.loaded = true;
     Runtime::current().local<GameContent>() = std::move(next);
 }

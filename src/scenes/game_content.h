@@ -61,8 +61,17 @@ struct GameContent {
     LinksContent links;
 };
 
+struct MissionsContent;
+struct RaceLevelsContent;
+
+/// Every name one content file gives that the loaded worlds do not have: a level's world, its markers
+/// and water, a race level's world, road and markers. Each line names the file, the level and the name.
+std::vector<std::string> contentReferenceProblems(const MissionsContent& missions,
+                                                  const RaceLevelsContent& races);
+
 /// Parses every content file under `dir` into Runtime::local<GameContent>() (and the other content
-/// records). Throws ContentError on the first malformed file; nothing is replaced then.
+/// records). Throws ContentError on the first malformed file, and on a name one file gives that another
+/// lacks (see contentReferenceProblems); the game's own content is then left as it was.
 void loadGameContent(const std::string& dir);
 
 /// The loaded content. When start-up did not load it (tests), it is loaded from contentDir() now; if

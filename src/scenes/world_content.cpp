@@ -247,8 +247,17 @@ void loadWorldContent(const std::string& dir) {
     const fs::path folder = fs::path(dir) / "worlds";
     std::error_code ec;
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.path().extension() != ".json") continue;
+        std::error_code kindEc;
+        // A world the levels name must not vanish because its file is a directory or a broken link.
+        if (!fs::is_regular_file(entry.path(), kindEc))
+            throw ContentError(
+                entry.path().string() + ": cannot be read (" +
+                (fs::is_directory(entry.path(), kindEc) ? "it is a directory" : "it is not a regular file") +
+                "); a world file must be a plain JSON file");
+        files.push_back(entry.path());
+    }
     if (ec) throw ContentError(folder.string() + ": cannot be read (" + ec.message() + ")");
     std::sort(files.begin(), files.end());
     for (const fs::path& p : files) {

@@ -74,13 +74,14 @@ def malformed_content_stops_with_a_message(data):
         ("vehicles.json", lambda t: t.replace('"price": 2000', '"price": 2000, "price": 1'),
          'vehicles.json: /vehicles/1: expected each key once, found "price" twice'),
         ("links.json", None, "links.json: cannot be read (it is a directory)"),
+        ("daily_rewards.json", lambda t: t.replace('"rewards"', '"reward"'),
+         'daily_rewards.json: /: expected a member "rewards"'),
+        ("race_levels.json", lambda t: t.replace('"road": "circuit"', '"road": "circiut"', 1),
+         'race_levels.json: race level 1: no road "circiut" in world "racetrack"'),
     ]
     for name, edit, message in cases:
         with tempfile.TemporaryDirectory(prefix="backroad-content-") as content:
-            for f in os.listdir(os.path.join(SOURCE, "content")):
-                src = os.path.join(SOURCE, "content", f)
-                if os.path.isfile(src):
-                    shutil.copy(src, content)
+            shutil.copytree(os.path.join(SOURCE, "content"), content, dirs_exist_ok=True)
             target = os.path.join(content, name)
             if edit is None:
                 os.remove(target)

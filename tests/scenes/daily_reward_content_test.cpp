@@ -1,5 +1,5 @@
 // The daily-reward table in content: the shipped file, a designer's own table reaching the main menu's
-// panel, and every malformed file named in one error line with the built-in table in its place.
+// panel, and every malformed file stopping the load with its place.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -60,7 +60,9 @@ TEST_F(DailyRewardContent, ADesignersTableIsWhatThePanelPays) {
     EXPECT_FALSE(log.contains(LogLevel::Error, "daily reward"));
 }
 
-TEST_F(DailyRewardContent, AMalformedFileIsNamedAndTheBuiltInTableUsed) {
+// Like every content file, a bad table stops start-up with its place (it used to fall back silently to the
+// built-in table); a scene built without the content still opens with the built-in one.
+TEST_F(DailyRewardContent, AMalformedFileStopsTheLoadNamingItsPlace) {
     struct Case {
         const char* text;  // null: no file at all
         const char* message;
@@ -87,10 +89,13 @@ TEST_F(DailyRewardContent, AMalformedFileIsNamedAndTheBuiltInTableUsed) {
         SCOPED_TRACE(c.text ? c.text : "(no file)");
         fs::remove(dir.file("daily_rewards.json"));
         if (c.text) write(c.text);
-        log.clear();
-        EXPECT_EQ(loadDailyRewards(dir.path()), DailyReward::defaultRewards());
-        EXPECT_TRUE(log.contains(LogLevel::Error, c.message));
-        EXPECT_TRUE(log.contains(LogLevel::Error, "using the built-in rewards"));
+        std::string err;
+        try {
+            loadDailyRewards(dir.path());
+        } catch (const ContentError& e) {
+            err = e.what();
+        }
+        EXPECT_NE(err.find(c.message), std::string::npos) << "got: " << err;
     }
 }
 

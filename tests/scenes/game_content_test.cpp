@@ -130,6 +130,9 @@ TEST(GameContentTest, ATypoInAnyContentFileIsNamed) {
          "\"fil\": 0.85, \"latencySeconds\": [0.3, 1.5], \"valueMicros\": 400",
          "ads.json: /simulated/formats/banner/fil: unknown field; did you mean \"fill\"?"},
         {"levels.json", "\"locked\"", "\"lockd\"", "levels.json: /: expected a member \"locked\""},
+        {"ads.json", "\"fill\": 0.85, \"latencySeconds\": [0.3, 1.5], \"valueMicros\": 400",
+         "\"fill\": 250, \"latencySeconds\": [0.3, 1.5], \"valueMicros\": 400",
+         "ads.json: /simulated/formats/banner/fill: expected a number from 0 to 1, found 250"},
     };
     for (const Case& c : cases) {
         Runtime rt;
@@ -144,6 +147,72 @@ TEST(GameContentTest, ATypoInAnyContentFileIsNamed) {
         std::ofstream(dir.file(c.file), std::ios::trunc) << text;
         std::string err = errorOf([&] { loadGameContent(dir.path()); });
         EXPECT_NE(err.find(c.message), std::string::npos) << c.file << " got: " << err;
+    }
+}
+
+/// A copy of the shipped content (worlds included) in `to`.
+void copyContent(const std::string& to) { fs::copy(contentDir(), to, fs::copy_options::recursive); }
+
+void editFile(const std::string& path, const std::string& from, const std::string& to) {
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << path;
+    text.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::trunc) << text;
+}
+
+// A name one content file gives that no other has used to start silently and fail only when played.
+TEST(GameContentTest, ANameNoWorldHasStopsStartUpWithTheFileTheLevelAndTheName) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& dir)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a mission's world",
+         [](const std::string& d) {
+             editFile(d + "/missions.json", R"({"world": "countryside", "objective": "Pick up)",
+                      R"({"world": "nowhere", "objective": "Pick up)");
+         },
+         "missions.json: level 1: no world \"nowhere\""},
+        {"a mission's marker",
+         [](const std::string& d) {
+             editFile(d + "/missions.json", R"("pickup": "level 1 pickup")", R"("pickup": "level 1 pickpu")");
+         },
+         "missions.json: level 1: "},
+        {"a race's road",
+         [](const std::string& d) {
+             editFile(d + "/race_levels.json", R"("road": "circuit")", R"("road": "circiut")");
+         },
+         "race_levels.json: race level 1: no road \"circiut\" in world \"racetrack\""},
+        {"a race's marker",
+         [](const std::string& d) {
+             editFile(d + "/race_levels.json", R"("checkpoint 1", "checkpoint 2")",
+                      R"("checkpoint 1", "checkpoint 99")");
+         },
+         "race_levels.json: race level 1: no marker \"checkpoint 99\" in world \"racetrack\""},
+        {"a world file that is a directory",
+         [](const std::string& d) {
+             fs::remove(d + "/worlds/racetrack.json");
+             fs::create_directory(d + "/worlds/racetrack.json");
+         },
+         "worlds/racetrack.json: cannot be read (it is a directory)"},
+        {"a broken daily rewards file",
+         [](const std::string& d) { std::ofstream(d + "/daily_rewards.json", std::ios::trunc) << "{}"; },
+         "daily_rewards.json: /: expected a member \"rewards\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::string content = dir.file("content");
+        copyContent(content);
+        c.edit(content);
+        Runtime rt;
+        LogCapture quiet;
+        const std::string err = errorOf([&] { loadGameContent(content); });
+        EXPECT_NE(err.find(c.message), std::string::npos) << "got: " << err;
+        EXPECT_EQ(err.find('\n'), std::string::npos) << "one line: " << err;
     }
 }
 

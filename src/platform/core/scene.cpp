@@ -1,5 +1,7 @@
 #include "platform/core/scene.h"
 
+#include <atomic>
+
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
@@ -72,8 +74,19 @@ std::vector<GameObject*> SceneManager::allRoots() const {
     return out;
 }
 
+namespace {
+std::atomic<int> g_loading{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read from a signal handler");
+}  // namespace
+
+bool sceneLoadInProgress() { return g_loading.load() > 0; }
+
 void SceneManager::performPendingLoad() {
     if (pending_ < 0) return;
+    struct Loading {
+        Loading() { ++g_loading; }
+        ~Loading() { --g_loading; }
+    } loading;
     int index = pending_;
     pending_ = -1;
     {

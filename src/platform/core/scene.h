@@ -34,6 +34,10 @@ class Scene {
 /// until it returns, so fields can be wired first.
 using SceneBuilder = std::function<void(Scene&)>;
 
+/// True while a scene is being built (a world's ground can take a while): a stop signal then ends the
+/// process at once instead of waiting for the frame. Safe to call from a signal handler.
+bool sceneLoadInProgress();
+
 class SceneManager {
   public:
     SceneManager();

@@ -60,7 +60,9 @@ const char* refusal(std::string_view url) {
         return "only http and https URLs are opened";
     std::string_view authority = url.substr(schemeLength);
     authority = authority.substr(0, authority.find_first_of("/?#"));
-    if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    // A user name or password in a link would be handed to the browser and shown to whoever reads it.
+    if (authority.find('@') != std::string_view::npos)
+        return "it carries a user name or password (user@host)";
     // Split "host[:port]"; an IPv6 host is bracketed and holds colons of its own.
     size_t hostEnd = 0;
     if (!authority.empty() && authority.front() == '[') {

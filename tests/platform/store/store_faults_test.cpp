@@ -313,12 +313,6 @@ TEST(DataDirLock, OneHolderAtATimeAndTheSecondLearnsWho) {
     EXPECT_NE(none.why.find("cannot open"), std::string::npos) << none.why;
 }
 
-}  // namespace
-}  // namespace br
-
-namespace br {
-namespace {
-
 TEST(SqlitePrefStoreGroups, ARefusedGroupStaysPendingAsOneAndTheFrameRetriesItWithoutAnotherWrite) {
     TempDir dir;
     const std::string path = dir.file("prefs.db");
