@@ -78,6 +78,29 @@ void BM_BuildTerrain(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildTerrain)->Arg(512)->Unit(benchmark::kMillisecond);
 
+// The ground of a world 1000 m across crossed by `n` straight roads, half running east-west and half
+// north-south, so that every road crosses n / 2 others: what a road's meeting with those laid before costs.
+void BM_BuildTerrainCrossingRoads(benchmark::State& state) {
+    Log::setStderr(false);
+    Runtime rt;
+    WorldDesc w;
+    w.name = "crossings";
+    w.terrain = {7, 1000.0f, 513, 14.0f, 5, 160.0f, 0.0f, 25.0f, SurfaceKind::Grass};
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n; ++i) {
+        const float at =
+            -450.0f + 900.0f * static_cast<float>(i / 2) / static_cast<float>(std::max(1, n / 2));
+        const std::vector<glm::vec2> points = i % 2 ? std::vector<glm::vec2>{{at, -480.0f}, {at, 480.0f}}
+                                                    : std::vector<glm::vec2>{{-480.0f, at}, {480.0f, at}};
+        w.roads.push_back({"road " + std::to_string(i), points, 6.0f, SurfaceKind::Dirt, false, 4.0f, false});
+    }
+    for (auto _ : state) {
+        TerrainBuild t = buildTerrain(w);
+        benchmark::DoNotOptimize(t.field.get());
+    }
+}
+BENCHMARK(BM_BuildTerrainCrossingRoads)->Arg(4)->Arg(40)->Arg(100)->Unit(benchmark::kMillisecond);
+
 // One 20 ms physics step of a truck at full throttle on the terrain, with about 2,000 static trees.
 void BM_PhysicsStepOnTerrain(benchmark::State& state) {
     Log::setStderr(false);

@@ -1,6 +1,7 @@
 // Fuzzes the content loader: any bytes read as a content file of one kind must give its record or a
 // ContentError naming the file, never a crash, a hang, undefined behaviour or another exception (which
 // would end the game at start-up). One target per kind (BACKROAD_CONTENT_KIND), each with its corpus.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/store/memory_pref_store.h"
+#include "platform/world/terrain_builder.h"
 #include "scenes/ads_content.h"
 #include "scenes/content.h"
 #include "scenes/game_content.h"
@@ -59,8 +61,14 @@ const Kind kKinds[] = {
      }},
     {"worlds",
      [](std::string_view t) {
-         br::readContentText(t, "content/worlds/fuzz.json",
-                             [](const br::ContentNode& r) { return br::parseWorld(r, "fuzz"); });
+         br::WorldDesc w = br::readContentText(t, "content/worlds/fuzz.json", [](const br::ContentNode& r) {
+             return br::parseWorld(r, "fuzz");
+         });
+         // Every world that parses is built too, its ground at a small resolution so that each input stays
+         // quick: a world the parser lets through but the builder cannot make (or takes for ever on) is a
+         // finding.
+         w.terrain.resolution = std::min(w.terrain.resolution, 33);
+         br::buildTerrain(w);
      }},
 };
 

@@ -134,6 +134,10 @@ WorldDesc parseWorld(const ContentNode& root, const std::string& name) {
     w.terrain = parseTerrain(r, root.at("terrain"));
     const float extent = 0.5f * w.terrain.size;
 
+    if (root.has("roads") && root.at("roads").size() > WorldDesc::kMaxRoads)
+        r.failAt(root.at("roads"), "at most " + std::to_string(WorldDesc::kMaxRoads) + " roads",
+                 std::to_string(root.at("roads").size()) + " roads");
+    float roadMetres = 0.0f;
     each(root, "roads", [&](const ContentNode& n) {
         RoadDesc road;
         road.name = r.name(n, "name");
@@ -146,6 +150,17 @@ WorldDesc parseWorld(const ContentNode& root, const std::string& name) {
                      std::to_string(road.points.size()));
         road.verge = r.number(n, "verge", 0.0f, 60.0f, road.verge);
         road.track = r.flag(n, "track");
+        for (size_t i = 0; i + 1 < road.points.size(); ++i)
+            roadMetres += glm::distance(road.points[i], road.points[i + 1]);
+        if (road.closed) roadMetres += glm::distance(road.points.back(), road.points.front());
+        if (roadMetres > WorldDesc::kMaxRoadMetres) {
+            std::ostringstream found;
+            found << static_cast<long>(roadMetres) << " m by this road";
+            r.failAt(n.at("points"),
+                     "at most " + std::to_string(static_cast<int>(WorldDesc::kMaxRoadMetres)) +
+                         " m of road in all",
+                     found.str());
+        }
         w.roads.push_back(std::move(road));
     });
     each(root, "pads", [&](const ContentNode& n) {

@@ -71,7 +71,15 @@ TEST(WorldContent, AMalformedWorldIsRefusedNamingTheFileAndThePlace) {
         const char* message;
     };
     using J = nlohmann::json;
+    // More roads, or more metres of road, than a world's ground is built from in good time.
+    J manyRoads = J::array();
+    for (size_t i = 0; i <= WorldDesc::kMaxRoads; ++i) manyRoads.push_back(validWorld()["roads"][0]);
+    J longRoad = J::array();
+    for (int i = 0; i < 260; ++i) longRoad.push_back(J::array({i % 2 ? 90 : -90, (i % 4) < 2 ? 90 : -90}));
     const Case cases[] = {
+        {"TooManyRoads", "/roads", manyRoads, false, "/roads: expected at most 100 roads, found 101 roads"},
+        {"TooMuchRoad", "/roads/0/points", longRoad, false,
+         "/roads/0/points: expected at most 40000 m of road in all, found 56238 m by this road"},
         {"MissingTerrain", "/terrain", nullptr, true, "test.json: /: expected a member \"terrain\""},
         {"MissingSeed", "/terrain/seed", nullptr, true, "/terrain: expected a member \"seed\""},
         {"SizeAsText", "/terrain/size", "big", false, "/terrain/size: expected a number, found a string"},

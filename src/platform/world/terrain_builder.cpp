@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "platform/world/environment.h"
 #include "platform/world/noise.h"
@@ -223,60 +224,162 @@ constexpr float kRoadRamp = 7.0f;
 constexpr float kRoadRampReach = 40.0f;
 constexpr float kRoadRampMin = 6.0f;
 
+// Roads already laid, their segments filed by the cells of a coarse grid, so that a road being laid meets
+// only the roads that come near it instead of measuring itself against every sample of every road.
+class RoadCells {
+  public:
+    struct Entry {
+        uint32_t road, segment;
+    };
+
+    explicit RoadCells(float size) : origin_(-0.5f * size - kCell), side_(cellsFor(size)) {
+        cells_.resize(static_cast<size_t>(side_) * static_cast<size_t>(side_));
+    }
+
+    void add(uint32_t road, const std::vector<glm::vec2>& line) {
+        for (size_t s = 0; s + 1 < line.size(); ++s)
+            forCells(glm::min(line[s], line[s + 1]), glm::max(line[s], line[s + 1]),
+                     [&](std::vector<Entry>& c) {
+                         c.push_back({road, static_cast<uint32_t>(s)});
+                     });
+    }
+
+    /// Calls fn(entry) for every segment filed in a cell that meets the box (a segment may come twice).
+    template <class Fn>
+    void near(glm::vec2 lo, glm::vec2 hi, Fn fn) {
+        forCells(lo, hi, [&](std::vector<Entry>& c) {
+            for (const Entry& e : c) fn(e);
+        });
+    }
+
+  private:
+    static constexpr float kCell = 32.0f;
+    static int cellsFor(float size) { return static_cast<int>(std::ceil(size / kCell)) + 3; }
+    int cellOf(float v) const {
+        return std::clamp(static_cast<int>(std::floor((v - origin_) / kCell)), 0, side_ - 1);
+    }
+    template <class Fn>
+    void forCells(glm::vec2 lo, glm::vec2 hi, Fn fn) {
+        const int i0 = cellOf(lo.x), i1 = cellOf(hi.x), j0 = cellOf(lo.y), j1 = cellOf(hi.y);
+        for (int j = j0; j <= j1; ++j)
+            for (int i = i0; i <= i1; ++i)
+                fn(cells_[static_cast<size_t>(j) * static_cast<size_t>(side_) + static_cast<size_t>(i)]);
+    }
+
+    float origin_;
+    int side_;
+    std::vector<std::vector<Entry>> cells_;
+};
+
 // Where the road being laid (its samples' stamp heights in `stamp`) crosses or joins one laid before,
 // it takes the earlier road's height on the earlier road's flat and ramps back to its own profile, so
-// the two meet level instead of the later one cutting a step into the earlier.
+// the two meet level instead of the later one cutting a step into the earlier. Only the laid roads that
+// `cells` finds near this one are measured, and only against their segments near each stretch of it.
 void meetLaidRoads(const Heightfield& f, const std::vector<glm::vec2>& line,
                    const std::vector<float>& heights, float flat, float reach, bool closed,
-                   const std::vector<LaidRoad>& laid, Stamp& stamp, Stamp& other) {
+                   const std::vector<LaidRoad>& laid, RoadCells& cells, Stamp& stamp, Stamp& other) {
     const size_t count = line.size();
-    std::vector<float> dist(count), across(count);
-    std::vector<size_t> nearest(count);
-    for (const LaidRoad& a : laid) {
+    if (count == 0 || laid.empty()) return;
+    float widest = 0.0f;
+    for (const LaidRoad& a : laid) widest = std::max(widest, a.flat);
+    // Everything below only asks whether a sample is nearer a laid road than its flat, ramp and verge
+    // reach; past that it makes no difference how far it is.
+    const float far = widest + kRoadRampReach + reach + 1.0f;
+    // Per laid road near this one: (stretch of this road's samples, segment of the laid road near it).
+    constexpr size_t kStretch = 16;
+    std::map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> near;
+    for (size_t c = 0; c < count; c += kStretch) {
+        const size_t end = std::min(count, c + kStretch);
+        glm::vec2 lo = line[c], hi = line[c];
+        for (size_t i = c + 1; i < end; ++i) {
+            lo = glm::min(lo, line[i]);
+            hi = glm::max(hi, line[i]);
+        }
+        const auto stretch = static_cast<uint32_t>(c / kStretch);
+        cells.near(lo - far, hi + far, [&](const RoadCells::Entry& e) {
+            near[e.road].push_back({stretch, e.segment});
+        });
+    }
+    std::vector<float> dist, across;
+    std::vector<size_t> nearest;
+    for (auto& [road, pairs] : near) {
+        const LaidRoad& a = laid[road];
         const std::vector<glm::vec2>& al = *a.line;
         if (al.size() < 2) continue;
-        for (size_t i = 0; i < count; ++i) {
-            int seg = 0;
-            float t = 0.0f;
-            dist[i] = distanceToPolyline(al, line[i], &seg, &t);
-            const size_t s = static_cast<size_t>(std::max(seg, 0));
-            nearest[i] = s;
-            across[i] = a.heights[s] + (a.heights[std::min(s + 1, al.size() - 1)] - a.heights[s]) * t;
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+        const size_t base = pairs.front().first * kStretch;
+        const size_t span = std::min(count, (pairs.back().first + 1) * kStretch) - base;
+        dist.assign(span, kInf);
+        across.assign(span, 0.0f);
+        nearest.assign(span, 0);
+        // The nearest segment of each sample, among the laid road's segments near its stretch (in order,
+        // so a tie goes to the first, as over the whole line).
+        for (size_t p = 0; p < pairs.size();) {
+            size_t q = p;
+            while (q < pairs.size() && pairs[q].first == pairs[p].first) ++q;
+            const size_t first = pairs[p].first * kStretch, last = std::min(count, first + kStretch);
+            for (size_t i = first; i < last; ++i) {
+                float best = kInf, bestT = 0.0f;
+                size_t bestSeg = 0;
+                for (size_t e = p; e < q; ++e) {
+                    const size_t s = pairs[e].second;
+                    const glm::vec2 a0 = al[s], d = al[s + 1] - a0;
+                    const float len2 = glm::dot(d, d);
+                    const float t =
+                        len2 > 0.0f ? std::clamp(glm::dot(line[i] - a0, d) / len2, 0.0f, 1.0f) : 0.0f;
+                    const float dd = glm::distance(line[i], a0 + d * t);
+                    if (dd < best) {
+                        best = dd;
+                        bestSeg = s;
+                        bestT = t;
+                    }
+                }
+                dist[i - base] = best;
+                nearest[i - base] = bestSeg;
+                across[i - base] =
+                    a.heights[bestSeg] +
+                    (a.heights[std::min(bestSeg + 1, al.size() - 1)] - a.heights[bestSeg]) * bestT;
+            }
+            p = q;
         }
+        // Samples outside the stretches near the laid road are far from it.
+        auto D = [&](size_t k) { return k >= base && k - base < span ? dist[k - base] : kInf; };
+        auto A = [&](size_t k) { return across[k - base]; };
         // Runs of samples whose flat overlaps the earlier road's.
         const float overlap = a.flat + flat;
-        for (size_t i = 0; i < count;) {
-            if (dist[i] >= overlap) {
+        for (size_t i = base; i < base + span;) {
+            if (D(i) >= overlap) {
                 ++i;
                 continue;
             }
             size_t first = i, last = i;
-            while (last + 1 < count && dist[last + 1] < overlap) ++last;
+            while (last + 1 < count && D(last + 1) < overlap) ++last;
             i = last + 1;
             // A loop's run through its closing point is met once, from its start.
-            if (closed && last + 1 == count && first > 0 && dist[0] < overlap) break;
+            if (closed && last + 1 == count && first > 0 && D(0) < overlap) break;
             // The ramp is long enough for the largest difference along it (this road's own profile may
             // run away from the earlier road's height), found by lengthening it a few times.
             float ramp = kRoadRampMin;
             for (int pass = 0; pass < 4; ++pass) {
                 float gap = 0.0f;
-                for (size_t k = first; k > 0 && dist[k - 1] < a.flat + ramp; --k)
-                    gap = std::max(gap, std::abs(across[k - 1] - heights[k - 1]));
-                for (size_t k = first; k < count && dist[k] < a.flat + ramp; ++k)
-                    gap = std::max(gap, std::abs(across[k] - heights[k]));
-                for (size_t k = first; k <= last; ++k) gap = std::max(gap, std::abs(across[k] - heights[k]));
+                for (size_t k = first; k > 0 && D(k - 1) < a.flat + ramp; --k)
+                    gap = std::max(gap, std::abs(A(k - 1) - heights[k - 1]));
+                for (size_t k = first; k < count && D(k) < a.flat + ramp; ++k)
+                    gap = std::max(gap, std::abs(A(k) - heights[k]));
+                for (size_t k = first; k <= last; ++k) gap = std::max(gap, std::abs(A(k) - heights[k]));
                 ramp = std::max(ramp, std::clamp(kRoadRamp * gap, kRoadRampMin, kRoadRampReach));
             }
             // Out along this road as far as the ramp and its verge reach, and the earlier road's line
             // beside that stretch.
             const float zone = a.flat + ramp + reach;
             size_t lo = first, hi = last;
-            while (lo > 0 && dist[lo - 1] < zone) --lo;
-            while (hi + 1 < count && dist[hi + 1] < zone) ++hi;
-            size_t j0 = nearest[lo], j1 = nearest[lo];
+            while (lo > 0 && D(lo - 1) < zone) --lo;
+            while (hi + 1 < count && D(hi + 1) < zone) ++hi;
+            size_t j0 = nearest[lo - base], j1 = nearest[lo - base];
             for (size_t k = lo; k <= hi; ++k) {
-                j0 = std::min(j0, nearest[k]);
-                j1 = std::max(j1, nearest[k] + 1);
+                j0 = std::min(j0, nearest[k - base]);
+                j1 = std::max(j1, nearest[k - base] + 1);
             }
             const size_t margin = static_cast<size_t>(std::ceil(reach)) + 2;  // samples are about 1 m apart
             j0 = j0 > margin ? j0 - margin : 0;
@@ -286,8 +389,9 @@ void meetLaidRoads(const Heightfield& f, const std::vector<glm::vec2>& line,
             rasterLine(f, std::vector<glm::vec2>(al.begin() + b, al.begin() + e),
                        std::vector<float>(a.heights.begin() + b, a.heights.begin() + e), a.flat + ramp,
                        other);
-            for (size_t k : stamp.touched) {
-                if (!std::isfinite(other.distance[k])) continue;
+            // Walk the small raster of the meeting, not the whole of this road's stamp.
+            for (size_t k : other.touched) {
+                if (stamp.distance[k] == kInf) continue;
                 const float w = smoothStep(a.flat, a.flat + ramp, other.distance[k]);
                 stamp.height[k] = other.height[k] + (stamp.height[k] - other.height[k]) * w;
             }
@@ -297,7 +401,7 @@ void meetLaidRoads(const Heightfield& f, const std::vector<glm::vec2>& line,
 
 std::vector<float> stampRoad(Heightfield& f, const RoadDesc& r, const std::vector<glm::vec2>& line,
                              const std::vector<Crossing>& crossings, const std::vector<LaidRoad>& laid,
-                             Stamp& stamp, Stamp& other, std::vector<uint8_t>& locked) {
+                             RoadCells& cells, Stamp& stamp, Stamp& other, std::vector<uint8_t>& locked) {
     const float half = 0.5f * r.width;
     // One cell past the edge is flat too, so no triangle at the edge leans.
     const float flat = half + f.cell();
@@ -306,7 +410,7 @@ std::vector<float> stampRoad(Heightfield& f, const RoadDesc& r, const std::vecto
     liftOver(heights, crossings);
     stamp.reset();
     rasterLine(f, line, heights, reach, stamp);
-    meetLaidRoads(f, line, heights, flat, reach, r.closed, laid, stamp, other);
+    meetLaidRoads(f, line, heights, flat, reach, r.closed, laid, cells, stamp, other);
     for (size_t k : stamp.touched) {
         const int i = static_cast<int>(k % static_cast<size_t>(f.resolution()));
         const int j = static_cast<int>(k / static_cast<size_t>(f.resolution()));
@@ -454,6 +558,7 @@ TerrainBuild buildTerrain(const WorldDesc& desc) {
     std::vector<uint8_t> keep(f.heights().size(), 0);
     Stamp other(f.heights().size());
     std::vector<LaidRoad> laid;
+    RoadCells cells(t.size);
     out.roadLines.reserve(desc.roads.size());  // `laid` points into it
     for (size_t r = 0; r < desc.roads.size(); ++r) {
         const RoadDesc& road = desc.roads[r];
@@ -461,8 +566,10 @@ TerrainBuild buildTerrain(const WorldDesc& desc) {
         const std::vector<glm::vec2>& line = out.roadLines.back();
         const std::vector<Crossing> crossings =
             crossingsOf(road, line, desc.water, out.waterLines, out.waterLevels);
-        const std::vector<float> heights = stampRoad(f, road, line, crossings, laid, stamp, other, locked);
+        const std::vector<float> heights =
+            stampRoad(f, road, line, crossings, laid, cells, stamp, other, locked);
         laid.push_back({&line, heights, 0.5f * road.width + f.cell()});
+        cells.add(static_cast<uint32_t>(r), line);
         for (const Crossing& c : crossings) {
             BridgeSpan b{r, c.first, {}, road.width};
             for (size_t i = c.first; i <= c.last; ++i) b.line.push_back({line[i].x, heights[i], line[i].y});

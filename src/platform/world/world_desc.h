@@ -138,6 +138,11 @@ struct MarkerDesc {
 };
 
 struct WorldDesc {
+    /// Most roads a world may have, and most metres of road in all (along their points): what a world's
+    /// ground is built from in a second or two at most, many times what a level needs.
+    static constexpr size_t kMaxRoads = 100;
+    static constexpr float kMaxRoadMetres = 40000.0f;
+
     std::string name;
     EnvironmentKind environment = EnvironmentKind::Countryside;
     TerrainDesc terrain;
