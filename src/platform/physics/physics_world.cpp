@@ -98,6 +98,8 @@ struct PhysicsWorld::Impl {
     };
     std::vector<Retired> retired;
     std::vector<Retired*> order;  // scratch of releaseRetired
+    // Scratch of flush: colliders whose new Bullet objects (of the collision group given) wait to go in.
+    std::vector<std::pair<Collider*, int>> inserting;
 
     // A body asleep on something that leaves would hang where it was held: wake what touches the
     // bounds of a solid object as it goes. Triggers hold nothing up.
@@ -376,7 +378,7 @@ void PhysicsWorld::endTeardown() {
 void PhysicsWorld::releaseRetired() {
     auto& retired = impl_->retired;
     if (retired.empty()) return;
-    // Last in, first out: each leaves Bullet's tree (and the heap) shaped as it was when it came. The
+    // Last in, first out: each leaves Bullet's tree shaped as it was when it came. The
     // insertion stamps are distinct and, for a scene, close together: a table indexed by them orders
     // them without a sort.
     uint64_t lo = retired.front().insertedAt, hi = lo;
@@ -392,13 +394,15 @@ void PhysicsWorld::releaseRetired() {
             return x->insertedAt > y->insertedAt;
         });
     }
-    for (Impl::Retired* r : order) {
-        if (!r) continue;
-        impl_->world.removeCollisionObject(r->object.get());
-        r->object.reset();
-        r->shape.reset();
-    }
+    for (Impl::Retired* r : order)
+        if (r) impl_->world.removeCollisionObject(r->object.get());
     order.clear();
+    // Our objects are freed in the order they left, the reverse of the order they were made in, which
+    // walks the heap in order.
+    for (Impl::Retired& r : retired) {
+        r.object.reset();
+        r.shape.reset();
+    }
     retired.clear();
 }
 
@@ -422,22 +426,12 @@ void PhysicsWorld::flush() {
     compactBodies();
     for (const Handle<Rigidbody>& h : building_)
         if (Rigidbody* b = h.get(); b && b->world_ == this && !b->body_) createBody(b);
-    // Bullet's broadphase tree takes its shape from the order of insertion: a level's colliders, made
-    // row by row, would grow it deep and slow every insertion after. Many at once go in bit-reversed
-    // order, which spreads neighbours apart (and is the same on every run).
-    const size_t count = placing_.size();
-    const bool spread = count >= 1024;
-    size_t span = 1;
-    int bits = 0;
-    while (span < count) span <<= 1, ++bits;
-    for (size_t k = 0; k < (spread ? span : count); ++k) {
-        size_t i = k;
-        if (spread) {
-            i = 0;
-            for (int b = 0; b < bits; ++b) i |= ((k >> b) & 1u) << (bits - 1 - b);
-            if (i >= count) continue;
-        }
-        Collider* c = placing_[i].get();
+    // Our side of each collider is done in the order they were queued, which is the order they lie in
+    // memory; only their Bullet objects wait, to go in together below.
+    auto& inserting = impl_->inserting;
+    inserting.clear();
+    for (const Handle<Collider>& h : placing_) {
+        Collider* c = h.get();
         if (!c) continue;
         c->queuedForPlacing_ = false;
         if (c->world_ != this || !c->dirty_) continue;
@@ -458,12 +452,33 @@ void PhysicsWorld::flush() {
         c->placed_ = true;
         c->dirty_ = false;
         if (want) want->parts_.push_back(c);
-        if (standalone)
-            rebuildStandalone(c);
-        else
+        if (standalone) {
+            inserting.push_back({c, rebuildStandalone(c)});
+        } else {
             markShapeDirty(want);
+        }
     }
     placing_.clear();
+    // Bullet's broadphase tree takes its shape from the order of insertion: a level's colliders, made
+    // row by row, would grow it deep and slow every insertion after. Many at once go in bit-reversed
+    // order, which spreads neighbours apart (and is the same on every run).
+    const size_t count = inserting.size();
+    const bool spread = count >= 1024;
+    size_t span = 1;
+    int bits = 0;
+    while (span < count) span <<= 1, ++bits;
+    for (size_t k = 0; k < (spread ? span : count); ++k) {
+        size_t i = k;
+        if (spread) {
+            i = 0;
+            for (int b = 0; b < bits; ++b) i |= ((k >> b) & 1u) << (bits - 1 - b);
+            if (i >= count) continue;
+        }
+        auto [c, group] = inserting[i];
+        impl_->world.addCollisionObject(c->object_.get(), group, category::maskOf(group));
+        c->insertedAt_ = ++insertions_;
+    }
+    inserting.clear();
     for (size_t i = 0; i < building_.size(); ++i) {
         Rigidbody* b = building_[i].get();
         if (!b) continue;
@@ -563,7 +578,7 @@ void PhysicsWorld::rebuildCompound(Rigidbody* b) {
     settle(b);
 }
 
-void PhysicsWorld::rebuildStandalone(Collider* c) {
+int PhysicsWorld::rebuildStandalone(Collider* c) {
     Rigidbody* owner = c->attached_.get();
     c->shapeObject_ = c->makeShape(absScale(c->transform()));
     c->object_ = std::make_unique<btCollisionObject>();
@@ -588,10 +603,9 @@ void PhysicsWorld::rebuildStandalone(Collider* c) {
     }
     o->setCollisionFlags(flags);
     o->setFriction(0.6f);
-    impl_->world.addCollisionObject(o, group, category::maskOf(group));
-    c->insertedAt_ = ++insertions_;
     c->syncedPosition_ = c->transform().position();
     c->syncedRotation_ = c->transform().rotation();
+    return group;
 }
 
 void PhysicsWorld::syncBodyNow(Rigidbody* b) {

@@ -188,7 +188,8 @@ class PhysicsWorld {
     void deliverCollision(const CollisionPair& pair);
     void dropPairsOf(const Collider* c, bool reportExits);
     void dropCollisionsOf(uint64_t actorSerial, uint64_t pairedAt);
-    void rebuildStandalone(Collider* c);
+    /// Builds `c`'s own Bullet object, not yet in Bullet's world; returns its collision group.
+    int rebuildStandalone(Collider* c);
     void rebuildCompound(Rigidbody* b);
     void createBody(Rigidbody* b);
     void destroyBody(Rigidbody* b);
