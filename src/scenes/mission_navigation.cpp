@@ -44,18 +44,6 @@ constexpr float kLaneLength = 12.0f;
 
 MaterialPtr paint(const char* name, Color c) { return std::make_shared<Material>(name, c); }
 
-GameObject* drawn(const char* name, GameObject* parent, Primitive p, glm::vec3 local, glm::vec3 size,
-                  const MaterialPtr& m, glm::vec3 euler = glm::vec3(0.0f)) {
-    GameObject* g = GameObject::create(name, parent);
-    g->transform().setLocalPosition(local);
-    g->transform().setLocalEulerAngles(euler);
-    g->transform().setLocalScale(size);
-    auto* r = g->addComponent<MeshRenderer>();
-    r->primitive = p;
-    r->sharedMaterial = m;
-    return g;
-}
-
 // The route line and the pointer ride on the truck: the line starts where the truck is, the arrow
 // floats over its cab.
 void fitNavigation(GameObject* truck, float roof) {
@@ -106,12 +94,12 @@ void paintLane(const gameplay::Build& b, GameObject* mark, glm::vec3 on) {
     constexpr float kPiece = 1.5f;
     for (float beside : {-kLaneHalfWidth, kLaneHalfWidth})
         for (float along = 1.4f; along + kPiece <= kLaneLength + 1e-3f; along += kPiece + 0.5f)
-            drawn("LaneStripe", mark, Primitive::Box, local(along + 0.5f * kPiece, beside),
-                  {0.16f, 0.03f, kPiece}, paintOf);
+            addDrawnPart("LaneStripe", mark, Primitive::Box, local(along + 0.5f * kPiece, beside),
+                         {0.16f, 0.03f, kPiece}, paintOf);
     for (float along : {4.0f, 7.0f, 10.0f})
         for (float s : {-1.0f, 1.0f})
-            drawn("LaneChevron", mark, Primitive::Box, local(along + 0.3f, s * 0.45f), {0.14f, 0.03f, 1.1f},
-                  paintOf, {0.0f, s * 55.0f, 0.0f});
+            addDrawnPart("LaneChevron", mark, Primitive::Box, local(along + 0.3f, s * 0.45f),
+                         {0.14f, 0.03f, 1.1f}, paintOf, {0.0f, s * 55.0f, 0.0f});
 }
 
 // The words above the road while the trailer waits for the hitch.
@@ -156,18 +144,18 @@ GameObject* buildTrailer(const SimpleVehicleDesc& model, glm::vec3 hitch, float 
     GameObject* coll = GameObject::create("COLL", trailer);
     coll->transform().setLocalPosition({0.0f, deckY, kMiddle});
     coll->addComponent<BoxCollider>()->setSize({model.bodySize.x, 0.8f, 5.4f});
-    drawn("Deck", coll, Primitive::Box, {0.0f, -0.25f, 0.0f}, {model.bodySize.x, 0.3f, 5.4f}, boards);
+    addDrawnPart("Deck", coll, Primitive::Box, {0.0f, -0.25f, 0.0f}, {model.bodySize.x, 0.3f, 5.4f}, boards);
     for (float x : {-1.0f, 1.0f})
-        drawn("Side", coll, Primitive::Box, {x * (0.5f * model.bodySize.x - 0.05f), 0.2f, 0.0f},
-              {0.1f, 0.6f, 5.4f}, boards);
-    drawn("Front", coll, Primitive::Box, {0.0f, 0.2f, 2.65f}, {model.bodySize.x, 0.6f, 0.1f}, boards);
+        addDrawnPart("Side", coll, Primitive::Box, {x * (0.5f * model.bodySize.x - 0.05f), 0.2f, 0.0f},
+                     {0.1f, 0.6f, 5.4f}, boards);
+    addDrawnPart("Front", coll, Primitive::Box, {0.0f, 0.2f, 2.65f}, {model.bodySize.x, 0.6f, 0.1f}, boards);
     for (int i = 0; i < 3; ++i)
-        drawn("Bale", coll, Primitive::Box, {0.0f, 0.55f, -1.6f + 1.6f * static_cast<float>(i)},
-              {1.7f, 1.0f, 1.3f}, hay);
+        addDrawnPart("Bale", coll, Primitive::Box, {0.0f, 0.55f, -1.6f + 1.6f * static_cast<float>(i)},
+                     {1.7f, 1.0f, 1.3f}, hay);
     // The drawbar from the front of the body to the coupling point.
-    drawn("Drawbar", trailer, Primitive::Box, {0.0f, 0.0f, 0.5f * (kMiddle + 2.7f)},
-          {0.14f, 0.14f, 0.7f - kMiddle}, steel);
-    drawn("Coupler", trailer, Primitive::Cylinder, glm::vec3(0.0f), {0.3f, 0.12f, 0.3f}, steel);
+    addDrawnPart("Drawbar", trailer, Primitive::Box, {0.0f, 0.0f, 0.5f * (kMiddle + 2.7f)},
+                 {0.14f, 0.14f, 0.7f - kMiddle}, steel);
+    addDrawnPart("Coupler", trailer, Primitive::Cylinder, glm::vec3(0.0f), {0.3f, 0.12f, 0.3f}, steel);
 
     for (float x : {-model.halfTrack, model.halfTrack}) {
         GameObject* w = GameObject::create(x < 0 ? "WheelL" : "WheelR", trailer);
@@ -180,8 +168,8 @@ GameObject* buildTrailer(const SimpleVehicleDesc& model, glm::vec3 hitch, float 
         visual->transform().setLocalPosition(
             {x, model.hardPointHeight - up - model.springLength, kMiddle - 0.4f});
         visual->transform().setLocalScale(glm::vec3(model.wheelRadius));
-        drawn("Tyre", visual, Primitive::Cylinder, glm::vec3(0.0f), {2.0f, 0.6f, 2.0f}, rubber,
-              {0.0f, 0.0f, 90.0f});
+        addDrawnPart("Tyre", visual, Primitive::Cylinder, glm::vec3(0.0f), {2.0f, 0.6f, 2.0f}, rubber,
+                     {0.0f, 0.0f, 90.0f});
         wc->setVisual(visual);
     }
     // Passive wheels: a controller that is disabled takes no input and lets them roll.
@@ -198,10 +186,11 @@ GameObject* buildTrailer(const SimpleVehicleDesc& model, glm::vec3 hitch, float 
     GameObject* foot = GameObject::create("StandLeg", stand);
     foot->transform().setLocalPosition({0.0f, ground + 0.5f * leg, -0.7f});
     foot->addComponent<BoxCollider>()->setSize({0.5f, leg, 0.5f});
-    drawn("StandLegMesh", foot, Primitive::Cylinder, glm::vec3(0.0f), {0.12f, leg, 0.12f}, steel);
+    addDrawnPart("StandLegMesh", foot, Primitive::Cylinder, glm::vec3(0.0f), {0.12f, leg, 0.12f}, steel);
     auto red = paint("StartFlag", {0.9f, 0.2f, 0.15f, 1.0f});
-    drawn("FlagPole", stand, Primitive::Cylinder, {1.3f, deckY + 1.2f, -0.6f}, {0.06f, 2.4f, 0.06f}, steel);
-    drawn("Flag", stand, Primitive::Box, {1.3f, deckY + 2.1f, -0.95f}, {0.04f, 0.5f, 0.7f}, red);
+    addDrawnPart("FlagPole", stand, Primitive::Cylinder, {1.3f, deckY + 1.2f, -0.6f}, {0.06f, 2.4f, 0.06f},
+                 steel);
+    addDrawnPart("Flag", stand, Primitive::Box, {1.3f, deckY + 2.1f, -0.95f}, {0.04f, 0.5f, 0.7f}, red);
 
     auto* dorse = trailer->addComponent<Dorse>();
     dorse->startFlag = stand;
@@ -223,10 +212,10 @@ GameObject* buildTrailer(const SimpleVehicleDesc& model, glm::vec3 hitch, float 
     GameObject* mark = GameObject::create("CouplePoint", trailer);
     mark->transform().setLocalPosition({0.0f, ground + 0.03f, 0.0f});
     auto glow = paint("CouplePointGlow", {1.0f, 0.85f, 0.15f, 0.6f});
-    drawn("CoupleRing", mark, Primitive::Cylinder, glm::vec3(0.0f), {kCoupleWidth, 0.04f, kCoupleWidth},
-          glow);
-    drawn("CoupleArrow", mark, Primitive::Cone, {0.0f, 2.6f, 0.0f}, {0.6f, 0.8f, 0.6f}, glow,
-          {180.0f, 0.0f, 0.0f});
+    addDrawnPart("CoupleRing", mark, Primitive::Cylinder, glm::vec3(0.0f),
+                 {kCoupleWidth, 0.04f, kCoupleWidth}, glow);
+    addDrawnPart("CoupleArrow", mark, Primitive::Cone, {0.0f, 2.6f, 0.0f}, {0.6f, 0.8f, 0.6f}, glow,
+                 {180.0f, 0.0f, 0.0f});
     joint->pointFlag = mark;
     return trailer;
 }

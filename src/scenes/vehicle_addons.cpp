@@ -56,18 +56,10 @@ GameObject* fitPointer(GameObject* holder) {
     GameObject* pointer = GameObject::create("pointer", holder);
     pointer->transform().setLocalPosition({0.0f, 3.6f, 0.0f});
     auto arrow = std::make_shared<Material>("Pointer", Color{1.0f, 0.82f, 0.1f, 1.0f});
-    auto part = [&](const char* name, glm::vec3 at, glm::vec3 size, glm::vec3 euler, Primitive p) {
-        GameObject* g = GameObject::create(name, pointer);
-        g->transform().setLocalPosition(at);
-        g->transform().setLocalEulerAngles(euler);
-        g->transform().setLocalScale(size);
-        auto* r = g->addComponent<MeshRenderer>();
-        r->primitive = p;
-        r->sharedMaterial = arrow;
-    };
     // The cone's tip is its +Y; turned onto the pointer's forward.
-    part("PointerTip", {0.0f, 0.0f, 0.35f}, {0.7f, 0.9f, 0.7f}, {90.0f, 0.0f, 0.0f}, Primitive::Cone);
-    part("PointerTail", {0.0f, 0.0f, -0.35f}, {0.22f, 0.22f, 0.7f}, glm::vec3(0.0f), Primitive::Box);
+    addDrawnPart("PointerTip", pointer, Primitive::Cone, {0.0f, 0.0f, 0.35f}, {0.7f, 0.9f, 0.7f}, arrow,
+                 {90.0f, 0.0f, 0.0f});
+    addDrawnPart("PointerTail", pointer, Primitive::Box, {0.0f, 0.0f, -0.35f}, {0.22f, 0.22f, 0.7f}, arrow);
     return pointer;
 }
 

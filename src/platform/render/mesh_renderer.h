@@ -3,8 +3,12 @@
 // enabled renderer on an object active in the hierarchy; headless nothing is drawn.
 
 #include <memory>
+#include <string>
+
+#include <glm/vec3.hpp>
 
 #include "platform/core/component.h"
+#include "platform/core/game_object.h"
 #include "platform/render/material.h"
 
 namespace br {
@@ -24,5 +28,20 @@ class MeshRenderer : public Copyable<MeshRenderer> {
     /// The colour this renderer draws with: the material's "_Color", or white without a material.
     Color drawColor() const { return sharedMaterial ? sharedMaterial->color() : Color::white(); }
 };
+
+/// A child of `parent` that only draws: `primitive` at `local` (parent space), scaled to `size`, turned by
+/// `euler` (degrees), in `material`. No collider. Owned by the scene, like any object.
+inline GameObject* addDrawnPart(const std::string& name, GameObject* parent, Primitive primitive,
+                                glm::vec3 local, glm::vec3 size, const std::shared_ptr<Material>& material,
+                                glm::vec3 euler = glm::vec3(0.0f)) {
+    GameObject* g = GameObject::create(name, parent);
+    g->transform().setLocalPosition(local);
+    g->transform().setLocalEulerAngles(euler);
+    g->transform().setLocalScale(size);
+    auto* r = g->addComponent<MeshRenderer>();
+    r->primitive = primitive;
+    r->sharedMaterial = material;
+    return g;
+}
 
 }  // namespace br
