@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/log.h"
+#include "platform/core/runtime.h"
 #include "platform/services/application.h"
 #include "platform/ui/gamepad.h"
 #include "render/widget_layer.h"
@@ -73,6 +74,8 @@ KeyCode keyFromScancode(SDL_Scancode sc) {
 SdlInput::~SdlInput() {
     for (auto& [id, pad] : pads_)
         if (pad.controller) SDL_GameControllerClose(pad.controller);
+    if (unseen_)
+        if (Runtime* rt = Runtime::currentOrNull()) rt->regainFocus(FocusReason::Background);
 }
 
 void SdlInput::beginFrame() {
@@ -130,6 +133,19 @@ void SdlInput::handle(const SDL_Event& e, glm::vec2 screen) {
                 Application::returnedToForeground(static_cast<double>(SDL_GetTicks64() - focusLostAt_) /
                                                   1000.0);
                 focusLostAt_ = 0;
+            }
+            // A minimised window is a phone app in the background: time, physics and sound stand
+            // until it shows again. Merely losing the focus to another window does not pause.
+            if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) &&
+                !unseen_) {
+                unseen_ = true;
+                Application::loseFocus(FocusReason::Background);
+            }
+            if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                 e.window.event == SDL_WINDOWEVENT_MAXIMIZED) &&
+                unseen_) {
+                unseen_ = false;
+                Application::regainFocus(FocusReason::Background);
             }
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 focusLostAt_ = SDL_GetTicks64();

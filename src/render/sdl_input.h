@@ -87,6 +87,7 @@ class SdlInput {
     glm::vec2 mouseDelta_{0.0f};
     float wheel_ = 0.0f;
     bool mouseInside_ = false;
+    bool unseen_ = false;     // minimised or hidden: the game's focus is lost for the background
     Uint64 focusLostAt_ = 0;  // SDL ticks when the window last lost focus; 0 while it has it
     std::map<SDL_FingerID, Finger> fingers_;
     int nextPointer_ = 1;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/time.h"
+#include "platform/services/application.h"
 #include "render/widget_layer.h"
 #include "support/world.h"
 
@@ -243,6 +245,34 @@ TEST_F(SdlInputMap, GameControllerSteersDrivesBrakesAndGoesBack) {
     EXPECT_FALSE(Input::getKey(KeyCode::DownArrow));
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_Quit();
+}
+
+TEST_F(SdlInputMap, MinimisedWindowStandsTheGameUntilItShowsAgainFocusLossAloneDoesNot) {
+    auto window = [this](SDL_WindowEventID id) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = static_cast<Uint8>(id);
+        send(e);
+    };
+    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_TRUE(Application::hasFocus());
+
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    window(SDL_WINDOWEVENT_HIDDEN);  // the same absence, counted once
+    EXPECT_FALSE(Application::hasFocus());
+    const double before = Time::time();
+    frame();
+    frame();
+    EXPECT_EQ(Time::time(), before);
+
+    window(SDL_WINDOWEVENT_RESTORED);
+    window(SDL_WINDOWEVENT_SHOWN);
+    EXPECT_TRUE(Application::hasFocus());
+    frame();
+    EXPECT_GT(Time::time(), before);
+
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    EXPECT_FALSE(Application::hasFocus());
 }
 
 }  // namespace
