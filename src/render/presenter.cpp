@@ -4,9 +4,8 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
-#include "platform/core/runtime.h"
 #include "platform/services/application.h"
-#include "platform/store/pref_store.h"
+#include "platform/ui/touch_settings.h"
 #include "render/scene_renderer.h"
 #include "render/widget_painter.h"
 
@@ -25,8 +24,7 @@ void Presenter::timePasses(bool on) { scene_->timePasses(on); }
 
 void Presenter::followSettings() {
     const float ceiling = renderQualityFor(Application::qualityLevel()).renderScale;
-    Runtime* rt = Runtime::currentOrNull();
-    const float floor = rt ? rt->prefs().getFloat(kRenderScaleFloorKey, kMinRenderScale) : kMinRenderScale;
+    const float floor = display::renderScaleFloor();
     if (ceiling == configuredCeiling_ && floor == configuredFloor_ && budget_ == configuredBudget_) return;
     scale_.configure(ceiling, floor, budget_);
     configuredCeiling_ = ceiling;

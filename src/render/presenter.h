@@ -36,7 +36,7 @@ class Presenter {
     void draw(glm::vec2 screen, glm::ivec2 framebuffer, const glm::vec2* hover);
 
     /// The render scale: its ceiling follows the quality setting and its floor the stored setting
-    /// (kRenderScaleFloorKey); the runner sets the frame budget and feeds it each frame's time.
+    /// (display::renderScaleFloor); the runner sets the frame budget and feeds it each frame's time.
     RenderScale& renderScale() { return scale_; }
     void setFrameBudget(double seconds) { budget_ = seconds; }
     /// Times every pass of the 3D scene (SceneRenderer::timePasses).

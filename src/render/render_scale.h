@@ -7,8 +7,6 @@
 
 namespace br {
 
-/// Key of the stored floor of the render scale (a float, 0.5 to 1; below 0.5 counts as 0.5).
-inline constexpr const char* kRenderScaleFloorKey = "renderScaleFloor";
 /// Never less than half the screen's pixels along each axis.
 inline constexpr float kMinRenderScale = 0.5f;
 

@@ -1,11 +1,9 @@
 #include "scenes/ad_companions.h"
 
 #include "ads/app_open_manager.h"
-#include "ads/cross_promotion.h"
 #include "ads/gdpr_tarn_manager.h"
 #include "platform/core/game_object.h"
 #include "scenes/ads_content.h"
-#include "scenes/game_content.h"
 
 namespace br {
 
@@ -20,13 +18,6 @@ void buildAdCompanions(bool firstStart) {
     app->Admob_App_Open = ads.appOpenUnit;
     app->showWhenFirstLoaded = firstStart;
     open->setActive(true);
-
-    GameObject* promo = GameObject::create("cpManager");
-    promo->setActive(false);
-    auto* cp = promo->addComponent<cpManager>();
-    for (const auto& t : gameContent().links.promoTiles)
-        cp->_links.push_back({t.name, t.textUrl, t.imageUrl, "", {}});
-    promo->setActive(true);
 }
 
 }  // namespace br

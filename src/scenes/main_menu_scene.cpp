@@ -116,22 +116,50 @@ void buildSettings(MainMenu* menu, GameObject* root) {
         slider->onValueChanged.add(menu, p.changed);
         menu->*p.field = slider;
     }
-    // Touch controls: their size and opacity, stored at once and used by the next driving scene.
-    struct TouchSlider {
+    // Stored at once: the touch controls' size and opacity (used by the next driving scene) and, beside
+    // the title (clear of the banners' bands), the lowest resolution the 3D scene may drop to to keep
+    // its pace (followed at once).
+    struct StoredSlider {
         const char* name;
         const char* caption;
-        float x, min, max, value;
+        glm::vec2 anchor;
+        float x, y, width, min, max, value;
         void (*store)(float);
     };
-    for (const TouchSlider& t :
-         {TouchSlider{"TouchSizeSlider", "Touch controls size", -220.0f, touch::kSizeMin, touch::kSizeMax,
-                      touch::size(), &touch::setSize},
-          TouchSlider{"TouchOpacitySlider", "Touch controls opacity", 220.0f, touch::kOpacityMin,
-                      touch::kOpacityMax, touch::opacity(), &touch::setOpacity}}) {
-        ui::label(std::string(t.name) + "Label", box, ui::at({0.5f, 0.0f}, {t.x, 200.0f}, {360.0f, 30.0f}),
-                  t.caption, 22.0f);
-        auto* slider = ui::widget(t.name, box, ui::at({0.5f, 0.0f}, {t.x, 166.0f}, {340.0f, 28.0f}))
-                           ->addComponent<Slider>();
+    for (const StoredSlider& t : {StoredSlider{"TouchSizeSlider",
+                                               "Touch controls size",
+                                               {0.5f, 0.0f},
+                                               -220.0f,
+                                               166.0f,
+                                               340.0f,
+                                               touch::kSizeMin,
+                                               touch::kSizeMax,
+                                               touch::size(),
+                                               &touch::setSize},
+                                  StoredSlider{"TouchOpacitySlider",
+                                               "Touch controls opacity",
+                                               {0.5f, 0.0f},
+                                               220.0f,
+                                               166.0f,
+                                               340.0f,
+                                               touch::kOpacityMin,
+                                               touch::kOpacityMax,
+                                               touch::opacity(),
+                                               &touch::setOpacity},
+                                  StoredSlider{"RenderScaleFloorSlider",
+                                               "Lowest 3D resolution",
+                                               {1.0f, 1.0f},
+                                               -kBesideBand * 0.5f,
+                                               -66.0f,
+                                               kBesideBand - 50.0f,
+                                               display::kRenderScaleFloorMin,
+                                               display::kRenderScaleFloorMax,
+                                               display::renderScaleFloor(),
+                                               &display::setRenderScaleFloor}}) {
+        ui::label(std::string(t.name) + "Label", box,
+                  ui::at(t.anchor, {t.x, t.y + 34.0f}, {t.width + 20.0f, 30.0f}), t.caption, 22.0f);
+        auto* slider =
+            ui::widget(t.name, box, ui::at(t.anchor, {t.x, t.y}, {t.width, 28.0f}))->addComponent<Slider>();
         slider->minValue = t.min;
         slider->maxValue = t.max;
         slider->setValueWithoutNotify(t.value);

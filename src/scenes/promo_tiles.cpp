@@ -11,6 +11,13 @@ void buildMenuPromotion(GameObject* root) {
     const LinksContent& links = gameContent().links;
     auto* calling = root->addComponent<AdsCalling>();
     calling->crossPromo.pages = links.promoPages;
+    // The manager downloads the tiles' pictures and links once per run, from the first main menu on
+    // (not at start-up, where nothing shows them); later main menus keep the first one.
+    GameObject* promo = GameObject::create("cpManager");
+    promo->setActive(false);
+    auto* cp = promo->addComponent<cpManager>();
+    for (const auto& t : links.promoTiles) cp->_links.push_back({t.name, t.textUrl, t.imageUrl, "", {}});
+    promo->setActive(true);
 
     if (links.promoTiles.empty()) return;
     ui::label("MoreGamesCaption", root, ui::at({0.0f, 0.5f}, {85.0f, 150.0f}, {150.0f, 30.0f}), "MORE GAMES",

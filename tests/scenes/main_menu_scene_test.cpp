@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/audio/audio_listener.h"
 #include "platform/services/application.h"
 #include "platform/ui/gamepad.h"
+#include "platform/ui/touch_settings.h"
 #include "platform/ui/widgets.h"
 #include "scenes/game_content.h"
 #include "scenes/ui_helpers.h"
@@ -201,6 +203,29 @@ TEST_F(MainMenuScene, GamepadSlidersShowTheStoredSettingsAndStoreChanges) {
     EXPECT_FLOAT_EQ(prefs().getFloat("padDeadZone", -1.0f), 0.0f);
     EXPECT_FLOAT_EQ(Gamepad::steerSensitivity(), 0.5f);
     EXPECT_FLOAT_EQ(prefs().getFloat("steerSensitivity", -1.0f), 0.5f);
+}
+
+TEST_F(MainMenuScene, TheRenderScaleFloorSliderShowsTheStoredFloorAndStoresItsDrags) {
+    // What is stored, what the slider and the drawing take from it (0.5 .. 1; half the pixels each way
+    // when unset or not a number).
+    struct Case {
+        float stored;
+        float shown;
+    };
+    for (const Case& c : {Case{0.8f, 0.8f}, Case{3.0f, 1.0f}, Case{0.1f, 0.5f}, Case{NAN, 0.5f}}) {
+        prefs().setFloat(display::kRenderScaleFloorKey, c.stored);
+        open();
+        EXPECT_FLOAT_EQ(display::renderScaleFloor(), c.shown) << c.stored;
+        EXPECT_FLOAT_EQ(find("RenderScaleFloorSlider")->getComponent<Slider>()->value(), c.shown) << c.stored;
+    }
+    ASSERT_TRUE(click("DialogueOpenSettingDialogue"));
+    for (const std::string& p : problems()) ADD_FAILURE() << p;
+    auto* floor = find("RenderScaleFloorSlider")->getComponent<Slider>();
+    for (float t : {1.0f, 0.5f, 0.0f}) {
+        ASSERT_TRUE(floor->drag(t));
+        EXPECT_FLOAT_EQ(prefs().getFloat(display::kRenderScaleFloorKey, -1.0f), 0.5f + 0.5f * t);
+        EXPECT_FLOAT_EQ(display::renderScaleFloor(), 0.5f + 0.5f * t);
+    }
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "platform/core/runtime.h"
 
-namespace br::touch {
+namespace br {
 namespace {
 
 float read(const char* key, float def, float lo, float hi) {
@@ -21,9 +21,24 @@ void write(const char* key, float v, float def, float lo, float hi) {
 
 }  // namespace
 
+namespace touch {
+
 float size() { return read(kSizeKey, kSizeDefault, kSizeMin, kSizeMax); }
 float opacity() { return read(kOpacityKey, kOpacityDefault, kOpacityMin, kOpacityMax); }
 void setSize(float factor) { write(kSizeKey, factor, kSizeDefault, kSizeMin, kSizeMax); }
 void setOpacity(float alpha) { write(kOpacityKey, alpha, kOpacityDefault, kOpacityMin, kOpacityMax); }
 
-}  // namespace br::touch
+}  // namespace touch
+
+namespace display {
+
+float renderScaleFloor() {
+    return read(kRenderScaleFloorKey, kRenderScaleFloorDefault, kRenderScaleFloorMin, kRenderScaleFloorMax);
+}
+void setRenderScaleFloor(float floor) {
+    write(kRenderScaleFloorKey, floor, kRenderScaleFloorDefault, kRenderScaleFloorMin, kRenderScaleFloorMax);
+}
+
+}  // namespace display
+
+}  // namespace br

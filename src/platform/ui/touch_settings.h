@@ -1,8 +1,11 @@
 #pragma once
-// The on-screen driving controls' size and opacity: settings the player sets in the settings panel,
-// each declared once here with its key, default and range, and kept in the preference store.
+// Settings the player sets with the settings panel's sliders, each declared once here with its key,
+// default and range, and kept in the preference store: the on-screen driving controls' size and
+// opacity, and the floor of the 3D scene's resolution.
 
-namespace br::touch {
+namespace br {
+
+namespace touch {
 
 /// Key of the size factor of the controls (float), its default and range.
 inline constexpr const char* kSizeKey = "touchSize";
@@ -19,4 +22,21 @@ float opacity();
 void setSize(float factor);
 void setOpacity(float alpha);
 
-}  // namespace br::touch
+}  // namespace touch
+
+namespace display {
+
+/// Key of the lowest share of each axis of the screen's resolution the 3D scene may drop to while it
+/// holds the frame rate (float): from half the pixels each way (the default) to never lower (1).
+inline constexpr const char* kRenderScaleFloorKey = "renderScaleFloor";
+inline constexpr float kRenderScaleFloorDefault = 0.5f, kRenderScaleFloorMin = 0.5f,
+                       kRenderScaleFloorMax = 1.0f;
+
+/// The stored floor, clamped to its range (the default when unset or not a number).
+float renderScaleFloor();
+/// Store a new floor (clamped).
+void setRenderScaleFloor(float floor);
+
+}  // namespace display
+
+}  // namespace br
