@@ -134,6 +134,14 @@ AssembledVehicle assembleVehicle(size_t index, const glm::vec3& ground, float ya
     out.desc = vehicleModelDesc(vehicle, garageContent());
     out.fit = vehicleFit(vehicle);
     out.desc.playerInput = parts.playerInput;
+    const size_t stats = parts.statsOf ? *parts.statsOf % content.vehicles.size() : index;
+    const VehicleEntry& statsEntry = content.vehicles[stats];
+    const VehiclePhysics physics =
+        vehiclePhysics(statsEntry.speed, statsEntry.handling, statsEntry.acceleration);
+    // The garage's spring tuning ranges round the stats' springs, so a saved tuning applied at any time
+    // keeps the ride the figures measured.
+    out.desc.mass = physics.mass;
+    out.desc.springMaxForce = physics.springForce;
     out.desc.bodyMaterial =
         parts.paint ? parts.paint : std::make_shared<Material>(vehicle.name + "Paint", vehiclePaint(index));
     out.root =
@@ -147,10 +155,7 @@ AssembledVehicle assembleVehicle(size_t index, const glm::vec3& ground, float ya
         }
     if (parts.customization) fitGarage(out.root, index, out.desc);
     out.car = out.root->getComponent<CarController>();
-    if (out.car) {
-        const size_t stats = parts.statsOf ? *parts.statsOf % content.vehicles.size() : index;
-        applyVehicleStats(*out.car, content.vehicles[stats]);
-    }
+    if (out.car) applyVehiclePhysics(*out.car, physics);
     if (parts.groundEffects && out.car) out.root->addComponent<GroundEffects>();
     if (out.car) {
         fitLights(out.root, out.fit);

@@ -213,6 +213,93 @@ TEST_F(AssembledVehicles, WheelsTurnFrontWheelsSteerTheExhaustPuffsAndTheLampsLi
     EXPECT_EQ(lights->reverseLamps[0]->color().r, lights->reverseOn.r);
 }
 
+// Each drawn wheel hangs where its spring has it: a plank under one front wheel pushes that wheel up
+// towards the body and lets the other hang lower, by what the springs say.
+TEST_F(AssembledVehicles, EachDrawnWheelRidesOnItsOwnSpring) {
+    GameObject* ground = GameObject::create("Ground");
+    ground->transform().setPosition({0.0f, -0.5f, 0.0f});
+    ground->addComponent<BoxCollider>()->setSize({400.0f, 1.0f, 400.0f});
+    const AssembledVehicle v = assembleVehicle(0, glm::vec3(0.0f), 0.0f);
+    WheelController* left =
+        v.root->transform().find("WheelFL")->gameObject()->getComponent<WheelController>();
+    WheelController* right =
+        v.root->transform().find("WheelFR")->gameObject()->getComponent<WheelController>();
+    GameObject* plank = GameObject::create("Plank");
+    const glm::vec3 under = left->transform().position();
+    plank->transform().setPosition({under.x, 0.06f, under.z});
+    plank->addComponent<BoxCollider>()->setSize({0.8f, 0.12f, 1.4f});
+    seconds(2.0);
+    auto hubHeight = [&](const char* name) {
+        return v.root->transform().inverseTransformPoint(v.root->transform().find(name)->position()).y;
+    };
+    for (const char* name : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) {
+        WheelController* w = v.root->transform().find(name)->gameObject()->getComponent<WheelController>();
+        ASSERT_TRUE(w->isGrounded()) << name;
+        const float expected =
+            w->transform().localPosition().y - w->springLength() * (1.0f - w->compression());
+        EXPECT_NEAR(hubHeight((std::string(name) + "Visual").c_str()), expected, 0.01f) << name;
+    }
+    EXPECT_GT(left->compression() - right->compression(), 0.1f) << "the plank pushes the left spring in";
+    EXPECT_GT(hubHeight("WheelFLVisual") - hubHeight("WheelFRVisual"), 0.035f) << "the left wheel rides up";
+}
+
+// The body rides on its springs: it leans out of a steady bend, dips its nose under the brakes and
+// squats under full throttle, by a few degrees, every vehicle alike.
+TEST_F(AssembledVehicles, TheBodyLeansInABendAndPitchesUnderTheBrakesAndTheThrottle) {
+    const auto& list = vehicleContent().vehicles;
+    for (size_t i = 0; i < list.size(); ++i) {
+        // Ground of its own for each: a ray near the middle of a box is exact, far out on a huge one not.
+        const glm::vec3 start{500.0f * static_cast<float>(i), 0.0f, 0.0f};
+        GameObject* ground = GameObject::create("Ground");
+        ground->transform().setPosition(start + glm::vec3(0.0f, -0.5f, 60.0f));
+        ground->addComponent<BoxCollider>()->setSize({300.0f, 1.0f, 300.0f});
+        const AssembledVehicle v = assembleVehicle(i, start, 0.0f);
+        Transform& t = v.root->transform();
+        auto pitch = [&] { return glm::degrees(std::asin(t.forward().y)); };
+        auto roll = [&] { return glm::degrees(std::asin(t.right().y)); };
+        seconds(1.0);
+        const float level = pitch(), upright = roll();
+        v.car->throttleInput = 1.0f;
+        float squat = 0.0f;
+        for (int k = 0; k < 90; ++k) {
+            frames(1);
+            squat = std::max(squat, pitch() - level);
+        }
+        while (v.car->forwardSpeed() < 50.0f / 3.6f) frames(1);
+        v.car->throttleInput = 0.0f;
+        v.car->brakeInput = 1.0f;
+        float dive = 0.0f;
+        for (int k = 0; k < 60; ++k) {
+            frames(1);
+            dive = std::max(dive, level - pitch());
+        }
+        v.car->brakeInput = 0.0f;
+        v.car->throttleInput = 1.0f;
+        while (v.car->forwardSpeed() < 40.0f / 3.6f) frames(1);
+        v.car->throttleInput = 0.3f;
+        v.car->steerInput = 0.6f;
+        seconds(2.0);
+        // Over the next second: the mean lean and sideways pull.
+        float lean = 0.0f, lateral = 0.0f;
+        for (int k = 0; k < 60; ++k) {
+            frames(1);
+            lean += (roll() - upright) / 60.0f;
+            lateral +=
+                glm::length(v.car->body()->velocity()) * v.car->body()->angularVelocity().y / 9.81f / 60.0f;
+        }
+        ASSERT_GT(lateral, 0.5f) << list[i].name << ": a hard bend (g)";
+        // Turning right, the body leans out to the left: its right side rises.
+        EXPECT_GT(lean, 1.5f) << list[i].name;
+        EXPECT_LT(lean, 7.0f) << list[i].name;
+        EXPECT_GT(dive, 0.8f) << list[i].name << ": nose down under the brakes";
+        EXPECT_LT(dive, 6.0f) << list[i].name;
+        EXPECT_GT(squat, 0.4f) << list[i].name << ": nose up under the throttle";
+        EXPECT_LT(squat, 4.0f) << list[i].name;
+        v.root->setActive(false);
+        ground->setActive(false);
+    }
+}
+
 // Far from the camera a vehicle leaves out its small parts; near it, they are back.
 TEST_F(AssembledVehicles, AFarVehicleLeavesOutItsSmallParts) {
     GameObject* ground = GameObject::create("Ground");

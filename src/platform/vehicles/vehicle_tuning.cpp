@@ -18,7 +18,7 @@ VehiclePhysics vehiclePhysics(int speed, int handling, int acceleration) {
     p.grip = 0.9f + 0.003f * stat(handling);
     p.steerSpeed = 2.0f + 0.02f * stat(handling);
     p.brakeForce = 1.2f * p.mass * 9.81f;
-    p.springForce = 16000.0f * p.mass / 1800.0f;
+    p.springForce = 0.625f * p.mass * 9.81f;
     return p;
 }
 
@@ -29,6 +29,7 @@ void applyVehiclePhysics(CarController& car, const VehiclePhysics& p) {
     car.handbrakeForce = 0.6f * p.mass * 9.81f;
     car.drivetrain.engine.scaleToPower(p.power);
     car.tractionControl = p.tractionControl;
+    car.antiRoll = p.antiRoll;
     if (Rigidbody* rb = car.body()) rb->setMass(p.mass);
     // Inactive wheels too: scenes apply the figures while they are being built, before anything is active.
     for (WheelController* w : car.gameObject()->getComponentsInChildren<WheelController>(true)) {

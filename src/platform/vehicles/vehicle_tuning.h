@@ -9,7 +9,11 @@
 //   tyre grip (peak friction, asphalt)  0.9 + 0.003 x handling                 0.9 .. 1.2
 //   steering rate (locks per second)    2 + 0.02 x handling                    2 .. 4
 //   brake force (N, all wheels)         1.2 x mass x g: enough to lock the wheels without ABS
-//   spring force at full travel (N)     16000 x mass / 1800 per wheel, so every truck rides at one height
+//   spring force at full travel (N)     0.625 x mass x g per wheel: 2.5 times a wheel's share of the
+//                                       weight, so every truck rides at one height, springs 40 % in, soft
+//                                       enough (about 1.3 Hz) that the body leans in bends and pitches
+//                                       under the brakes and the throttle
+//   anti-roll bars                      a tenth of a wheel's spring rate per axle
 //
 // Stats outside 0..100 are clamped.
 
@@ -24,7 +28,9 @@ struct VehiclePhysics {
     float grip = 1.0f;             // peak friction coefficient on asphalt
     float steerSpeed = 3.0f;       // full locks per second
     float brakeForce = 24000.0f;   // N
-    float springForce = 16000.0f;  // N per wheel at full compression
+    float springForce = 11000.0f;  // N per wheel at full compression
+    /// Anti-roll bar stiffness of each axle as a share of one wheel's spring rate.
+    float antiRoll = 0.1f;
     /// Slip ratio at which traction control cuts a spinning wheel's drive.
     float tractionControl = 0.3f;
 };
