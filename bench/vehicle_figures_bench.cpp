@@ -45,6 +45,7 @@ void BM_vehicle_figures(benchmark::State& state) {
     state.counters["coast_kmh_s"] = f.coastTopGear;
     state.counters["neutral_kmh_s"] = f.coastNeutral;
     state.counters["brake_100_m"] = f.brakingDistance;
+    state.counters["left_strip"] = f.leftTheStrip ? 1.0 : 0.0;
 }
 // The 60 s runs on asphalt give the top speeds; the 20 s runs on every surface the rest.
 BENCHMARK(BM_vehicle_figures)

@@ -77,6 +77,24 @@ TEST_F(VehicleFiguresTest, StatsOrderTheFiguresAndEveryTruckPullsShiftsCoastsAnd
         }
 }
 
+// A rear-driven truck at full throttle on mud slews round unless the driver holds it straight: the tool
+// steers as a test driver does, so the run stays on its strip and never reads a fall off the edge as
+// speed.
+TEST_F(VehicleFiguresTest, ARearDrivenTruckOnMudIsHeldStraightOnTheStrip) {
+    const auto& list = vehicleContent().vehicles;
+    const auto tundra =
+        std::find_if(list.begin(), list.end(), [](const VehicleEntry& v) { return v.name == "Tundra"; });
+    ASSERT_NE(tundra, list.end());
+    const size_t i = static_cast<size_t>(tundra - list.begin());
+    const VehicleFigures f =
+        measureVehicleFigures([i](const glm::vec3& ground) { return assembleVehicle(i, ground, 0.0f).car; },
+                              20.0f, SurfaceKind::Mud);
+    EXPECT_FALSE(f.leftTheStrip);
+    EXPECT_GT(f.zeroTo30, 0.0f);
+    EXPECT_GT(f.topSpeed, 30.0f);
+    EXPECT_LT(f.topSpeed, vehiclePhysics(tundra->speed, tundra->handling, tundra->acceleration).topSpeed);
+}
+
 // The figures are the game's: the mission scene's truck, held at full throttle by the W key on the
 // straight of the countryside's main road, gets to 30 and on to 60 km/h in the times the tool measures for
 // the same vehicle on asphalt.

@@ -1,7 +1,8 @@
 #pragma once
 // Driving figures of a vehicle on a flat strip of one surface (dry asphalt unless asked), measured by
-// driving it headless in a runtime of its own: what a designer tunes by (the README's table) and what the
-// tests hold the drivetrain to.
+// driving it headless in a runtime of its own, steering to hold it straight on the strip's middle line as
+// a test driver does: what a designer tunes by (the README's table) and what the tests hold the drivetrain
+// to. Speeds are over the ground along the strip.
 
 #include <functional>
 #include <glm/glm.hpp>
@@ -25,6 +26,8 @@ struct VehicleFigures {
     float coastNeutral = 0.0f;
     /// Metres from 100 km/h to a stop with the brake pedal held down (no ABS).
     float brakingDistance = 0.0f;
+    /// A run ended early: the vehicle left the strip or turned over despite the steering.
+    bool leftTheStrip = false;
 };
 
 class CarController;
