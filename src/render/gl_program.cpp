@@ -59,28 +59,40 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;
-uniform float uShadowOn;
 uniform float uShadowTexel;
-uniform float uShadowSoft;
-// How much of the sun reaches a point: 1 in light, 0 in full shadow, soft at the edges (3 x 3 taps, or
-// the one filtered tap of the cheaper shading).
+#ifndef SHADOW_TAPS
+#define SHADOW_TAPS 9
+#endif
+// How much of the sun reaches a point: 1 in light, 0 in full shadow, soft at the edges. SHADOW_TAPS
+// filtered taps of the map: 9 soften the edge over three texels, 4 over two, 1 over one; 0 has no map.
 float sunlight(vec3 worldPos, vec3 n) {
-    if (uShadowOn < 0.5) return 1.0;
+#if SHADOW_TAPS == 0
+    return 1.0;
+#else
     vec4 p = uShadowMatrix * vec4(worldPos + n * 0.04, 1.0);
     vec3 c = p.xyz / p.w;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    float depth = c.z - 0.0008;
+#if SHADOW_TAPS == 1
+    float lit = texture(uShadowMap, vec3(c.xy, depth));
+#elif SHADOW_TAPS == 4
     float lit = 0.0;
-    if (uShadowSoft < 0.5) {
-        lit = 9.0 * texture(uShadowMap, vec3(c.xy, c.z - 0.0008));
-    } else {
-        for (int x = -1; x <= 1; ++x)
-            for (int y = -1; y <= 1; ++y)
-                lit += texture(uShadowMap, vec3(c.xy + vec2(x, y) * uShadowTexel, c.z - 0.0008));
-    }
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y)
+            lit += texture(uShadowMap, vec3(c.xy + (vec2(x, y) - 0.5) * uShadowTexel, depth));
+    lit *= 0.25;
+#else
+    float lit = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            lit += texture(uShadowMap, vec3(c.xy + vec2(x, y) * uShadowTexel, depth));
+    lit *= 1.0 / 9.0;
+#endif
     // Fade out towards the edge of the map instead of ending in a line.
     vec2 edge = min(c.xy, 1.0 - c.xy);
     float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
-    return mix(1.0, lit / 9.0, fade);
+    return mix(1.0, lit, fade);
+#endif
 }
 vec3 fogged(vec3 color, vec3 worldPos) {
     if (uFogRange.y <= uFogRange.x) return color;

@@ -13,8 +13,8 @@ unsigned linkProgram(const char* what, const std::string& vertex, const std::str
 /// (dimmed where the shadow map says the sun is hidden) plus the ambient, faded to the fog colour with
 /// distance from the camera; `fogged(color, worldPos)` alone. Uniforms: uLightDir, uLightColor,
 /// uAmbient, uCameraPos, uFogColor, uFogRange (start, end metres; end <= start: no fog), uShadowMap
-/// (texture unit 1), uShadowMatrix (world to shadow texture), uShadowOn, uShadowTexel, uShadowSoft (0: one
-/// tap).
+/// (texture unit 1), uShadowMatrix (world to shadow texture), uShadowTexel. `#define SHADOW_TAPS N` before
+/// it chooses the taps of the map each lit pixel takes (9, 4, 1; 0 leaves the map out).
 extern const char* const kShadeGlsl;
 
 }  // namespace br::gl

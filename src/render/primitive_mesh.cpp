@@ -1,5 +1,6 @@
 #include "render/primitive_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -33,10 +34,10 @@ glm::vec3 ring(float angle, float radius, float y) {
     return {std::cos(angle) * radius, y, std::sin(angle) * radius};
 }
 
-std::vector<MeshVertex> cylinder() {
+std::vector<MeshVertex> cylinder(int segments = kSegments) {
     std::vector<MeshVertex> v;
-    const float step = 2.0f * std::numbers::pi_v<float> / kSegments;
-    for (int i = 0; i < kSegments; ++i) {
+    const float step = 2.0f * std::numbers::pi_v<float> / static_cast<float>(segments);
+    for (int i = 0; i < segments; ++i) {
         float a0 = step * static_cast<float>(i), a1 = step * static_cast<float>(i + 1);
         glm::vec3 n0 = ring(a0, 1.0f, 0.0f), n1 = ring(a1, 1.0f, 0.0f);
         glm::vec3 b0 = ring(a0, 0.5f, -0.5f), b1 = ring(a1, 0.5f, -0.5f);
@@ -51,40 +52,40 @@ std::vector<MeshVertex> cylinder() {
 
 // A sphere of radius 0.5 whose halves are pulled apart by `stretch` along Y, with a straight side
 // between them (a capsule when stretch > 0).
-std::vector<MeshVertex> roundedSolid(float stretch) {
+std::vector<MeshVertex> roundedSolid(float stretch, int segments = kSegments, int rings = kRings) {
     std::vector<MeshVertex> v;
     const float pi = std::numbers::pi_v<float>;
     auto point = [&](int ring, int seg, float lift) {
-        float theta = pi * static_cast<float>(ring) / kRings;  // 0 at the top
-        float phi = 2.0f * pi * static_cast<float>(seg) / kSegments;
+        float theta = pi * static_cast<float>(ring) / static_cast<float>(rings);  // 0 at the top
+        float phi = 2.0f * pi * static_cast<float>(seg) / static_cast<float>(segments);
         glm::vec3 n{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
         return MeshVertex{n * 0.5f + glm::vec3(0.0f, lift, 0.0f), n};
     };
-    for (int r = 0; r < kRings; ++r) {
-        float lift = (r < kRings / 2 ? 0.5f : -0.5f) * stretch;
-        for (int s = 0; s < kSegments; ++s) {
+    for (int r = 0; r < rings; ++r) {
+        float lift = (r < rings / 2 ? 0.5f : -0.5f) * stretch;
+        for (int s = 0; s < segments; ++s) {
             MeshVertex a = point(r, s, lift), b = point(r, s + 1, lift);
             MeshVertex c = point(r + 1, s + 1, lift), d = point(r + 1, s, lift);
             for (const MeshVertex& m : {a, b, c, a, c, d}) v.push_back(m);
         }
     }
     if (stretch > 0.0f) {
-        for (int s = 0; s < kSegments; ++s) {
-            MeshVertex a = point(kRings / 2, s, 0.5f * stretch), b = point(kRings / 2, s + 1, 0.5f * stretch);
-            MeshVertex c = point(kRings / 2, s + 1, -0.5f * stretch),
-                       d = point(kRings / 2, s, -0.5f * stretch);
+        for (int s = 0; s < segments; ++s) {
+            MeshVertex a = point(rings / 2, s, 0.5f * stretch), b = point(rings / 2, s + 1, 0.5f * stretch);
+            MeshVertex c = point(rings / 2, s + 1, -0.5f * stretch), d = point(rings / 2, s, -0.5f * stretch);
             for (const MeshVertex& m : {a, b, c, a, c, d}) v.push_back(m);
         }
     }
     return v;
 }
 
-std::vector<MeshVertex> cone() {
+std::vector<MeshVertex> cone(int segments = kSegments) {
     std::vector<MeshVertex> v;
     const float slope = std::atan2(0.5f, 1.0f);  // the side leans in by 0.5 over a height of 1
-    for (int s = 0; s < kSegments; ++s) {
-        const float a0 = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / kSegments;
-        const float a1 = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s + 1) / kSegments;
+    const auto n = static_cast<float>(segments);
+    for (int s = 0; s < segments; ++s) {
+        const float a0 = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / n;
+        const float a1 = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s + 1) / n;
         const glm::vec3 p0{0.5f * std::cos(a0), -0.5f, 0.5f * std::sin(a0)};
         const glm::vec3 p1{0.5f * std::cos(a1), -0.5f, 0.5f * std::sin(a1)};
         auto side = [&](float a) {
@@ -125,6 +126,23 @@ std::vector<MeshVertex> buildPrimitive(Primitive p) {
             return cone();
     }
     return box();
+}
+
+std::vector<MeshVertex> buildPrimitive(Primitive p, int segments, int rings) {
+    segments = std::max(segments, 3);
+    rings = std::max(rings / 2 * 2, 2);  // even, so a capsule's halves meet at a ring
+    switch (p) {
+        case Primitive::Cylinder:
+            return cylinder(segments);
+        case Primitive::Sphere:
+            return roundedSolid(0.0f, segments, rings);
+        case Primitive::Capsule:
+            return roundedSolid(1.0f, segments, rings);
+        case Primitive::Cone:
+            return cone(segments);
+        default:
+            return buildPrimitive(p);
+    }
 }
 
 }  // namespace br

@@ -16,5 +16,8 @@ struct MeshVertex {
 
 /// Every three vertices make a triangle. Sizes follow the Primitive documentation.
 std::vector<MeshVertex> buildPrimitive(Primitive p);
+/// The same shape with `segments` around and `rings` from pole to pole where it is round (fewer for a
+/// far prop); shapes with no round side as buildPrimitive(p).
+std::vector<MeshVertex> buildPrimitive(Primitive p, int segments, int rings);
 
 }  // namespace br

@@ -23,6 +23,7 @@
 #include "render/gl.h"
 #include "render/gl_program.h"
 #include "render/primitive_mesh.h"
+#include "render/prop_cells.h"
 
 namespace br {
 namespace {
@@ -215,7 +216,13 @@ void main() {
 }
 )";
 
-std::string lit(const char* body) { return std::string("#version 330 core\n") + gl::kShadeGlsl + body; }
+std::string lit(const char* body, int shadowTaps) {
+    return "#version 330 core\n#define SHADOW_TAPS " + std::to_string(shadowTaps) + "\n" + gl::kShadeGlsl +
+           body;
+}
+
+// The shadow taps of each set of lit programs.
+constexpr std::array<int, 4> kShadowTaps{0, 1, 4, 9};
 
 int loc(unsigned program, const char* name) { return glGetUniformLocation(program, name); }
 
@@ -264,9 +271,39 @@ void meshAttributes() {
 RenderQuality renderQualityFor(int level) {
     // Measured on a software renderer at 1280 x 720 (the countryside spawn): the sun's shadow map costs
     // about a quarter of a Low frame (its own pass and the taps of every lit pixel), so Low has none.
-    if (level <= 1) return {260.0f, 0, 60.0f, false, 0.35f, 0.75f};
-    if (level <= 3) return {420.0f, 1024, 85.0f, true, 0.7f, 0.9f};
-    return {650.0f, 2048, 110.0f, true, 1.0f, 1.0f};
+    RenderQuality q;
+    if (level <= 1) {
+        q.drawDistance = 260.0f;
+        q.shadowResolution = 0;
+        q.shadowReach = 60.0f;
+        q.shadowTaps = 1;
+        q.propDensity = 0.35f;
+        q.renderScale = 0.75f;
+        q.propLevelFrom = {40.0f, 100.0f};
+        // Small props go once they would be about six pixels across at 720 lines.
+        q.propReachPerMetre = 100.0f;
+    } else if (level <= 3) {
+        q.drawDistance = 420.0f;
+        q.shadowResolution = 1024;
+        q.shadowReach = 85.0f;
+        q.shadowTaps = 4;
+        // The ground is two thirds of the shadow pass, and with the sun this high its hills seldom
+        // shade each other: only what stands on it casts.
+        q.groundCastsShadow = false;
+        q.propDensity = 0.7f;
+        q.renderScale = 0.9f;
+        q.propLevelFrom = {50.0f, 130.0f};
+        q.propReachPerMetre = 150.0f;
+    } else {
+        q.drawDistance = 650.0f;
+        q.shadowResolution = 2048;
+        q.shadowReach = 110.0f;
+        q.shadowTaps = 9;
+        q.propDensity = 1.0f;
+        q.renderScale = 1.0f;
+        q.propLevelFrom = {70.0f, 180.0f};
+    }
+    return q;
 }
 
 // Everything one pass (the camera's or the sun's) draws with.
@@ -275,13 +312,12 @@ struct SceneRenderer::Pass {
     Frustum frustum{glm::mat4(1.0f)};
     glm::vec3 eye{0.0f};
     float drawDistance = 1000.0f;
-    float propDensity = 1.0f;
+    PropView props;
     bool depthOnly = false;
     Lighting light;
     const Sky* sky = nullptr;
     glm::mat4 shadowMatrix{1.0f};
     bool shadows = false;
-    bool softShadows = true;
     float shadowTexel = 0.0f;
 
     // The lighting, fog and shadow uniforms of a lit program.
@@ -299,21 +335,15 @@ struct SceneRenderer::Pass {
             glUniform2f(loc(program, "uFogRange"), 0.0f, 0.0f);
         }
         glUniform1i(loc(program, "uShadowMap"), 1);
-        glUniform1f(loc(program, "uShadowOn"), shadows ? 1.0f : 0.0f);
         glUniform1f(loc(program, "uShadowTexel"), shadowTexel);
-        glUniform1f(loc(program, "uShadowSoft"), softShadows ? 1.0f : 0.0f);
         setMatrix(program, "uShadowMatrix", shadowMatrix);
     }
 };
 
 SceneRenderer::SceneRenderer() {
-    program_ = gl::linkProgram("mesh", kMeshVertex, lit(kColorFragment));
-    terrainProgram_ = gl::linkProgram("terrain", kTerrainVertex, lit(kTerrainFragment));
-    propProgram_ = gl::linkProgram("prop", kPropVertex, lit(kColorFragment));
-    waterProgram_ = gl::linkProgram("water", kWaterVertex, lit(kWaterFragment));
+    // The lit programs without a shadow map; those with one are linked when a quality first asks.
+    useShading(0);
     skyProgram_ = gl::linkProgram("sky", kSkyVertex, kSkyFragment);
-    lineProgram_ = gl::linkProgram("line", kWaterVertex, lit(kLineFragment));
-    particleProgram_ = gl::linkProgram("particle", kMeshVertex, lit(kParticleFragment));
     depthMesh_ = gl::linkProgram("mesh depth", kMeshVertex, kDepthFragment);
     depthTerrain_ = gl::linkProgram("terrain depth", kTerrainVertex, kDepthFragment);
     depthProp_ = gl::linkProgram("prop depth", kPropVertex, kDepthFragment);
@@ -326,19 +356,38 @@ SceneRenderer::SceneRenderer() {
         uploadMesh(m.vao, m.vbo, v);
         meshAttributes();
         m.count = static_cast<int>(v.size());
-        // The same vertices with a matrix per instance, for props.
-        unsigned& vao = instancedVao_[static_cast<size_t>(i)];
-        glGenVertexArrays(1, &vao);
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        meshAttributes();
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (int c = 0; c < 4; ++c) {
-            const auto attr = static_cast<GLuint>(2 + c);
-            glEnableVertexAttribArray(attr);
-            glVertexAttribPointer(attr, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                                  reinterpret_cast<void*>(sizeof(glm::vec4) * static_cast<size_t>(c)));
-            glVertexAttribDivisor(attr, 1);
+    }
+    // Each level of a prop's detail: its vertices with a matrix per instance (level 0 shares the
+    // meshes' vertices).
+    for (int level = 0; level < kPropLevels; ++level) {
+        for (int i = 0; i < kPrimitiveCount; ++i) {
+            const auto at = static_cast<size_t>(i);
+            PropMesh& pm = propMeshes_[static_cast<size_t>(level)][at];
+            unsigned vertices = meshes_[at].vbo;
+            pm.count = meshes_[at].count;
+            if (level > 0) {
+                const PropLevelShape shape = kPropLevelShapes[static_cast<size_t>(level)];
+                const std::vector<MeshVertex> v =
+                    buildPrimitive(static_cast<Primitive>(i), shape.segments, shape.rings);
+                glGenBuffers(1, &pm.vbo);
+                glBindBuffer(GL_ARRAY_BUFFER, pm.vbo);
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(MeshVertex)),
+                             v.data(), GL_STATIC_DRAW);
+                vertices = pm.vbo;
+                pm.count = static_cast<int>(v.size());
+            }
+            glGenVertexArrays(1, &pm.vao);
+            glBindVertexArray(pm.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, vertices);
+            meshAttributes();
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+            for (int c = 0; c < 4; ++c) {
+                const auto attr = static_cast<GLuint>(2 + c);
+                glEnableVertexAttribArray(attr);
+                glVertexAttribPointer(attr, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                                      reinterpret_cast<void*>(sizeof(glm::vec4) * static_cast<size_t>(c)));
+                glVertexAttribDivisor(attr, 1);
+            }
         }
     }
     glGenVertexArrays(1, &skyVao_);
@@ -367,18 +416,47 @@ SceneRenderer::~SceneRenderer() {
     for (Mesh& m : meshes_) drop(m);
     for (auto& [mesh, up] : terrain_)
         for (Mesh& m : up.chunks) drop(m);
-    for (unsigned& vao : instancedVao_)
-        if (vao) glDeleteVertexArrays(1, &vao);
+    for (auto& level : propMeshes_)
+        for (PropMesh& pm : level) {
+            if (pm.vao) glDeleteVertexArrays(1, &pm.vao);
+            if (pm.vbo) glDeleteBuffers(1, &pm.vbo);
+        }
     for (unsigned vao : {skyVao_, waterVao_, lineVao_})
         if (vao) glDeleteVertexArrays(1, &vao);
     for (unsigned buffer : {instanceVbo_, waterVbo_, lineVbo_})
         if (buffer) glDeleteBuffers(1, &buffer);
-    for (unsigned p : {program_, terrainProgram_, propProgram_, waterProgram_, skyProgram_, depthMesh_,
-                       depthTerrain_, depthProp_, lineProgram_, particleProgram_, upscaleProgram_})
+    for (const LitPrograms& l : lit_)
+        for (unsigned p : {l.mesh, l.terrain, l.prop, l.water, l.line, l.particle})
+            if (p) glDeleteProgram(p);
+    for (unsigned p : {skyProgram_, depthMesh_, depthTerrain_, depthProp_, upscaleProgram_})
         if (p) glDeleteProgram(p);
     if (targetFbo_) glDeleteFramebuffers(1, &targetFbo_);
     if (targetColor_) glDeleteTextures(1, &targetColor_);
     if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
+}
+
+void SceneRenderer::useShading(int shadowTaps) {
+    size_t i = 0;
+    while (i + 1 < kShadowTaps.size() && kShadowTaps[i] < shadowTaps) ++i;
+    LitPrograms& l = lit_[i];
+    if (!l.linked) {
+        const int taps = kShadowTaps[i];
+        l.mesh = gl::linkProgram("mesh", kMeshVertex, lit(kColorFragment, taps));
+        l.terrain = gl::linkProgram("terrain", kTerrainVertex, lit(kTerrainFragment, taps));
+        l.prop = gl::linkProgram("prop", kPropVertex, lit(kColorFragment, taps));
+        l.water = gl::linkProgram("water", kWaterVertex, lit(kWaterFragment, taps));
+        l.line = gl::linkProgram("line", kWaterVertex, lit(kLineFragment, taps));
+        l.particle = gl::linkProgram("particle", kMeshVertex, lit(kParticleFragment, taps));
+        l.linked = true;
+    }
+    // A set that did not link falls back on the one without shadows.
+    const LitPrograms& use = l.mesh || i == 0 ? l : lit_[0];
+    program_ = use.mesh;
+    terrainProgram_ = use.terrain;
+    propProgram_ = use.prop;
+    waterProgram_ = use.water;
+    lineProgram_ = use.line;
+    particleProgram_ = use.particle;
 }
 
 const SceneRenderer::Uploaded& SceneRenderer::upload(const TerrainMesh& mesh) {
@@ -515,44 +593,65 @@ void SceneRenderer::drawMeshes(const Pass& pass, unsigned program) {
     }
 }
 
+const PropCells& SceneRenderer::propCellsOf(const PropRenderer& r) {
+    PropCache& cache = propCells_[r.props.get()];
+    // A new world's props may take the address of a list that is gone.
+    if (!cache.cells || cache.props.expired() || cache.props.lock() != r.props ||
+        cache.env != r.environment) {
+        cache.cells = std::make_unique<PropCells>(*r.props, r.environment);
+        cache.props = r.props;
+        cache.env = r.environment;
+    }
+    cache.seen = true;
+    return *cache.cells;
+}
+
+void SceneRenderer::forgetUnseenProps() {
+    for (auto it = propCells_.begin(); it != propCells_.end();) {
+        if (it->second.seen) {
+            it->second.seen = false;
+            ++it;
+        } else {
+            it = propCells_.erase(it);
+        }
+    }
+}
+
 void SceneRenderer::drawProps(const Pass& pass, unsigned program) {
     if (!program || !instanceVbo_) return;
     glUseProgram(program);
     setMatrix(program, "uViewProj", pass.viewProj);
     pass.setShading(program);
     const int uPart = loc(program, "uPart"), uColor = loc(program, "uColor");
-    std::array<std::vector<glm::mat4>, kPropKindCount> visible;
     for (PropRenderer* r : findObjectsOfType<PropRenderer>()) {
         if (!r->isActiveAndEnabled() || !r->props) continue;
-        for (const PropInstance& p : *r->props) {
-            const PropShape& shape = propShape(p.kind, r->environment);
-            if (shape.decorative() && p.rank >= pass.propDensity) continue;
-            if (glm::distance(p.position, pass.eye) > pass.drawDistance + 10.0f) continue;
-            const float size = std::max(shape.footprint, 3.0f) * 2.0f * p.scale;
-            if (!pass.frustum.intersects(p.position + glm::vec3(0.0f, 0.4f * size, 0.0f), size)) continue;
-            visible[static_cast<size_t>(p.kind)].push_back(p.matrix());
+        selection_.clear();
+        propCellsOf(*r).select(pass.props, pass.frustum, selection_);
+        if (!pass.depthOnly) {
+            stats_.props += selection_.count();
+            stats_.propCellsCulled += selection_.cellsCulled;
         }
-        for (int k = 0; k < kPropKindCount; ++k) {
-            const auto& list = visible[static_cast<size_t>(k)];
-            if (list.empty()) continue;
-            if (!pass.depthOnly) stats_.props += static_cast<int>(list.size());
-            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(glm::mat4)),
-                         list.data(), GL_STREAM_DRAW);
-            for (const PropPart& part : propShape(static_cast<PropKind>(k), r->environment).parts) {
-                glm::mat4 m = glm::translate(glm::mat4(1.0f), part.offset);
-                m = m * glm::mat4_cast(glm::quat(glm::radians(part.euler)));
-                m = glm::scale(m, part.scale);
-                glUniformMatrix4fv(uPart, 1, GL_FALSE, glm::value_ptr(m));
-                glUniform4f(uColor, part.color.r, part.color.g, part.color.b, part.color.a);
-                const auto prim = static_cast<size_t>(part.primitive);
-                glBindVertexArray(instancedVao_[prim]);
-                glDrawArraysInstanced(GL_TRIANGLES, 0, meshes_[prim].count,
-                                      static_cast<GLsizei>(list.size()));
-                ++stats_.drawCalls;
+        for (int level = 0; level < kPropLevels; ++level) {
+            for (int k = 0; k < kPropKindCount; ++k) {
+                const auto& list = selection_.matrices[static_cast<size_t>(level)][static_cast<size_t>(k)];
+                if (list.empty()) continue;
+                glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(glm::mat4)),
+                             list.data(), GL_STREAM_DRAW);
+                for (const PropPart& part : propShape(static_cast<PropKind>(k), r->environment).parts) {
+                    glm::mat4 m = glm::translate(glm::mat4(1.0f), part.offset);
+                    m = m * glm::mat4_cast(glm::quat(glm::radians(part.euler)));
+                    m = glm::scale(m, part.scale);
+                    glUniformMatrix4fv(uPart, 1, GL_FALSE, glm::value_ptr(m));
+                    glUniform4f(uColor, part.color.r, part.color.g, part.color.b, part.color.a);
+                    const PropMesh& pm =
+                        propMeshes_[static_cast<size_t>(level)][static_cast<size_t>(part.primitive)];
+                    glBindVertexArray(pm.vao);
+                    glDrawArraysInstanced(GL_TRIANGLES, 0, pm.count, static_cast<GLsizei>(list.size()));
+                    ++stats_.drawCalls;
+                }
             }
         }
-        for (auto& list : visible) list.clear();
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -755,8 +854,6 @@ void SceneRenderer::draw(glm::ivec2 fullSize, float scale) {
     const RenderQuality quality = renderQualityFor(Application::qualityLevel());
     pass.drawDistance = pass.sky ? std::min({cam->farClipPlane, pass.sky->drawDistance, quality.drawDistance})
                                  : cam->farClipPlane;
-    pass.propDensity = quality.propDensity;
-    pass.softShadows = quality.softShadows;
     const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
     // The fog hides the far plane, so it comes in to the draw distance.
     const float nearP = cam->nearClipPlane > 0.0f ? cam->nearClipPlane : 0.01f;
@@ -767,6 +864,11 @@ void SceneRenderer::draw(glm::ivec2 fullSize, float scale) {
     pass.viewProj = proj * cam->viewMatrix();
     pass.frustum = Frustum(pass.viewProj);
     pass.eye = cam->transform().position();
+    pass.props.eye = pass.eye;
+    pass.props.drawDistance = pass.drawDistance;
+    pass.props.density = quality.propDensity;
+    pass.props.levelFrom = quality.propLevelFrom;
+    pass.props.reachPerMetre = quality.propReachPerMetre;
     for (auto& [mesh, up] : terrain_) up.seen = false;
 
     // The sun's view of a box around what the camera looks at (only in a world with a sky).
@@ -782,7 +884,10 @@ void SceneRenderer::draw(glm::ivec2 fullSize, float scale) {
         sun.viewProj = shadow_.lightViewProj();
         sun.frustum = Frustum(sun.viewProj);
         sun.drawDistance = 1e6f;
-        drawTerrain(sun, depthTerrain_);
+        // Shadows are soft and small on screen: the casters a level coarser than what is drawn.
+        sun.props.drawDistance = 1e6f;
+        sun.props.levelFrom = {0.0f, quality.propLevelFrom[0]};
+        if (quality.groundCastsShadow) drawTerrain(sun, depthTerrain_);
         drawMeshes(sun, depthMesh_);
         drawProps(sun, depthProp_);
         shadow_.end(size);
@@ -795,6 +900,8 @@ void SceneRenderer::draw(glm::ivec2 fullSize, float scale) {
         glBindTexture(GL_TEXTURE_2D, shadow_.texture());
         glActiveTexture(GL_TEXTURE0);
     }
+    // Without a map this frame the lit programs leave its code out.
+    useShading(pass.shadows ? quality.shadowTaps : 0);
 
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);  // the view mirrors Z, so winding is not to be trusted
@@ -818,6 +925,7 @@ void SceneRenderer::draw(glm::ivec2 fullSize, float scale) {
     drawLines(pass);
     passDone(LinePass);
     forgetUnseenTerrain();
+    forgetUnseenProps();
 
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);

@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "platform/render/mesh_renderer.h"
+#include "render/prop_cells.h"
 #include "render/shadow_map.h"
 
 namespace br {
 
 struct TerrainMesh;
+class PropRenderer;
 class Frustum;
 
 /// What the quality level of the settings asks of the drawing.
@@ -29,13 +31,20 @@ struct RenderQuality {
     /// Edge of the sun's shadow map in texels, and half the edge of the ground it covers (metres).
     int shadowResolution = 2048;
     float shadowReach = 110.0f;
-    /// Shadow edges softened with nine taps of the map (one filtered tap otherwise).
-    bool softShadows = true;
+    /// Filtered taps of the shadow map each lit pixel takes: 9 soften a shadow's edge over three texels,
+    /// 4 over two, 1 over one.
+    int shadowTaps = 9;
+    /// The ground itself in the shadow map (its hills shading each other), not only what stands on it.
+    bool groundCastsShadow = true;
     /// Share of the decorative props drawn (0..1).
     float propDensity = 1.0f;
     /// Share of the screen's resolution along each axis the 3D scene starts at and never goes above;
     /// the frame budget may bring it lower (render_scale.h).
     float renderScale = 1.0f;
+    /// From these distances (metres) props are drawn with coarser primitives (prop_cells.h).
+    std::array<float, kPropLevels - 1> propLevelFrom{60.0f, 150.0f};
+    /// A prop of bounding radius r metres is left out past r times this (0: only the draw distance).
+    float propReachPerMetre = 0.0f;
 };
 
 /// Low for quality levels 0 and 1, Medium for 2 and 3, High from 4 (see Application::kQualityNames).
@@ -75,11 +84,12 @@ class SceneRenderer {
 
     /// Figures of the last draw().
     struct Stats {
-        int meshes = 0;        // MeshRenderers drawn
-        int chunksDrawn = 0;   // terrain chunks drawn in the camera's view
-        int chunksCulled = 0;  // terrain chunks left out of it
-        int props = 0;         // prop instances drawn in the camera's view
-        int drawCalls = 0;     // OpenGL draw calls, the shadow pass included
+        int meshes = 0;           // MeshRenderers drawn
+        int chunksDrawn = 0;      // terrain chunks drawn in the camera's view
+        int chunksCulled = 0;     // terrain chunks left out of it
+        int props = 0;            // prop instances drawn in the camera's view
+        int propCellsCulled = 0;  // cells of props left out of it
+        int drawCalls = 0;        // OpenGL draw calls, the shadow pass included
         int shadowResolution = 0;
         glm::ivec2 drawnSize{0};                  // the 3D scene's own resolution
         std::array<double, kPassCount> passMs{};  // with timePasses on
@@ -100,6 +110,8 @@ class SceneRenderer {
     void drawTerrain(const Pass& pass, unsigned program);
     void drawMeshes(const Pass& pass, unsigned program);
     void drawProps(const Pass& pass, unsigned program);
+    const PropCells& propCellsOf(const PropRenderer& r);
+    void forgetUnseenProps();
     void drawWater(const Pass& pass);
     void drawParticles(const Pass& pass);
     void drawLines(const Pass& pass);
@@ -110,8 +122,29 @@ class SceneRenderer {
     void passDone(PassId pass);
 
     std::array<Mesh, kPrimitiveCount> meshes_{};
-    std::array<unsigned, kPrimitiveCount> instancedVao_{};
+    // The primitives of props at each level of detail, drawn instanced.
+    struct PropMesh {
+        unsigned vao = 0, vbo = 0;  // vbo owned from level 1 on
+        int count = 0;
+    };
+    std::array<std::array<PropMesh, kPrimitiveCount>, kPropLevels> propMeshes_{};
+    // The cells of each world's props, made when first drawn and let go once a frame does not draw them.
+    struct PropCache {
+        std::weak_ptr<const std::vector<PropInstance>> props;
+        EnvironmentKind env = EnvironmentKind::Countryside;
+        std::unique_ptr<PropCells> cells;
+        bool seen = false;
+    };
+    std::map<const void*, PropCache> propCells_;
+    PropSelection selection_;
     unsigned instanceVbo_ = 0;
+    // The lit programs of each number of shadow taps (0, 1, 4, 9), and those of this frame's shading.
+    struct LitPrograms {
+        unsigned mesh = 0, terrain = 0, prop = 0, water = 0, line = 0, particle = 0;
+        bool linked = false;
+    };
+    std::array<LitPrograms, 4> lit_{};
+    void useShading(int shadowTaps);
     unsigned program_ = 0, terrainProgram_ = 0, propProgram_ = 0, waterProgram_ = 0, skyProgram_ = 0;
     unsigned depthMesh_ = 0, depthTerrain_ = 0, depthProp_ = 0;
     unsigned skyVao_ = 0, waterVao_ = 0, waterVbo_ = 0;
