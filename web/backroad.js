@@ -11,6 +11,13 @@
   const canvas = document.getElementById("canvas");
   const marks = { pageStart: performance.now() };
   const game = () => window.Module && Module.calledRun;
+  // The page's long tasks (over 50 ms on the main thread), for the browser test's figures.
+  marks.longTasks = [];
+  if (typeof PerformanceObserver === "function" &&
+      (PerformanceObserver.supportedEntryTypes || []).includes("longtask"))
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) marks.longTasks.push([Math.round(e.startTime), Math.round(e.duration)]);
+    }).observe({ type: "longtask", buffered: true });
 
   function showProgress(done, total) {
     if (total > 0) fill.style.width = Math.min(100, (100 * done) / total).toFixed(1) + "%";

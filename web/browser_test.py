@@ -6,7 +6,8 @@ blank; the motion sensor tilted through a DevTools override steers the truck; th
 game's time and writes the saves; held upright the page shows its turn-your-phone screen. The sound
 setting is changed by a tap. The page must be installable (no installability errors) and its service
 worker must have kept the game: with the network cut and the server stopped, a reload reaches the main
-menu again with the sound setting still there. The server must not hand out the build folder's other
+menu again with the sound setting still there. A new build served in place of the first replaces the
+worker's cache with its own on a reload. The server must not hand out the build folder's other
 files. Everything is served and driven on 127.0.0.1. With --bench it also prints the page's download
 size, the times to the first frame and to the main menu (first visit and offline), and the frames per
 second in the free-drive level.
@@ -252,14 +253,20 @@ def gzip_size(root):
     return total, parts
 
 
-def run(root, shots, bench):
-    port = free_port()
+def serve(root, port):
     server = subprocess.Popen([sys.executable, os.path.join(HERE, "serve.py"), "--root", root, "--port",
                                str(port), "--quiet"], stderr=subprocess.PIPE, text=True)
+    wait_for("the web server", lambda: server.stderr.readline().startswith("serve: http"), 15)
+    return server
+
+
+def run(root, shots, bench):
+    port = free_port()
     profile = tempfile.mkdtemp(prefix="backroad-chromium-")
     chrome = None
+    build_dirs = []
+    server = serve(root, port)
     try:
-        wait_for("the web server", lambda: server.stderr.readline().startswith("serve: http"), 15)
         chrome, ws = start_chromium(profile)
         page = Page(ws)
         page.call("Runtime.enable")
@@ -300,6 +307,7 @@ def run(root, shots, bench):
         page.tap_if_shown("closeAd", 6)
         page.wait_scene("MainMenu", 40)
         menu_first = page.since_navigation()
+        marks = page.eval("Module.backroadMarks")
         page.tap("CloseReawardPanel")
         shoot("main-menu")
         errors = page.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
@@ -324,9 +332,11 @@ def run(root, shots, bench):
         shoot("vehicle-selection")
         page.tap("PlayBtn")
         page.wait_scene("LevelSelection", 30)
+        level_from = page.since_navigation() * 1000.0
         page.tap("playMode2")  # free driving: straight into its level
         page.wait_scene("Gameplay", 60)
         time.sleep(2.0)
+        level_tasks = [d for t, d in page.eval("Module.backroadMarks.longTasks") if t >= level_from]
         shoot("level")
 
         # Tilt steering follows the sensor: the phone on its side (landscape, turned 90 degrees), its
@@ -380,6 +390,37 @@ def run(root, shots, bench):
                              "k.map(n => caches.open(n).then(c => c.keys())))).then(l => l.map(r => r.length)"
                              ".reduce((a, b) => a + b, 0))")
         wait_for("the service worker's cache", lambda: cached_files() >= 6, 30)
+
+        # A new build replaces the offline copy: build B (a changed script, so a new cache name) served
+        # instead of A, a reload installs its worker, which fills its own cache and drops A's.
+        def cache_names():
+            return page.eval("caches.keys()")
+        old_names = cache_names()
+        check(len(old_names) == 1, f"one cache for the build, not {old_names}")
+        build_b = tempfile.mkdtemp(prefix="backroad-build-b-")
+        build_dirs.append(build_b)
+        for name in os.listdir(root):
+            if name in ("index.html", "index.js", "index.wasm", "index.data", "manifest.webmanifest") or \
+                    name.startswith("icon-"):
+                shutil.copy(os.path.join(root, name), build_b)
+        with open(os.path.join(root, "backroad.js")) as f, open(os.path.join(build_b, "backroad.js"), "w") as g:
+            g.write(f.read() + "\n// build B\n")
+        with open(os.path.join(root, "sw.js")) as f:
+            worker = f.read()
+        old_cache = old_names[0]
+        new_cache = "backroad-" + zlib.crc32(worker.encode()).to_bytes(4, "big").hex() + "b"
+        check(f'"{old_cache}"' in worker, f"the service worker does not name its cache {old_cache}")
+        with open(os.path.join(build_b, "sw.js"), "w") as g:
+            g.write(worker.replace(f'"{old_cache}"', f'"{new_cache}"'))
+        server.terminate()
+        server.wait(10)
+        server = serve(build_b, port)
+        page.call("Page.reload")
+        open_game(page, url)
+        wait_for(f"build B's cache {new_cache} in place of {old_cache}",
+                 lambda: cache_names() == [new_cache] and page.eval(
+                     "caches.open(" + json.dumps(new_cache) + ").then(c => c.match('backroad.js'))"
+                     ".then(r => r ? r.text() : '').then(t => t.includes('// build B'))"), 30)
         cached = cached_files()
         page.call("Network.enable")
         page.call("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
@@ -406,8 +447,18 @@ def run(root, shots, bench):
             print(f"bench: download {total / 1e6:.2f} MB gzip (" +
                   ", ".join(f"{k} {v / 1e6:.2f}" for k, v in parts.items()) + ")")
             print(f"bench: page load to first splash frame {first_frame:.2f} s")
+            parts = [ms for _, ms in marks.get("startParts", [])]
+            tasks = marks.get("longTasks", [])
+            before = [d for t, d in tasks if t < marks["firstFrame"]]
+            splash = [d for t, d in tasks if marks["firstFrame"] <= t < menu_first * 1000.0 - 1000.0]
+            print(f"bench: the start in {len(parts)} parts, the longest {max(parts, default=0)} ms; long tasks "
+                  f"(over 50 ms) up to the first frame {len(before)} (longest {max(before, default=0)} ms), "
+                  f"on the splash after it {len(splash)} (longest {max(splash, default=0)} ms, the consent "
+                  f"tap's among them)")
             print(f"bench: navigation to the main menu {menu_first:.2f} s first visit, {menu_offline:.2f} s "
                   f"offline (the splash holds 10 s of it and the consent tap)")
+            print(f"bench: from the level button into the free-drive level (its loading bar, then the "
+                  f"world built): {len(level_tasks)} long tasks, the longest {max(level_tasks, default=0)} ms")
             print(f"bench: free-drive level at Low {fps:.1f} fps at 915 x 412 CSS px x 2.625 (software WebGL), "
                   f"the 3D scene at {settled:.3f} of the screen's resolution; wasm heap {heap / 2**20:.0f} MiB")
         return 0
@@ -429,6 +480,8 @@ def run(root, shots, bench):
             server.terminate()
             server.wait(10)
         shutil.rmtree(profile, ignore_errors=True)
+        for d in build_dirs:
+            shutil.rmtree(d, ignore_errors=True)
 
 
 def main():

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,17 +30,75 @@ std::string resolveDataDir(const std::string& requested) {
     return dir;
 }
 
-std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& firstScene,
-                                   const std::string& world, const std::string& at,
-                                   const std::function<void(const std::string&)>& beforeExit) {
-    std::unique_ptr<Runtime> runtime;
-    // Every refusal to start ends here: one line on stderr (and to the automation client), then the exit.
-    auto stop = [&](int code, const std::string& message) {
-        std::fprintf(stderr, "backroad: %s\n", message.c_str());
-        if (beforeExit) beforeExit(message);
-        runtime.reset();
-        std::exit(code);
-    };
+GameStart::GameStart(RuntimeOptions options, std::string firstScene, std::string world, std::string at,
+                     std::function<void(const std::string&)> beforeExit)
+    : firstScene_(std::move(firstScene)),
+      world_(std::move(world)),
+      at_(std::move(at)),
+      beforeExit_(std::move(beforeExit)) {
+    // The options move into the first step; a std::function must be copyable, so they ride on a pointer.
+    auto opts = std::make_shared<RuntimeOptions>(std::move(options));
+    steps_.push_back([this, opts] { lockDataDir(*opts); });
+    steps_.push_back([opts, this] { runtime_ = std::make_unique<Runtime>(std::move(*opts)); });
+    // A malformed content file stops the game before anything is played.
+    for (auto& part : gameContentSteps(contentDir()))
+        steps_.push_back([this, part = std::move(part)] {
+            try {
+                part();
+            } catch (const ContentError& e) {
+                stop(1, e.what());
+            } catch (const std::exception& e) {
+                // Content parsers report through ContentError; anything else still ends with a message.
+                stop(1, "cannot load the content in " + contentDir() + ": " + e.what());
+            }
+        });
+    steps_.push_back([this] {
+        if (!world_.empty()) {
+            const std::vector<std::string> names = worldNames();
+            if (std::find(names.begin(), names.end(), world_) == names.end()) {
+                std::string list;
+                for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+                stop(2, "--world: no world named '" + world_ + "' (the worlds are " + list + ")");
+            }
+            setFreeDriveWorld(world_);
+            setFreeDriveMarker(at_);
+        }
+        registerScenes(runtime_->scenes());
+        applyStoredControlScheme();
+        applyStoredPadSettings();
+    });
+    steps_.push_back([this] {
+        if (firstScene_.empty()) {
+            loadScene(Scenes::Splash);
+        } else if (!runtime_->scenes().loadScene(firstScene_)) {
+            std::string names;
+            for (int i = 0; i < runtime_->scenes().sceneCountInBuild(); ++i)
+                names += (i ? ", " : "") + runtime_->scenes().nameOf(i);
+            stop(2, "--scene: no scene named '" + firstScene_ + "' (the scenes are " + names + ")");
+        }
+        runtime_->finishPendingLoad();
+    });
+    steps_.push_back([this] {
+        // The ad manager lives in the first scene of the run, whichever that is, and stays.
+        buildAdsManager();
+        buildAdCompanions(firstScene_.empty());
+    });
+}
+
+bool GameStart::step() {
+    if (next_ < steps_.size()) steps_[next_++]();
+    return next_ < steps_.size();
+}
+
+// Every refusal to start ends here: one line on stderr (and to the automation client), then the exit.
+void GameStart::stop(int code, const std::string& message) {
+    std::fprintf(stderr, "backroad: %s\n", message.c_str());
+    if (beforeExit_) beforeExit_(message);
+    runtime_.reset();
+    std::exit(code);
+}
+
+void GameStart::lockDataDir(RuntimeOptions& options) {
     // One game per data directory: a second copy would show stale values and overwrite the first's
     // writes. It stops here, before it shows anything that it could not keep.
     if (!options.dataDir.empty() && !options.dataDirLock && ensureDir(options.dataDir)) {
@@ -63,42 +122,15 @@ std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& fi
         }
         options.dataDirLock = std::move(lock.lock);
     }
-    runtime = std::make_unique<Runtime>(std::move(options));
-    // A malformed content file stops the game before anything is played.
-    try {
-        loadGameContent(contentDir());
-    } catch (const ContentError& e) {
-        stop(1, e.what());
-    } catch (const std::exception& e) {
-        // Content parsers report through ContentError; anything else still ends with a message.
-        stop(1, "cannot load the content in " + contentDir() + ": " + e.what());
+}
+
+std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& firstScene,
+                                   const std::string& world, const std::string& at,
+                                   const std::function<void(const std::string&)>& beforeExit) {
+    GameStart start(std::move(options), firstScene, world, at, beforeExit);
+    while (start.step()) {
     }
-    if (!world.empty()) {
-        const std::vector<std::string> names = worldNames();
-        if (std::find(names.begin(), names.end(), world) == names.end()) {
-            std::string list;
-            for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
-            stop(2, "--world: no world named '" + world + "' (the worlds are " + list + ")");
-        }
-        setFreeDriveWorld(world);
-        setFreeDriveMarker(at);
-    }
-    registerScenes(runtime->scenes());
-    applyStoredControlScheme();
-    applyStoredPadSettings();
-    if (firstScene.empty()) {
-        loadScene(Scenes::Splash);
-    } else if (!runtime->scenes().loadScene(firstScene)) {
-        std::string names;
-        for (int i = 0; i < runtime->scenes().sceneCountInBuild(); ++i)
-            names += (i ? ", " : "") + runtime->scenes().nameOf(i);
-        stop(2, "--scene: no scene named '" + firstScene + "' (the scenes are " + names + ")");
-    }
-    runtime->finishPendingLoad();
-    // The ad manager lives in the first scene of the run, whichever that is, and stays.
-    buildAdsManager();
-    buildAdCompanions(firstScene.empty());
-    return runtime;
+    return start.take();
 }
 
 }  // namespace br

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/runtime.h"
 
@@ -24,5 +25,29 @@ std::string resolveDataDir(const std::string& requested);
 std::unique_ptr<Runtime> startGame(RuntimeOptions options, const std::string& firstScene = {},
                                    const std::string& world = {}, const std::string& at = {},
                                    const std::function<void(const std::string&)>& beforeExit = {});
+
+/// startGame in parts, for a front end whose thread must not be held long (a page, which draws and
+/// answers the player between them): each step() does the next part, in startGame's order, and
+/// returns true while parts remain; take() then hands over the runtime. Refusals end the process as
+/// startGame's do.
+class GameStart {
+  public:
+    GameStart(RuntimeOptions options, std::string firstScene = {}, std::string world = {},
+              std::string at = {}, std::function<void(const std::string&)> beforeExit = {});
+    GameStart(const GameStart&) = delete;  // its steps hold on to it
+    GameStart& operator=(const GameStart&) = delete;
+    bool step();
+    std::unique_ptr<Runtime> take() { return std::move(runtime_); }
+
+  private:
+    void lockDataDir(RuntimeOptions& options);
+    [[noreturn]] void stop(int code, const std::string& message);
+
+    std::unique_ptr<Runtime> runtime_;
+    std::string firstScene_, world_, at_;
+    std::function<void(const std::string&)> beforeExit_;
+    std::vector<std::function<void()>> steps_;
+    size_t next_ = 0;
+};
 
 }  // namespace br

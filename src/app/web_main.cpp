@@ -1,11 +1,15 @@
 // backroad in a web page: the window front end's frame, run once per animation frame of the browser.
 //
 // Start-up waits for the saves: /data is kept in the browser's IndexedDB, and the game opens its store
-// only once the page has copied it back into memory. After every frame that wrote to /data, and when
+// only once the page has copied it back into memory. The start then runs in parts across the first
+// frames (content files, the canvas's context, the drawing, fonts, input, sound), so that the page
+// never stops answering for long. After every frame that wrote to /data, and when
 // the page is hidden, /data is written back to IndexedDB.
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 #include <spawn.h>
 
@@ -85,6 +89,14 @@ float screenTilt() {
     return static_cast<float>(-x / 9.80665);
 }
 
+// Whether the player has pressed, tapped or typed in the page yet (a browser that cannot tell: yes).
+bool playerHasTouched() {
+    return EM_ASM_INT({
+               const a = navigator.userActivation;
+               return !a || a.hasBeenActive ? 1 : 0;
+           }) != 0;
+}
+
 // Links open in a new tab of the browser, with no way back into the game's page.
 bool openInNewTab(std::string_view url) {
     std::string u(url);
@@ -96,29 +108,66 @@ bool openInNewTab(std::string_view url) {
 
 class WebGame {
   public:
-    bool start() {
+    enum class Start { More, Done, Failed };
+
+    WebGame() {
         RuntimeOptions ro;
         ro.dataDir = kDataDir;
         ro.platform = "desktop";
-        runtime_ = startGame(std::move(ro), "");
-        Application::setUrlOpener(openInNewTab);
-        window_ = std::make_unique<GameWindow>(GameWindowOptions{});
-        if (!window_->ok()) return false;
-        presenter_ = std::make_unique<Presenter>();
-        if (!presenter_->sceneReady()) Log::warning("window: 3D drawing is off; only the interface is drawn");
-        // A phone's browser holds 30 frames a second at least; the 3D scene's resolution gives way first.
-        presenter_->setFrameBudget(1.0 / 30.0);
-        input_ = std::make_unique<SdlInput>(presenter_->widgets());
-        if (window_->hasAudio()) audio_ = std::make_unique<SdlAudioDevice>();
-        hook_ = runtime_->addHook(Phase::Render, [this] {
-            presenter_->draw(window_->size(), window_->framebufferSize(), input_->mousePosition());
-        });
-        emscripten_set_devicemotion_callback(nullptr, EM_FALSE, onMotion);
-        last_ = Clock::now();
-        glm::vec2 s = window_->size();
-        Log::info("window: playing in the page at " + std::to_string(static_cast<int>(s.x)) + " x " +
-                  std::to_string(static_cast<int>(s.y)));
-        return true;
+        gameStart_ = std::make_unique<GameStart>(std::move(ro));
+    }
+
+    /// The next part of the start; the page draws and answers the player between parts. The game's own
+    /// start comes first, then the canvas's context, the drawing, the interface's fonts and shaders,
+    /// input and sound; the last part plays the first frame.
+    Start start() {
+        if (gameStart_) {
+            if (!gameStart_->step()) {
+                runtime_ = gameStart_->take();
+                gameStart_.reset();
+                Application::setUrlOpener(openInNewTab);
+            }
+            return Start::More;
+        }
+        switch (startPart_++) {
+            case 0:
+                window_ = std::make_unique<GameWindow>(GameWindowOptions{});
+                return window_->ok() ? Start::More : Start::Failed;
+            case 1:
+                presenter_ = std::make_unique<Presenter>();
+                if (!presenter_->sceneReady())
+                    Log::warning("window: 3D drawing is off; only the interface is drawn");
+                // A phone's browser holds 30 frames a second at least; the 3D scene's resolution gives way
+                // first.
+                presenter_->setFrameBudget(1.0 / 30.0);
+                // The canvas keeps showing its last frame: a screen that stands still (the splash, a
+                // menu) is not drawn again, and the page's thread rests.
+                presenter_->setSkipUnchanged(true);
+                hook_ = runtime_->addHook(Phase::Render, [this] {
+                    presenter_->draw(window_->size(), window_->framebufferSize(), input_->mousePosition());
+                });
+                return Start::More;
+            case 2:
+                // The interface's font atlas, which the first frame would otherwise rasterise...
+                ImGui::GetIO().Fonts->Build();
+                return Start::More;
+            case 3:
+                // ...and its shaders and font texture.
+                ImGui_ImplOpenGL3_CreateDeviceObjects();
+                return Start::More;
+            case 4:
+                input_ = std::make_unique<SdlInput>(presenter_->widgets());
+                emscripten_set_devicemotion_callback(nullptr, EM_FALSE, onMotion);
+                return Start::More;
+            default: {
+                last_ = Clock::now();
+                glm::vec2 s = window_->size();
+                Log::info("window: playing in the page at " + std::to_string(static_cast<int>(s.x)) + " x " +
+                          std::to_string(static_cast<int>(s.y)));
+                frame();
+                return Start::Done;
+            }
+        }
     }
 
     ~WebGame() {
@@ -143,6 +192,9 @@ class WebGame {
         }
         input_->apply(screen);
         if (g_tilt.seen) Input::setAxis("Acceleration X", screenTilt());
+        // A page's sound starts only once the player has touched it; its device (the costliest part
+        // of the start) is opened then, not while the page loads.
+        if (!audio_ && window_->hasAudio() && playerHasTouched()) audio_ = std::make_unique<SdlAudioDevice>();
         runtime_->tick(dt);
         if (audio_) audio_->update(AudioSystem::get().voices(), dt);
         window_->swap();
@@ -205,6 +257,8 @@ class WebGame {
         return s.x > 0.0f ? w / s.x : 1.0;
     }
 
+    std::unique_ptr<GameStart> gameStart_;
+    int startPart_ = 0;
     std::unique_ptr<Runtime> runtime_;
     std::unique_ptr<GameWindow> window_;
     std::unique_ptr<Presenter> presenter_;
@@ -216,21 +270,40 @@ class WebGame {
 };
 
 std::unique_ptr<WebGame> g_game;
+bool g_started = false;
 bool g_savesLoaded = false;
 bool g_failed = false;
 bool g_unseen = false;
 
+/// The game once its start is done (null before).
+WebGame* running() { return g_started ? g_game.get() : nullptr; }
+
+// The start's parts run one to a task of the page's own (the main loop's "set immediate" timing,
+// which asks for the next call at once instead of at the next frame), so that none holds the page
+// longer than it must and the page answers the player between them; then frames follow the display.
 void mainLoop() {
     if (g_failed || !g_savesLoaded) return;
-    if (!g_game) {
-        g_game = std::make_unique<WebGame>();
-        if (!g_game->start()) {
+    if (!g_game) g_game = std::make_unique<WebGame>();
+    if (!g_started) {
+        const double t0 = emscripten_get_now();
+        const WebGame::Start s = g_game->start();
+        // What each part took, for the browser test's figures.
+        EM_ASM(
+            {
+                (Module.backroadMarks.startParts = Module.backroadMarks.startParts || []).push([
+                    Math.round($0), Math.round($1)
+                ]);
+            },
+            t0, emscripten_get_now() - t0);
+        if (s == WebGame::Start::More) return;
+        emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+        if (s == WebGame::Start::Failed) {
             g_failed = true;
             EM_ASM(if (Module.onGameFailed) Module.onGameFailed(););
-            return;
+        } else {
+            g_started = true;
+            EM_ASM(if (Module.onGameStarted) Module.onGameStarted(););
         }
-        g_game->frame();
-        EM_ASM(if (Module.onGameStarted) Module.onGameStarted(););
         return;
     }
     // Nobody sees the frame (the page upright behind its turn-your-phone screen): none is drawn.
@@ -255,6 +328,7 @@ int posix_spawnp(pid_t*, const char*, const posix_spawn_file_actions_t*, const p
 EMSCRIPTEN_KEEPALIVE void backroad_saves_loaded(int ok) {
     if (!ok) br::Log::warning("saves: IndexedDB cannot be read; progress starts afresh in this page");
     br::g_savesLoaded = true;
+    emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
 }
 
 /// Called by the page when it is hidden or closed: what the game acknowledged goes to IndexedDB now.
@@ -266,7 +340,7 @@ EMSCRIPTEN_KEEPALIVE void backroad_flush_saves() { br::WebGame::syncSaves(); }
 /// IndexedDB. (The window's focus events already tell the game it came back.)
 EMSCRIPTEN_KEEPALIVE void backroad_page_shown(int shown) {
     bool& hidden = br::g_unseen;
-    if (!br::g_game || (shown != 0) != hidden) return;
+    if (!br::running() || (shown != 0) != hidden) return;
     hidden = shown == 0;
     if (hidden) {
         br::Application::loseFocus(br::FocusReason::Background);
@@ -281,33 +355,33 @@ EMSCRIPTEN_KEEPALIVE void backroad_page_shown(int shown) {
 /// The loaded scene's name; empty before the game runs.
 EMSCRIPTEN_KEEPALIVE const char* backroad_scene() {
     static std::string name;
-    name = br::g_game ? br::SceneManager::get().activeScene().name() : "";
+    name = br::running() ? br::SceneManager::get().activeScene().name() : "";
     return name.c_str();
 }
 
 /// Seconds of game time so far (it stands while the game is paused or has lost its focus).
-EMSCRIPTEN_KEEPALIVE double backroad_game_time() { return br::g_game ? br::Time::time() : 0.0; }
+EMSCRIPTEN_KEEPALIVE double backroad_game_time() { return br::running() ? br::Time::time() : 0.0; }
 
 /// The steering input of the vehicle the player drives (-1 left .. 1 right; 0 without one).
 EMSCRIPTEN_KEEPALIVE double backroad_steer() {
-    auto* in = br::g_game ? br::findObjectOfType<br::CarInput>() : nullptr;
+    auto* in = br::running() ? br::findObjectOfType<br::CarInput>() : nullptr;
     auto* car = in ? in->gameObject()->getComponent<br::CarController>() : nullptr;
     return car ? static_cast<double>(car->steerInput) : 0.0;
 }
 
 /// The named input axis as the game reads it this frame (e.g. "Acceleration X", the tilt in g).
 EMSCRIPTEN_KEEPALIVE double backroad_axis(const char* name) {
-    return br::g_game && name ? static_cast<double>(br::Input::getAxis(name)) : 0.0;
+    return br::running() && name ? static_cast<double>(br::Input::getAxis(name)) : 0.0;
 }
 
 /// The share of the screen's resolution the 3D scene is drawn at now.
 EMSCRIPTEN_KEEPALIVE double backroad_render_scale() {
-    return br::g_game ? static_cast<double>(br::g_game->renderScale()) : 0.0;
+    return br::running() ? static_cast<double>(br::running()->renderScale()) : 0.0;
 }
 
 /// Frames played so far.
 EMSCRIPTEN_KEEPALIVE double backroad_frames() {
-    return br::g_game ? static_cast<double>(br::g_game->frames()) : 0.0;
+    return br::running() ? static_cast<double>(br::running()->frames()) : 0.0;
 }
 
 /// The preference `key` as text ("" when it is not set or not a text).
@@ -321,7 +395,7 @@ EMSCRIPTEN_KEEPALIVE const char* backroad_pref_text(const char* key) {
 /// Where a widget is drawn (see WebGame::widgetJson).
 EMSCRIPTEN_KEEPALIVE const char* backroad_widget(const char* name) {
     static std::string json;
-    json = br::g_game && name ? br::g_game->widgetJson(name) : "null";
+    json = br::running() && name ? br::running()->widgetJson(name) : "null";
     return json.c_str();
 }
 }

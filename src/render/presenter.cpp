@@ -4,6 +4,7 @@
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
+#include "platform/render/camera.h"
 #include "platform/services/application.h"
 #include "platform/ui/touch_settings.h"
 #include "render/scene_renderer.h"
@@ -32,16 +33,35 @@ void Presenter::followSettings() {
     configuredBudget_ = budget_;
 }
 
-void Presenter::draw(glm::vec2 screen, glm::ivec2 framebuffer, const glm::vec2* hover) {
+bool Presenter::sameAsLastDrawn(glm::ivec2 framebuffer, const glm::vec2* hover) {
+    Button* hovered = hover ? widgets_.buttonAt(*hover) : nullptr;
+    shown_.clear();
+    for (const WidgetItem& it : widgets_.items()) {
+        // A wheel turns by its own state, not by its item.
+        if (it.kind == WidgetItem::Kind::Wheel) return false;
+        Button* b = it.button.get();
+        shown_.push_back(
+            {it, it.texture ? it.texture->revision : 0, b && widgets_.isPressed(b), b && b == hovered});
+    }
+    // A 3D scene moves by itself (its camera, the sky, particles).
+    const bool same = !Camera::main() && framebuffer == drawnSize_ && shown_ == drawn_;
+    drawn_.swap(shown_);
+    drawnSize_ = framebuffer;
+    return same;
+}
+
+bool Presenter::draw(glm::vec2 screen, glm::ivec2 framebuffer, const glm::vec2* hover) {
+    widgets_.collect(screen);
+    if (skipUnchanged_ && sameAsLastDrawn(framebuffer, hover)) return false;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    widgets_.collect(screen);
     followSettings();
     scene_->draw(framebuffer, scale_.scale());
     painter_->paint(widgets_, screen, hover);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    return true;
 }
 
 }  // namespace br

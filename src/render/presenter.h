@@ -6,8 +6,10 @@
 // Needs a current GL 3.3 context and an ImGui context with the SDL2 and OpenGL3 backends initialised,
 // for its whole life.
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
+#include <vector>
 
 #include "render/render_scale.h"
 #include "render/scene_renderer.h"
@@ -33,7 +35,11 @@ class Presenter {
     /// Draws the loaded scenes for a window of `screen` pixels with a framebuffer of `framebuffer`
     /// pixels. `hover` is the mouse position (origin bottom-left), or null when it is outside. The 3D
     /// scene is drawn at the render scale, the widgets at full resolution.
-    void draw(glm::vec2 screen, glm::ivec2 framebuffer, const glm::vec2* hover);
+    /// With `skipUnchanged` (a page, whose canvas keeps showing its last frame) a frame that would
+    /// look exactly as the last one drawn (no 3D scene, the same widgets, tints and pictures, the same
+    /// size) is not drawn, and false is returned.
+    bool draw(glm::vec2 screen, glm::ivec2 framebuffer, const glm::vec2* hover);
+    void setSkipUnchanged(bool on) { skipUnchanged_ = on; }
 
     /// The render scale: its ceiling follows the quality setting and its floor the stored setting
     /// (display::renderScaleFloor); the runner sets the frame budget and feeds it each frame's time.
@@ -44,6 +50,7 @@ class Presenter {
 
   private:
     void followSettings();
+    bool sameAsLastDrawn(glm::ivec2 framebuffer, const glm::vec2* hover);
 
     WidgetLayer widgets_;
     RenderScale scale_;
@@ -52,6 +59,16 @@ class Presenter {
     double configuredBudget_ = -1.0;
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<WidgetPainter> painter_;
+    // What the last frame drawn showed, when skipping unchanged frames.
+    struct Shown {
+        WidgetItem item;
+        std::uint64_t revision = 0;
+        bool pressed = false, hovered = false;
+        bool operator==(const Shown&) const = default;
+    };
+    bool skipUnchanged_ = false;
+    std::vector<Shown> shown_, drawn_;
+    glm::ivec2 drawnSize_{-1};
 };
 
 }  // namespace br

@@ -52,6 +52,8 @@ struct WidgetItem {
     /// Outline width in screen pixels (0: none) and its colour.
     float outline = 0.0f;
     Color outlineColor;
+
+    bool operator==(const WidgetItem&) const = default;
 };
 
 class WidgetLayer {

@@ -1,6 +1,7 @@
 #include "scenes/game_content.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 #include "platform/core/log.h"
@@ -131,30 +132,42 @@ std::vector<std::string> contentReferenceProblems(const MissionsContent& mission
     return out;
 }
 
+std::vector<std::function<void()>> gameContentSteps(const std::string& dir) {
+    // Levels and links are parsed first and taken only at the end, so that a bad file leaves them as
+    // they were; the other files are each taken as they are read.
+    auto next = std::make_shared<GameContent>();
+    return {
+        [dir, next] { next->levels = readContent(dir + "/levels.json", parseLevelPanels); },
+        [dir, next] {
+            const std::string linksFile = dir + "/links.json";
+            next->links =
+                readContent(linksFile, [&](const ContentNode& root) { return parseLinks(root, linksFile); });
+        },
+        [dir] { loadVehicleContent(dir); },
+        [dir] { loadMissionContent(dir); },
+        [dir] { loadAdsContent(dir); },
+        [dir] { loadWorldContent(dir); },
+        [dir] { loadRaceContent(dir); },
+        [dir] { loadGarageContent(dir); },
+        [dir] { loadDailyRewards(dir); },
+        [dir, next] {
+            // A level that names a world, road or marker no file has would only fail when it is played.
+            const std::vector<std::string> broken =
+                contentReferenceProblems(Runtime::current().local<MissionsContent>(), raceContent());
+            if (!broken.empty()) {
+                std::string line = broken.front();
+                if (broken.size() > 1) line += " (and " + std::to_string(broken.size() - 1) + " more)";
+                throw ContentError(line + "; fix the name, or add it to the world's file in " + dir +
+                                   "/worlds");
+            }
+            next->loaded = true;
+            Runtime::current().local<GameContent>() = std::move(*next);
+        },
+    };
+}
+
 void loadGameContent(const std::string& dir) {
-    const std::string levelsFile = dir + "/levels.json";
-    const std::string linksFile = dir + "/links.json";
-    // Parse everything first so that a bad file leaves the loaded content as it was.
-    GameContent next;
-    next.levels = readContent(levelsFile, parseLevelPanels);
-    next.links = readContent(linksFile, [&](const ContentNode& root) { return parseLinks(root, linksFile); });
-    loadVehicleContent(dir);
-    loadMissionContent(dir);
-    loadAdsContent(dir);
-    loadWorldContent(dir);
-    loadRaceContent(dir);
-    loadGarageContent(dir);
-    loadDailyRewards(dir);
-    // A level that names a world, road or marker no file has would only fail when it is played.
-    const std::vector<std::string> broken =
-        contentReferenceProblems(Runtime::current().local<MissionsContent>(), raceContent());
-    if (!broken.empty()) {
-        std::string line = broken.front();
-        if (broken.size() > 1) line += " (and " + std::to_string(broken.size() - 1) + " more)";
-        throw ContentError(line + "; fix the name, or add it to the world's file in " + dir + "/worlds");
-    }
-    next.loaded = true;
-    Runtime::current().local<GameContent>() = std::move(next);
+    for (const auto& step : gameContentSteps(dir)) step();
 }
 
 const GameContent& gameContent() {

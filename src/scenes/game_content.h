@@ -3,6 +3,7 @@
 // A malformed file throws ContentError naming the file, the place and what was expected.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ std::vector<std::string> contentReferenceProblems(const MissionsContent& mission
 /// records). Throws ContentError on the first malformed file, and on a name one file gives that another
 /// lacks (see contentReferenceProblems); the game's own content is then left as it was.
 void loadGameContent(const std::string& dir);
+/// The same in parts, each a file or so, to be called once each in order (a start-up that must not hold
+/// its thread long runs one at a time); loadGameContent runs them all. Each may throw as above.
+std::vector<std::function<void()>> gameContentSteps(const std::string& dir);
 
 /// The loaded content. When start-up did not load it (tests), it is loaded from contentDir() now; if
 /// that fails the error is logged and the defaults are used.

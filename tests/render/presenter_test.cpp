@@ -146,5 +146,46 @@ TEST_F(PresenterDraws, NoCameraClearsAndStillDrawsTheInterface) {
     EXPECT_LT(pixel(320, 300).g, 60);
 }
 
+TEST_F(PresenterDraws, AStandingScreenIsNotDrawnAgainOnlyWhereAskedAndNothingThatShowsHasChanged) {
+    ASSERT_TRUE(window.ok());
+    auto* btn = GameObject::create("PlayBtn");
+    auto* bl = btn->addComponent<RectLayout>();
+    bl->size = {300, 100};
+    auto* img = btn->addComponent<Image>();
+    img->color = Color::green();
+    Button* button = btn->addComponent<Button>();
+    Presenter presenter;
+    auto draw = [&](const glm::vec2* hover = nullptr) {
+        return presenter.draw(window.size(), window.framebufferSize(), hover);
+    };
+    EXPECT_TRUE(draw());
+    EXPECT_TRUE(draw());  // asked for nothing: every frame is drawn
+
+    presenter.setSkipUnchanged(true);
+    EXPECT_TRUE(draw());  // the first since
+    EXPECT_FALSE(draw());
+    EXPECT_EQ(pixel(320, 180).g, 255);  // what was drawn stays
+    img->color = Color::red();
+    EXPECT_TRUE(draw());
+    EXPECT_FALSE(draw());
+    const glm::vec2 over{320, 180}, beside{20, 20};
+    EXPECT_TRUE(draw(&over));  // a hovered button is tinted
+    EXPECT_FALSE(draw(&over));
+    EXPECT_TRUE(draw(&beside));
+    EXPECT_FALSE(draw(&beside));
+    ASSERT_TRUE(presenter.widgets().pointerDown(0, over));  // and a pressed one more
+    EXPECT_TRUE(draw());
+    presenter.widgets().pointerUp(0, beside);
+    EXPECT_TRUE(draw());
+    button->gameObject()->setActive(false);
+    EXPECT_TRUE(draw());
+    EXPECT_FALSE(draw());
+
+    // A 3D scene moves by itself: drawn every frame.
+    GameObject::create("Main Camera")->addComponent<Camera>();
+    EXPECT_TRUE(draw());
+    EXPECT_TRUE(draw());
+}
+
 }  // namespace
 }  // namespace br

@@ -42,6 +42,7 @@ class RectLayout : public Component {
         bool contains(glm::vec2 p) const {
             return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
         }
+        bool operator==(const Rect&) const = default;
     };
     static constexpr glm::vec2 kReference{1280.0f, 720.0f};
     /// The rect in reference pixels.
