@@ -45,7 +45,8 @@ glm::vec4 PropCells::bounds(PropKind kind, EnvironmentKind env) {
 
 PropCells::PropCells(const std::vector<PropInstance>& props, EnvironmentKind env) {
     std::array<glm::vec4, kPropKindCount> kindBounds;
-    for (int k = 0; k < kPropKindCount; ++k) kindBounds[static_cast<size_t>(k)] = bounds(static_cast<PropKind>(k), env);
+    for (int k = 0; k < kPropKindCount; ++k)
+        kindBounds[static_cast<size_t>(k)] = bounds(static_cast<PropKind>(k), env);
 
     std::map<std::pair<int, int>, std::vector<size_t>> byCell;
     for (size_t i = 0; i < props.size(); ++i) {

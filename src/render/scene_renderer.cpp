@@ -282,6 +282,8 @@ RenderQuality renderQualityFor(int level) {
         q.propLevelFrom = {40.0f, 100.0f};
         // Small props go once they would be about six pixels across at 720 lines.
         q.propReachPerMetre = 100.0f;
+        // The ground keeps every sample to 60, 80 and 100 m, each doubling of that a level coarser.
+        q.terrainDetail = 60.0f;
     } else if (level <= 3) {
         q.drawDistance = 420.0f;
         q.shadowResolution = 1024;
@@ -294,6 +296,7 @@ RenderQuality renderQualityFor(int level) {
         q.renderScale = 0.9f;
         q.propLevelFrom = {50.0f, 130.0f};
         q.propReachPerMetre = 150.0f;
+        q.terrainDetail = 80.0f;
     } else {
         q.drawDistance = 650.0f;
         q.shadowResolution = 2048;
@@ -302,6 +305,7 @@ RenderQuality renderQualityFor(int level) {
         q.propDensity = 1.0f;
         q.renderScale = 1.0f;
         q.propLevelFrom = {70.0f, 180.0f};
+        q.terrainDetail = 100.0f;
     }
     return q;
 }
@@ -313,6 +317,7 @@ struct SceneRenderer::Pass {
     glm::vec3 eye{0.0f};
     float drawDistance = 1000.0f;
     PropView props;
+    float terrainDetail = 0.0f;
     bool depthOnly = false;
     Lighting light;
     const Sky* sky = nullptr;
@@ -421,6 +426,8 @@ SceneRenderer::~SceneRenderer() {
             if (pm.vao) glDeleteVertexArrays(1, &pm.vao);
             if (pm.vbo) glDeleteBuffers(1, &pm.vbo);
         }
+    for (auto& [size, set] : chunkIndices_)
+        if (set.ebo) glDeleteBuffers(1, &set.ebo);
     for (unsigned vao : {skyVao_, waterVao_, lineVao_})
         if (vao) glDeleteVertexArrays(1, &vao);
     for (unsigned buffer : {instanceVbo_, waterVbo_, lineVbo_})
@@ -469,16 +476,14 @@ const SceneRenderer::Uploaded& SceneRenderer::upload(const TerrainMesh& mesh) {
     up.seen = true;
     for (const TerrainChunk& c : mesh.chunks) {
         Mesh m;
+        const unsigned ebo = chunkIndices(c.cellsX, c.cellsZ).ebo;
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
-        glGenBuffers(1, &m.ebo);
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.vertices.size() * sizeof(TerrainVertex)),
                      c.vertices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(c.indices.size() * sizeof(uint32_t)),
-                     c.indices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
         const auto stride = static_cast<GLsizei>(sizeof(TerrainVertex));
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -489,11 +494,47 @@ const SceneRenderer::Uploaded& SceneRenderer::upload(const TerrainMesh& mesh) {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(offsetof(TerrainVertex, color)));
-        m.count = static_cast<int>(c.indices.size());
         up.chunks.push_back(m);
     }
     glBindVertexArray(0);
     return terrain_.emplace(&mesh, std::move(up)).first->second;
+}
+
+const SceneRenderer::ChunkIndices& SceneRenderer::chunkIndices(int cellsX, int cellsZ) {
+    static_assert(kTerrainLevels == std::tuple_size_v<decltype(ChunkIndices::lists)>);
+    auto it = chunkIndices_.find({cellsX, cellsZ});
+    if (it != chunkIndices_.end()) return it->second;
+    ChunkIndices set;
+    // Chunks of up to 65,536 samples index them in half the bytes.
+    const bool small = static_cast<size_t>(cellsX + 1) * static_cast<size_t>(cellsZ + 1) <= 65536u;
+    set.type = small ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    std::vector<uint32_t> all;
+    for (int level = 0; level < kTerrainLevels; ++level)
+        for (unsigned sides = 0; sides < 16; ++sides) {
+            // Level 0 has no finer neighbour, and a level the chunk is too small for is drawn coarsest.
+            if ((level == 0 && sides != 0) || level > coarsestTerrainLevel(cellsX, cellsZ)) {
+                set.lists[static_cast<size_t>(level)][sides] =
+                    set.lists[static_cast<size_t>(level == 0 ? 0 : level - 1)][level == 0 ? 0 : sides];
+                continue;
+            }
+            const std::vector<uint32_t> list = terrainIndices(cellsX, cellsZ, level, sides);
+            set.lists[static_cast<size_t>(level)][sides] = {all.size() * (small ? 2 : 4),
+                                                            static_cast<int>(list.size())};
+            all.insert(all.end(), list.begin(), list.end());
+        }
+    glGenBuffers(1, &set.ebo);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, set.ebo);
+    if (small) {
+        const std::vector<uint16_t> shorts(all.begin(), all.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * sizeof(uint16_t)),
+                     shorts.data(), GL_STATIC_DRAW);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(uint32_t)),
+                     all.data(), GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return chunkIndices_.emplace(std::make_pair(cellsX, cellsZ), set).first->second;
 }
 
 void SceneRenderer::forgetUnseenTerrain() {
@@ -505,7 +546,6 @@ void SceneRenderer::forgetUnseenTerrain() {
             continue;
         }
         for (Mesh& m : it->second.chunks) {
-            glDeleteBuffers(1, &m.ebo);
             glDeleteBuffers(1, &m.vbo);
             glDeleteVertexArrays(1, &m.vao);
         }
@@ -541,22 +581,40 @@ void SceneRenderer::drawTerrain(const Pass& pass, unsigned program) {
     glUseProgram(program);
     setMatrix(program, "uViewProj", pass.viewProj);
     pass.setShading(program);
+    std::vector<std::pair<float, size_t>> order;
     for (TerrainRenderer* t : findObjectsOfType<TerrainRenderer>()) {
         if (!t->isActiveAndEnabled() || !t->mesh) continue;
-        const Uploaded& up = upload(*t->mesh);
+        const TerrainMesh& mesh = *t->mesh;
+        const Uploaded& up = upload(mesh);
         const glm::mat4 model = t->transform().localToWorldMatrix();
         setMatrix(program, "uModel", model);
-        for (size_t i = 0; i < up.chunks.size() && i < t->mesh->chunks.size(); ++i) {
-            const TerrainChunk& c = t->mesh->chunks[i];
+        // Both passes take the levels seen from the camera, so the ground shadows itself where it is.
+        const glm::vec3 eye = glm::vec3(glm::inverse(model) * glm::vec4(pass.eye, 1.0f));
+        const std::vector<int> levels = terrainLevels(mesh, eye, pass.terrainDetail);
+        order.clear();
+        for (size_t i = 0; i < up.chunks.size() && i < mesh.chunks.size(); ++i) {
+            const TerrainChunk& c = mesh.chunks[i];
             const glm::vec3 a = glm::vec3(model * glm::vec4(c.boundsMin, 1.0f));
             const glm::vec3 b = glm::vec3(model * glm::vec4(c.boundsMax, 1.0f));
             if (!pass.frustum.intersects(glm::min(a, b), glm::max(a, b))) {
                 if (!pass.depthOnly) ++stats_.chunksCulled;
                 continue;
             }
+            order.emplace_back(glm::distance(eye, glm::clamp(eye, c.boundsMin, c.boundsMax)), i);
+        }
+        // Nearest first: the depth test then spares the shading of the ground hidden behind hills.
+        std::sort(order.begin(), order.end());
+        for (const auto& [distance, i] : order) {
+            const TerrainChunk& c = mesh.chunks[i];
+            const ChunkIndices& set = chunkIndices(c.cellsX, c.cellsZ);
+            const auto [offset, count] =
+                set.lists[static_cast<size_t>(levels[i])][finerTerrainSides(mesh, levels, i)];
             glBindVertexArray(up.chunks[i].vao);
-            glDrawElements(GL_TRIANGLES, up.chunks[i].count, GL_UNSIGNED_INT, nullptr);
-            if (!pass.depthOnly) ++stats_.chunksDrawn;
+            glDrawElements(GL_TRIANGLES, count, set.type, reinterpret_cast<void*>(offset));
+            if (!pass.depthOnly) {
+                ++stats_.chunksDrawn;
+                stats_.terrainTriangles += count / 3;
+            }
             ++stats_.drawCalls;
         }
     }
@@ -854,6 +912,7 @@ void SceneRenderer::draw(glm::ivec2 fullSize, float scale) {
     const RenderQuality quality = renderQualityFor(Application::qualityLevel());
     pass.drawDistance = pass.sky ? std::min({cam->farClipPlane, pass.sky->drawDistance, quality.drawDistance})
                                  : cam->farClipPlane;
+    pass.terrainDetail = quality.terrainDetail;
     const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
     // The fog hides the far plane, so it comes in to the draw distance.
     const float nearP = cam->nearClipPlane > 0.0f ? cam->nearClipPlane : 0.01f;

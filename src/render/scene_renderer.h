@@ -45,6 +45,9 @@ struct RenderQuality {
     std::array<float, kPropLevels - 1> propLevelFrom{60.0f, 150.0f};
     /// A prop of bounding radius r metres is left out past r times this (0: only the draw distance).
     float propReachPerMetre = 0.0f;
+    /// Metres from the camera that the ground keeps every sample to; each doubling of the distance
+    /// drops every second sample more (terrain_mesh.h). 0 draws every sample everywhere.
+    float terrainDetail = 0.0f;
 };
 
 /// Low for quality levels 0 and 1, Medium for 2 and 3, High from 4 (see Application::kQualityNames).
@@ -84,12 +87,13 @@ class SceneRenderer {
 
     /// Figures of the last draw().
     struct Stats {
-        int meshes = 0;           // MeshRenderers drawn
-        int chunksDrawn = 0;      // terrain chunks drawn in the camera's view
-        int chunksCulled = 0;     // terrain chunks left out of it
-        int props = 0;            // prop instances drawn in the camera's view
-        int propCellsCulled = 0;  // cells of props left out of it
-        int drawCalls = 0;        // OpenGL draw calls, the shadow pass included
+        int meshes = 0;            // MeshRenderers drawn
+        int chunksDrawn = 0;       // terrain chunks drawn in the camera's view
+        int chunksCulled = 0;      // terrain chunks left out of it
+        int terrainTriangles = 0;  // terrain triangles drawn in the camera's view
+        int props = 0;             // prop instances drawn in the camera's view
+        int propCellsCulled = 0;   // cells of props left out of it
+        int drawCalls = 0;         // OpenGL draw calls, the shadow pass included
         int shadowResolution = 0;
         glm::ivec2 drawnSize{0};                  // the 3D scene's own resolution
         std::array<double, kPassCount> passMs{};  // with timePasses on
@@ -105,6 +109,14 @@ class SceneRenderer {
         std::vector<Mesh> chunks;
         bool seen = false;
     };
+    // The triangles of every level and finer-side mask of chunks of one size, in one index buffer that
+    // the chunks' vertex arrays share.
+    struct ChunkIndices {
+        unsigned ebo = 0;
+        unsigned type = 0;  // GL_UNSIGNED_SHORT or GL_UNSIGNED_INT
+        std::array<std::array<std::pair<size_t, int>, 16>, 4> lists{};  // byte offset, index count
+    };
+    const ChunkIndices& chunkIndices(int cellsX, int cellsZ);
     struct Pass;
     void drawSky(const Pass& pass);
     void drawTerrain(const Pass& pass, unsigned program);
@@ -151,6 +163,7 @@ class SceneRenderer {
     unsigned lineProgram_ = 0, lineVao_ = 0, lineVbo_ = 0;
     unsigned particleProgram_ = 0;
     std::map<const TerrainMesh*, Uploaded> terrain_;
+    std::map<std::pair<int, int>, ChunkIndices> chunkIndices_;
     ShadowMap shadow_;
     Stats stats_;
     // The offscreen target of a scene drawn below full resolution, and what stretches it.

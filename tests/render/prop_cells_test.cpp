@@ -101,10 +101,12 @@ TEST_F(CountrysideProps, EachPropInViewIsDrawnAtTheLevelOfItsDistanceAndNothingO
                 const auto it = seen.find(keyOf(p.kind, p.position));
                 const int cell = cells.cellOf(i);
                 if (!frustum.intersects(cells.cellMin(cell), cells.cellMax(cell))) {
-                    EXPECT_EQ(it, seen.end()) << "a " << propName(p.kind) << " of a cell out of view was drawn";
+                    EXPECT_EQ(it, seen.end())
+                        << "a " << propName(p.kind) << " of a cell out of view was drawn";
                     continue;
                 }
-                const bool thinned = propShape(p.kind, desc->environment).decorative() && p.rank >= q.propDensity;
+                const bool thinned =
+                    propShape(p.kind, desc->environment).decorative() && p.rank >= q.propDensity;
                 const bool inView = frustum.intersects(center, radius) && d - radius <= q.drawDistance;
                 const bool reached = q.propReachPerMetre <= 0.0f || d <= radius * q.propReachPerMetre;
                 if (thinned || !inView || !reached) {
@@ -113,7 +115,8 @@ TEST_F(CountrysideProps, EachPropInViewIsDrawnAtTheLevelOfItsDistanceAndNothingO
                 }
                 // Nothing in view within reach is left out; near the player it is drawn whole.
                 const int level = d >= q.propLevelFrom[1] ? 2 : d >= q.propLevelFrom[0] ? 1 : 0;
-                ASSERT_NE(it, seen.end()) << "a " << propName(p.kind) << " in view " << d << " m off is missing";
+                ASSERT_NE(it, seen.end())
+                    << "a " << propName(p.kind) << " in view " << d << " m off is missing";
                 EXPECT_EQ(it->second, level) << "a " << propName(p.kind) << " " << d << " m off";
                 ++perLevel[static_cast<size_t>(level)];
                 ++expected;
@@ -171,7 +174,8 @@ TEST(PropBounds, EveryPartOfEveryKindAtEveryLevelLiesInsideItsSphere) {
                 for (int level = 0; level < kPropLevels; ++level) {
                     const PropLevelShape s = kPropLevelShapes[static_cast<size_t>(level)];
                     const std::vector<MeshVertex> v =
-                        level == 0 ? buildPrimitive(part.primitive) : buildPrimitive(part.primitive, s.segments, s.rings);
+                        level == 0 ? buildPrimitive(part.primitive)
+                                   : buildPrimitive(part.primitive, s.segments, s.rings);
                     ASSERT_FALSE(v.empty());
                     ASSERT_EQ(v.size() % 3, 0u);
                     // Round parts get fewer triangles at each level.

@@ -1,7 +1,10 @@
 #pragma once
 // The ground as triangle meshes for drawing: square chunks of the heightfield with smooth normals and a
 // colour per vertex from the surface painted there, the height and the slope. Chunks carry their bounds
-// so the window can leave out those outside the view. Free of OpenGL; the window uploads them.
+// so the window can leave out those outside the view, and are drawn coarser with distance (levels of
+// detail: every second, fourth or eighth sample), a chunk next to a finer one keeping the finer one's
+// samples along their shared side so that no crack opens between them. Free of OpenGL; the window
+// uploads them.
 
 #include <cstdint>
 #include <glm/glm.hpp>
@@ -21,15 +24,37 @@ struct TerrainVertex {
 };
 
 struct TerrainChunk {
+    /// (cellsX + 1) x (cellsZ + 1) samples, row by row along x.
     std::vector<TerrainVertex> vertices;
-    /// Every three indices make a triangle, split along the same diagonal as the collision shape.
-    std::vector<uint32_t> indices;
+    int cellsX = 0, cellsZ = 0;
     glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
 };
 
 struct TerrainMesh {
+    /// Row by row along x: chunk (cx, cz) is chunks[cz * chunksX + cx].
     std::vector<TerrainChunk> chunks;
+    int chunksX = 0, chunksZ = 0;
 };
+
+/// Levels of detail: level L keeps every 2^L-th sample.
+constexpr int kTerrainLevels = 4;
+/// Sides of a chunk, as bits of a side mask.
+enum TerrainSide : unsigned { kSideMinX = 1u, kSideMaxX = 2u, kSideMinZ = 4u, kSideMaxZ = 8u };
+
+/// The coarsest level a chunk of `cellsX` x `cellsZ` cells can be drawn at (it keeps a sample inside).
+int coarsestTerrainLevel(int cellsX, int cellsZ);
+
+/// Triangles (three indices into the chunk's vertices each) of a chunk of `cellsX` x `cellsZ` cells at
+/// `level`, whose sides in `finerSides` border a chunk one level finer and so keep that level's samples.
+/// Level 0 is every cell split along the same diagonal as the collision shape, whatever the sides.
+std::vector<uint32_t> terrainIndices(int cellsX, int cellsZ, int level, unsigned finerSides = 0);
+
+/// The level each chunk of `mesh` is drawn at seen from `eye` (in the mesh's space): 0 within `detail`
+/// metres of the chunk's bounds, one level coarser at each doubling of that distance, never more than one
+/// level apart from a chunk it shares a side with.
+std::vector<int> terrainLevels(const TerrainMesh& mesh, glm::vec3 eye, float detail);
+/// The sides of chunk `index` that border a finer chunk, for `levels` from terrainLevels.
+unsigned finerTerrainSides(const TerrainMesh& mesh, const std::vector<int>& levels, size_t index);
 
 /// The colour the ground is drawn in at sample (i, j) of `field` (heights from `lo` to `hi`): the
 /// surface's colour from `env`'s palette, mottled, the highest free ground tinted towards the peaks'.

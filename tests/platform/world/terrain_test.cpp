@@ -189,9 +189,12 @@ TEST_F(Terrain, MeshChunksCoverTheGridAndFollowTheCollisionSplit) {
     auto mesh = buildTerrainMesh(*t.field, environmentOf(EnvironmentKind::Countryside), 32);
     // 100 cells a side in chunks of 32: 4 x 4 chunks, the last ones 4 cells wide.
     ASSERT_EQ(mesh->chunks.size(), 16u);
+    EXPECT_EQ(mesh->chunksX, 4);
+    EXPECT_EQ(mesh->chunksZ, 4);
     size_t triangles = 0;
     for (const TerrainChunk& c : mesh->chunks) {
-        triangles += c.indices.size() / 3;
+        ASSERT_EQ(c.vertices.size(), static_cast<size_t>((c.cellsX + 1) * (c.cellsZ + 1)));
+        triangles += terrainIndices(c.cellsX, c.cellsZ, 0).size() / 3;
         for (const TerrainVertex& v : c.vertices) {
             EXPECT_GE(v.position.y, c.boundsMin.y);
             EXPECT_LE(v.position.y, c.boundsMax.y);
@@ -201,12 +204,49 @@ TEST_F(Terrain, MeshChunksCoverTheGridAndFollowTheCollisionSplit) {
     EXPECT_EQ(triangles, 100u * 100u * 2u);
     // The first triangle of a chunk runs (x0,z0) (x0,z1) (x1,z0): the collision shape's diagonal.
     const TerrainChunk& c = mesh->chunks.front();
-    const glm::vec3 a = c.vertices[c.indices[0]].position, b = c.vertices[c.indices[1]].position,
-                    d = c.vertices[c.indices[2]].position;
+    const std::vector<uint32_t> indices = terrainIndices(c.cellsX, c.cellsZ, 0);
+    const glm::vec3 a = c.vertices[indices[0]].position, b = c.vertices[indices[1]].position,
+                    d = c.vertices[indices[2]].position;
     EXPECT_EQ(a.x, b.x);
     EXPECT_LT(a.z, b.z);
     EXPECT_LT(a.x, d.x);
     EXPECT_EQ(a.z, d.z);
+}
+
+// Every level of every chunk shape, with each set of sides kept finer, covers the chunk once: triangles
+// of one winding, none flat, their areas adding up to the chunk's, on the chunk's own samples.
+TEST(TerrainLevels, EveryLevelAndSideMaskCoversTheChunkExactlyOnce) {
+    for (const glm::ivec2 cells : {glm::ivec2(32, 32), glm::ivec2(16, 32), glm::ivec2(32, 6),
+                                   glm::ivec2(4, 4), glm::ivec2(3, 9), glm::ivec2(1, 1)}) {
+        const int coarsest = coarsestTerrainLevel(cells.x, cells.y);
+        EXPECT_LT(1 << coarsest, std::max(std::min(cells.x, cells.y), 2)) << "a sample stays inside";
+        for (int level = 0; level < kTerrainLevels; ++level)
+            for (unsigned sides = 0; sides < 16; ++sides) {
+                const std::vector<uint32_t> tris = terrainIndices(cells.x, cells.y, level, sides);
+                ASSERT_EQ(tris.size() % 3, 0u);
+                double area = 0.0;
+                for (size_t t = 0; t < tris.size(); t += 3) {
+                    glm::dvec2 p[3];
+                    for (int k = 0; k < 3; ++k) {
+                        ASSERT_LT(tris[t + static_cast<size_t>(k)],
+                                  static_cast<uint32_t>((cells.x + 1) * (cells.y + 1)));
+                        const auto v = static_cast<int>(tris[t + static_cast<size_t>(k)]);
+                        p[k] = {v % (cells.x + 1), v / (cells.x + 1)};
+                    }
+                    const double cross =
+                        (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+                    ASSERT_LT(cross, 0.0) << cells.x << " x " << cells.y << " level " << level << " sides "
+                                          << sides << ": triangle " << t / 3 << " is flat or turned over";
+                    area -= 0.5 * cross;
+                }
+                EXPECT_DOUBLE_EQ(area, static_cast<double>(cells.x * cells.y))
+                    << cells.x << " x " << cells.y << " level " << level << " sides " << sides;
+                // Coarser levels draw fewer triangles.
+                if (level > 0 && level <= coarsest && sides == 0) {
+                    EXPECT_LT(tris.size(), terrainIndices(cells.x, cells.y, level - 1, 0).size());
+                }
+            }
+    }
 }
 
 TEST_F(Terrain, MarkersAreFoundByNameOnTheGroundAndInOrder) {
