@@ -117,6 +117,31 @@ void main() {
 }
 )";
 
+// Without the sun's shadows nothing of the ground's light changes inside a triangle that its corners do
+// not say, so each sample is lit and fogged once and the pixels only blend their colours: the dearest
+// pass of a Low frame on a software renderer costs about half.
+const char* kTerrainVertexLit = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aColor;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+out vec3 vColor;
+void main() {
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vColor = shade(aColor, mat3(uModel) * aNormal, world.xyz);
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kTerrainFragmentLit = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor, 1.0);
+}
+)";
+
 const char* kWaterVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 uniform mat4 uViewProj;
@@ -449,7 +474,8 @@ void SceneRenderer::useShading(int shadowTaps) {
     if (!l.linked) {
         const int taps = kShadowTaps[i];
         l.mesh = gl::linkProgram("mesh", kMeshVertex, lit(kColorFragment, taps));
-        l.terrain = gl::linkProgram("terrain", kTerrainVertex, lit(kTerrainFragment, taps));
+        l.terrain = taps == 0 ? gl::linkProgram("terrain", lit(kTerrainVertexLit, 0), kTerrainFragmentLit)
+                              : gl::linkProgram("terrain", kTerrainVertex, lit(kTerrainFragment, taps));
         l.prop = gl::linkProgram("prop", kPropVertex, lit(kColorFragment, taps));
         l.water = gl::linkProgram("water", kWaterVertex, lit(kWaterFragment, taps));
         l.line = gl::linkProgram("line", kWaterVertex, lit(kLineFragment, taps));
