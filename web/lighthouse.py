@@ -2,7 +2,8 @@
 """Scores the web version with the npm package lighthouse (its mobile preset: a throttled phone) in
 Debian's headless Chromium, served on 127.0.0.1: prints the four category scores and the load metrics.
 
-  web/lighthouse.py --root build/web/out --lighthouse DIR   (DIR: where npm installed the package)
+  web/lighthouse.py --root build/web/out --lighthouse DIR [--landscape] [--json FILE]
+  (DIR: where npm installed the package)
 """
 
 import argparse
@@ -31,6 +32,9 @@ def main():
     p.add_argument("--root", default=os.path.join(HERE, "..", "build", "web", "out"))
     p.add_argument("--lighthouse", required=True, help="folder whose node_modules holds lighthouse")
     p.add_argument("--json", help="also keep the whole report here")
+    p.add_argument("--landscape", action="store_true",
+                   help="the phone held sideways (915 x 412 CSS px at 2.625), so the game starts and draws its "
+                        "splash; by default the preset's phone is upright and sees the turn-your-phone screen")
     args = p.parse_args()
     cli = os.path.join(args.lighthouse, "node_modules", "lighthouse", "cli", "index.js")
     if not os.path.isfile(cli):
@@ -54,7 +58,10 @@ def main():
         report = os.path.join(out, "report.json")
         env = {**os.environ, "CHROME_PATH": chromium}
         r = subprocess.run(["node", cli, f"http://127.0.0.1:{port}/", "--quiet", "--output=json",
-                            f"--output-path={report}", f"--chrome-flags={flags}", "--max-wait-for-load=60000"],
+                            f"--output-path={report}", f"--chrome-flags={flags}", "--max-wait-for-load=60000"] +
+                           (["--screenEmulation.width=915", "--screenEmulation.height=412",
+                             "--screenEmulation.deviceScaleFactor=2.625", "--screenEmulation.mobile"]
+                            if args.landscape else []),
                            env=env, capture_output=True, text=True)
         if r.returncode != 0 or not os.path.isfile(report):
             sys.exit("lighthouse: the run failed:\n" + (r.stderr or r.stdout)[-2000:])
@@ -63,7 +70,7 @@ def main():
         if args.json:
             shutil.copy(report, args.json)
         cats = data["categories"]
-        print("lighthouse (mobile): " + ", ".join(f"{c['title'].lower()} {c['score']:.2f}" if c["score"] is not None
+        print(f"lighthouse (mobile{', landscape' if args.landscape else ''}): " + ", ".join(f"{c['title'].lower()} {c['score']:.2f}" if c["score"] is not None
                                                   else f"{c['title'].lower()} -" for c in cats.values()))
         audits = data["audits"]
         print("lighthouse: " + ", ".join(f"{name} {audits[key]['displayValue']}" for key, name in METRICS
