@@ -187,19 +187,21 @@ void main() {
 }
 )";
 
-// A full-screen triangle; each pixel's view ray picks its colour from the horizon up to the top.
+// A full-screen triangle; each pixel's view ray picks its colour from the horizon up to the top. The
+// far plane's point is linear across the screen, so the corners' are interpolated rather than each
+// pixel multiplying by the inverse matrix.
 const char* kSkyVertex = R"(#version 330 core
-out vec2 vClip;
+uniform mat4 uInvViewProj;
+out vec4 vFar;
 void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    vClip = p;
+    vFar = uInvViewProj * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec2 vClip;
-uniform mat4 uInvViewProj;
+in vec4 vFar;
 uniform vec3 uCameraPos;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
@@ -208,14 +210,14 @@ uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInvViewProj * vec4(vClip, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+    vec3 dir = normalize(vFar.xyz / vFar.w - uCameraPos);
     float up = dir.y;
     vec3 c = mix(uHorizon, uTop, pow(clamp(up, 0.0, 1.0), 0.6));
     // Below the horizon the haze of the fog.
     c = mix(c, uFogColor, clamp(-up * 6.0, 0.0, 1.0));
-    float sun = max(dot(dir, -uSunDir), 0.0);
-    c += uSunColor * (pow(sun, 600.0) * 1.2 + pow(sun, 12.0) * 0.15);
+    // The sun's disc and glow from one logarithm.
+    float sun = log2(max(dot(dir, -uSunDir), 1e-6));
+    c += uSunColor * (exp2(600.0 * sun) * 1.2 + exp2(12.0 * sun) * 0.15);
     fragColor = vec4(c, 1.0);
 }
 )";
