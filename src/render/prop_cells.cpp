@@ -96,7 +96,8 @@ void PropCells::select(const PropView& view, const Frustum& frustum, PropSelecti
             if (view.reachPerMetre > 0.0f && d > item.radius * view.reachPerMetre) continue;
             if (!frustum.intersects(item.center, item.radius)) continue;
             int level = 0;
-            while (level < kPropLevels - 1 && d >= view.levelFrom[static_cast<size_t>(level)]) ++level;
+            while (level < kPropLevels - 1 && d >= item.radius * view.levelFrom[static_cast<size_t>(level)])
+                ++level;
             out.matrices[static_cast<size_t>(level)][static_cast<size_t>(item.kind)].push_back(item.matrix);
         }
     }

@@ -31,8 +31,9 @@ struct PropView {
     float drawDistance = 1000.0f;
     /// Share of the decorative props drawn (their rank below it).
     float density = 1.0f;
-    /// From these distances on (metres) a prop is drawn at level 1, then 2.
-    std::array<float, kPropLevels - 1> levelFrom{60.0f, 150.0f};
+    /// A prop of bounding radius r is drawn at level 1 from r times the first of these metres away, at
+    /// level 2 from r times the second: the levels follow its size on the screen.
+    std::array<float, kPropLevels - 1> levelFrom{15.0f, 40.0f};
     /// A prop of bounding radius r is left out past r times this (0: never).
     float reachPerMetre = 0.0f;
 };

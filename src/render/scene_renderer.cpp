@@ -306,7 +306,7 @@ RenderQuality renderQualityFor(int level) {
         q.shadowTaps = 1;
         q.propDensity = 0.35f;
         q.renderScale = 0.75f;
-        q.propLevelFrom = {40.0f, 100.0f};
+        q.propLevelFrom = {12.0f, 30.0f};
         // Small props go once they would be about six pixels across at 720 lines.
         q.propReachPerMetre = 100.0f;
         // The ground keeps every sample to 60, 80 and 100 m, each doubling of that a level coarser.
@@ -321,7 +321,7 @@ RenderQuality renderQualityFor(int level) {
         q.groundCastsShadow = false;
         q.propDensity = 0.7f;
         q.renderScale = 0.9f;
-        q.propLevelFrom = {50.0f, 130.0f};
+        q.propLevelFrom = {15.0f, 40.0f};
         q.propReachPerMetre = 150.0f;
         q.terrainDetail = 80.0f;
     } else {
@@ -331,7 +331,7 @@ RenderQuality renderQualityFor(int level) {
         q.shadowTaps = 9;
         q.propDensity = 1.0f;
         q.renderScale = 1.0f;
-        q.propLevelFrom = {70.0f, 180.0f};
+        q.propLevelFrom = {20.0f, 50.0f};
         q.terrainDetail = 100.0f;
     }
     return q;

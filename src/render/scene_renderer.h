@@ -41,8 +41,9 @@ struct RenderQuality {
     /// Share of the screen's resolution along each axis the 3D scene starts at and never goes above;
     /// the frame budget may bring it lower (render_scale.h).
     float renderScale = 1.0f;
-    /// From these distances (metres) props are drawn with coarser primitives (prop_cells.h).
-    std::array<float, kPropLevels - 1> propLevelFrom{60.0f, 150.0f};
+    /// From these distances, in metres a metre of a prop's bounding radius, props are drawn with coarser
+    /// primitives (prop_cells.h).
+    std::array<float, kPropLevels - 1> propLevelFrom{20.0f, 50.0f};
     /// A prop of bounding radius r metres is left out past r times this (0: only the draw distance).
     float propReachPerMetre = 0.0f;
     /// Metres from the camera that the ground keeps every sample to; each doubling of the distance

@@ -114,7 +114,9 @@ TEST_F(CountrysideProps, EachPropInViewIsDrawnAtTheLevelOfItsDistanceAndNothingO
                     continue;
                 }
                 // Nothing in view within reach is left out; near the player it is drawn whole.
-                const int level = d >= q.propLevelFrom[1] ? 2 : d >= q.propLevelFrom[0] ? 1 : 0;
+                const int level = d >= radius * q.propLevelFrom[1]   ? 2
+                                  : d >= radius * q.propLevelFrom[0] ? 1
+                                                                     : 0;
                 ASSERT_NE(it, seen.end())
                     << "a " << propName(p.kind) << " in view " << d << " m off is missing";
                 EXPECT_EQ(it->second, level) << "a " << propName(p.kind) << " " << d << " m off";
