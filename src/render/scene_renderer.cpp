@@ -297,7 +297,8 @@ void meshAttributes() {
 
 RenderQuality renderQualityFor(int level) {
     // Measured on a software renderer at 1280 x 720 (the countryside spawn): the sun's shadow map costs
-    // about a quarter of a Low frame (its own pass and the taps of every lit pixel), so Low has none.
+    // about a quarter of a frame (its own pass and the taps of every lit pixel), so Low has none and
+    // Medium a smaller, cheaper one; far props cost their triangles, not their pixels, so they thin out.
     RenderQuality q;
     if (level <= 1) {
         q.drawDistance = 260.0f;
