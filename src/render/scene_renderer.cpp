@@ -28,7 +28,6 @@
 namespace br {
 namespace {
 
-// vLocal: where on the 10 m plane a vertex lies, for particles (the plane turned to the camera).
 const char* kMeshVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -37,10 +36,8 @@ uniform mat4 uModel;
 uniform mat3 uNormal;
 out vec3 vNormal;
 out vec3 vWorld;
-out vec2 vLocal;
 void main() {
     vNormal = uNormal * aNormal;
-    vLocal = aPos.xz / 5.0;
     vec4 world = uModel * vec4(aPos, 1.0);
     vWorld = world.xyz;
     gl_Position = uViewProj * world;
@@ -75,17 +72,32 @@ void main() {
 }
 )";
 
+// Particles come in one batch, every corner in world space. Each is lit once per corner rather than per
+// pixel: puffs are soft, and a cloud of them covers much of the screen, where the shading of every pixel
+// (sun, shadow taps, fog) is what costs.
+const char* kParticleVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aLocal;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vLocal;
+void main() {
+    vColor = vec4(shade(aColor.rgb, vec3(0.0, 1.0, 0.0), aPos), aColor.a);
+    vLocal = aLocal;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
 // A round puff that thins out towards its edge, rather than a square.
-const char* kParticleFragment = R"(
-in vec3 vNormal;
-in vec3 vWorld;
+const char* kParticleFragment = R"(#version 330 core
+in vec4 vColor;
 in vec2 vLocal;
-uniform vec4 uColor;
 out vec4 fragColor;
 void main() {
-    float a = uColor.a * (1.0 - smoothstep(0.25, 1.0, length(vLocal)));
+    float a = vColor.a * (1.0 - smoothstep(0.25, 1.0, length(vLocal)));
     if (a < 0.004) discard;
-    fragColor = vec4(shade(uColor.rgb, vNormal, vWorld), a);
+    fragColor = vec4(vColor.rgb, a);
 }
 )";
 
@@ -436,6 +448,19 @@ SceneRenderer::SceneRenderer() {
     glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, color)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                          reinterpret_cast<void*>(offsetof(ParticleVertex, local)));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -456,9 +481,9 @@ SceneRenderer::~SceneRenderer() {
         }
     for (auto& [size, set] : chunkIndices_)
         if (set.ebo) glDeleteBuffers(1, &set.ebo);
-    for (unsigned vao : {skyVao_, waterVao_, lineVao_})
+    for (unsigned vao : {skyVao_, waterVao_, lineVao_, particleVao_})
         if (vao) glDeleteVertexArrays(1, &vao);
-    for (unsigned buffer : {instanceVbo_, waterVbo_, lineVbo_})
+    for (unsigned buffer : {instanceVbo_, waterVbo_, lineVbo_, particleVbo_})
         if (buffer) glDeleteBuffers(1, &buffer);
     for (const LitPrograms& l : lit_)
         for (unsigned p : {l.mesh, l.terrain, l.prop, l.water, l.line, l.particle})
@@ -482,7 +507,7 @@ void SceneRenderer::useShading(int shadowTaps) {
         l.prop = gl::linkProgram("prop", kPropVertex, lit(kColorFragment, taps));
         l.water = gl::linkProgram("water", kWaterVertex, lit(kWaterFragment, taps));
         l.line = gl::linkProgram("line", kWaterVertex, lit(kLineFragment, taps));
-        l.particle = gl::linkProgram("particle", kMeshVertex, lit(kParticleFragment, taps));
+        l.particle = gl::linkProgram("particle", lit(kParticleVertex, taps), kParticleFragment);
         l.linked = true;
     }
     // A set that did not link falls back on the one without shadows.
@@ -772,45 +797,44 @@ void SceneRenderer::drawWater(const Pass& pass) {
 }
 
 void SceneRenderer::drawParticles(const Pass& pass) {
-    // Each particle is a small plane turned to face the camera, drawn after everything solid so that it
-    // blends over it, without writing depth (a puff must not hide the puff behind it).
+    // Each particle is a small square turned to face the camera, drawn after everything solid so that it
+    // blends over it, without writing depth (a puff must not hide the puff behind it). All of them in one
+    // draw.
     Camera* cam = Camera::main();
-    const unsigned program = particleProgram_;
-    if (!program || !cam) return;
-    glUseProgram(program);
-    setMatrix(program, "uViewProj", pass.viewProj);
-    pass.setShading(program);
-    const int uModel = loc(program, "uModel"), uNormal = loc(program, "uNormal"),
-              uColor = loc(program, "uColor");
+    if (!particleProgram_ || !particleVao_ || !cam) return;
     const glm::vec3 right = cam->transform().right(), up = cam->transform().up();
-    const Mesh& quad = meshes_[static_cast<size_t>(Primitive::Plane)];
-    glDepthMask(GL_FALSE);
-    glBindVertexArray(quad.vao);
+    std::vector<ParticleVertex>& v = particleVertices_;
+    v.clear();
     for (ParticleEmitter* e : findObjectsOfType<ParticleEmitter>()) {
         if (!e->isActiveAndEnabled()) continue;
         for (const ParticleEmitter::Particle& p : e->particles()) {
-            // The plane is 10 m across; a round puff fades out before its edge, so it is drawn half as
-            // large again to cover what a square of the particle's size would.
-            const float size = e->sizeOf(p) * 1.5f / 10.0f;
-            if (!(size > 0.0f) || !pass.frustum.intersects(p.position, size * 10.0f)) continue;
-            const glm::vec3 toEye = glm::length(pass.eye - p.position) > 1e-4f
-                                        ? glm::normalize(pass.eye - p.position)
-                                        : glm::vec3(0.0f, 1.0f, 0.0f);
-            glm::mat4 model(1.0f);
-            model[0] = glm::vec4(right * size, 0.0f);
-            model[1] = glm::vec4(toEye, 0.0f);
-            model[2] = glm::vec4(up * size, 0.0f);
-            model[3] = glm::vec4(p.position, 1.0f);
-            const glm::mat3 normal(1.0f);
+            // A round puff fades out before its edge, so it is drawn half as large again to cover what a
+            // square of the particle's size would.
+            const float half = 0.75f * e->sizeOf(p);
+            if (!(half > 0.0f) || !pass.frustum.intersects(p.position, 2.0f * half)) continue;
             const Color c = e->colorOf(p);
-            glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
-            glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normal));
-            glUniform4f(uColor, c.r, c.g, c.b, c.a);
-            glDrawArrays(GL_TRIANGLES, 0, quad.count);
-            ++stats_.drawCalls;
+            const glm::vec4 color{c.r, c.g, c.b, c.a};
+            const glm::vec3 r = right * half, u = up * half;
+            const ParticleVertex corners[4] = {{p.position - r - u, color, {-1.0f, -1.0f}},
+                                               {p.position + r - u, color, {1.0f, -1.0f}},
+                                               {p.position + r + u, color, {1.0f, 1.0f}},
+                                               {p.position - r + u, color, {-1.0f, 1.0f}}};
+            for (int k : {0, 1, 2, 0, 2, 3}) v.push_back(corners[k]);
         }
     }
+    if (v.empty()) return;
+    glUseProgram(particleProgram_);
+    setMatrix(particleProgram_, "uViewProj", pass.viewProj);
+    pass.setShading(particleProgram_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(ParticleVertex)), v.data(),
+                 GL_STREAM_DRAW);
+    glDepthMask(GL_FALSE);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
     glDepthMask(GL_TRUE);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ++stats_.drawCalls;
 }
 
 void SceneRenderer::drawLines(const Pass& pass) {

@@ -162,7 +162,13 @@ class SceneRenderer {
     unsigned depthMesh_ = 0, depthTerrain_ = 0, depthProp_ = 0;
     unsigned skyVao_ = 0, waterVao_ = 0, waterVbo_ = 0;
     unsigned lineProgram_ = 0, lineVao_ = 0, lineVbo_ = 0;
-    unsigned particleProgram_ = 0;
+    unsigned particleProgram_ = 0, particleVao_ = 0, particleVbo_ = 0;
+    struct ParticleVertex {
+        glm::vec3 position;
+        glm::vec4 color;
+        glm::vec2 local;  // -1..1 across the square, for the round fade
+    };
+    std::vector<ParticleVertex> particleVertices_;  // kept, so a frame does not allocate
     std::map<const TerrainMesh*, Uploaded> terrain_;
     std::map<std::pair<int, int>, ChunkIndices> chunkIndices_;
     ShadowMap shadow_;
