@@ -54,6 +54,9 @@ bool Presenter::draw(glm::vec2 screen, glm::ivec2 framebuffer, const glm::vec2* 
     widgets_.collect(screen);
     if (skipUnchanged_ && sameAsLastDrawn(framebuffer, hover)) return false;
     ImGui_ImplOpenGL3_NewFrame();
+    // The font atlas's pixels (about 5 MB) are in the texture now; the atlas is never built again.
+    if (ImFontAtlas* fonts = ImGui::GetIO().Fonts; fonts->TexID && fonts->TexPixelsAlpha8)
+        fonts->ClearTexData();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     followSettings();

@@ -543,10 +543,10 @@ const SceneRenderer::Uploaded& SceneRenderer::upload(const TerrainMesh& mesh) {
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(offsetof(TerrainVertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+        glVertexAttribPointer(1, 3, GL_BYTE, GL_TRUE, stride,
                               reinterpret_cast<void*>(offsetof(TerrainVertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride,
+        glVertexAttribPointer(2, 3, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                               reinterpret_cast<void*>(offsetof(TerrainVertex, color)));
         up.chunks.push_back(m);
     }

@@ -39,6 +39,8 @@ void zip(const std::vector<glm::ivec2>& outer, const std::vector<glm::ivec2>& in
 
 }  // namespace
 
+static_assert(sizeof(TerrainVertex) == 20, "a terrain vertex is drawn from 20 bytes");
+
 int coarsestTerrainLevel(int cellsX, int cellsZ) {
     const int cells = std::min(cellsX, cellsZ);
     int level = 0;
@@ -179,8 +181,10 @@ std::shared_ptr<const TerrainMesh> buildTerrainMesh(const Heightfield& f, const 
             for (int j = 0; j <= nj; ++j)
                 for (int i = 0; i <= ni; ++i) {
                     const int gi = ci + i, gj = cj + j;
-                    TerrainVertex v{f.point(gi, gj), f.sampleNormal(gi, gj),
-                                    groundColor(f, env, gi, gj, lo, hi)};
+                    const glm::vec3 n = glm::round(f.sampleNormal(gi, gj) * 127.0f);
+                    const glm::vec3 c = glm::round(groundColor(f, env, gi, gj, lo, hi) * 255.0f);
+                    const TerrainVertex v{f.point(gi, gj), glm::i8vec4(glm::ivec3(n), 0),
+                                          glm::u8vec4(glm::ivec3(c), 255)};
                     chunk.boundsMin = glm::min(chunk.boundsMin, v.position);
                     chunk.boundsMax = glm::max(chunk.boundsMax, v.position);
                     chunk.vertices.push_back(v);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <glm/gtc/type_precision.hpp>
 #include <memory>
 #include <vector>
 
@@ -17,10 +18,13 @@
 
 namespace br {
 
+/// 20 bytes: the normal and the colour a byte an axis, which is all the drawing resolves.
 struct TerrainVertex {
     glm::vec3 position;
-    glm::vec3 normal;
-    glm::vec3 color;
+    /// The smooth normal's axes, -127..127 for -1..1 (the fourth byte pads).
+    glm::i8vec4 normal;
+    /// Red, green and blue, 0..255 for 0..1 (the fourth byte pads).
+    glm::u8vec4 color;
 };
 
 struct TerrainChunk {

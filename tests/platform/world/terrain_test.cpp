@@ -199,6 +199,9 @@ TEST_F(Terrain, MeshChunksCoverTheGridAndFollowTheCollisionSplit) {
             EXPECT_GE(v.position.y, c.boundsMin.y);
             EXPECT_LE(v.position.y, c.boundsMax.y);
             EXPECT_NEAR(v.position.y, t.field->heightAt(v.position.x, v.position.z), 1e-4f);
+            // The normal in bytes: the field's own to within a byte's step on each axis.
+            const glm::ivec2 g = t.field->nearest(v.position.x, v.position.z);
+            EXPECT_LT(glm::distance(glm::vec3(v.normal) / 127.0f, t.field->sampleNormal(g.x, g.y)), 0.01f);
         }
     }
     EXPECT_EQ(triangles, 100u * 100u * 2u);
