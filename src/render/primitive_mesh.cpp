@@ -102,6 +102,82 @@ std::vector<MeshVertex> cone(int segments = kSegments) {
     return v;
 }
 
+void triangle(std::vector<MeshVertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 n) {
+    for (glm::vec3 p : {a, b, c}) out.push_back({p, n});
+}
+
+// The unit box with a tenth of each side cut off along every edge: six faces, twelve edge bevels and a
+// triangle at each corner, each flat.
+std::vector<MeshVertex> bevel() {
+    std::vector<MeshVertex> v;
+    constexpr float h = 0.4f;  // where a face ends and its bevel begins
+    for (int a = 0; a < 3; ++a) {
+        const int b = (a + 1) % 3, c = (a + 2) % 3;
+        for (float s : {-1.0f, 1.0f}) {
+            auto at = [&](float pa, float pb, float pc) {
+                glm::vec3 p;
+                p[a] = pa, p[b] = pb, p[c] = pc;
+                return p;
+            };
+            glm::vec3 n(0.0f);
+            n[a] = s;
+            quad(v, at(0.5f * s, -h, -h), at(0.5f * s, h, -h), at(0.5f * s, h, h), at(0.5f * s, -h, h), n);
+            // The bevel between this face and the next axis's faces.
+            for (float t : {-1.0f, 1.0f}) {
+                glm::vec3 m(0.0f);
+                m[a] = s, m[b] = t;
+                quad(v, at(0.5f * s, h * t, -h), at(h * s, 0.5f * t, -h), at(h * s, 0.5f * t, h),
+                     at(0.5f * s, h * t, h), glm::normalize(m));
+            }
+        }
+    }
+    for (float x : {-1.0f, 1.0f})
+        for (float y : {-1.0f, 1.0f})
+            for (float z : {-1.0f, 1.0f})
+                triangle(v, {0.5f * x, h * y, h * z}, {h * x, 0.5f * y, h * z}, {h * x, h * y, 0.5f * z},
+                         glm::normalize(glm::vec3(x, y, z)));
+    return v;
+}
+
+// Full height at the back (z = -0.5), the top sloping down to the front edge of the bottom.
+std::vector<MeshVertex> wedge() {
+    std::vector<MeshVertex> v;
+    const glm::vec3 bl{-0.5f, -0.5f, -0.5f}, br{0.5f, -0.5f, -0.5f}, tl{-0.5f, 0.5f, -0.5f},
+        tr{0.5f, 0.5f, -0.5f}, fl{-0.5f, -0.5f, 0.5f}, fr{0.5f, -0.5f, 0.5f};
+    quad(v, bl, br, fr, fl, {0, -1, 0});
+    quad(v, bl, tl, tr, br, {0, 0, -1});
+    quad(v, tl, fl, fr, tr, glm::normalize(glm::vec3(0.0f, 1.0f, 1.0f)));
+    triangle(v, bl, fl, tl, {-1, 0, 0});
+    triangle(v, br, tr, fr, {1, 0, 0});
+    return v;
+}
+
+// The upper half of a tube along X: outer radius 0.5, inner 0.38, both ends standing at y = 0.
+std::vector<MeshVertex> arch() {
+    std::vector<MeshVertex> v;
+    constexpr int kSteps = kSegments / 2;
+    constexpr float kInner = 0.38f;
+    auto at = [](float angle, float radius, float x) {
+        return glm::vec3(x, std::sin(angle) * radius, std::cos(angle) * radius);
+    };
+    for (int i = 0; i < kSteps; ++i) {
+        const float a0 = std::numbers::pi_v<float> * static_cast<float>(i) / kSteps;
+        const float a1 = std::numbers::pi_v<float> * static_cast<float>(i + 1) / kSteps;
+        const glm::vec3 n0 = at(a0, 1.0f, 0.0f), n1 = at(a1, 1.0f, 0.0f);
+        for (float r : {0.5f, kInner}) {
+            const float s = r == kInner ? -1.0f : 1.0f;  // the inside faces the wheel
+            const MeshVertex a{at(a0, r, -0.5f), s * n0}, b{at(a1, r, -0.5f), s * n1};
+            const MeshVertex c{at(a1, r, 0.5f), s * n1}, d{at(a0, r, 0.5f), s * n0};
+            for (const MeshVertex& m : {a, b, c, a, c, d}) v.push_back(m);
+        }
+        for (float x : {-0.5f, 0.5f})
+            quad(v, at(a0, kInner, x), at(a1, kInner, x), at(a1, 0.5f, x), at(a0, 0.5f, x), {x * 2.0f, 0, 0});
+    }
+    for (float a : {0.0f, std::numbers::pi_v<float>})
+        quad(v, at(a, kInner, -0.5f), at(a, 0.5f, -0.5f), at(a, 0.5f, 0.5f), at(a, kInner, 0.5f), {0, -1, 0});
+    return v;
+}
+
 std::vector<MeshVertex> plane() {
     std::vector<MeshVertex> v;
     quad(v, {-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}, {0, 1, 0});
@@ -124,6 +200,12 @@ std::vector<MeshVertex> buildPrimitive(Primitive p) {
             return roundedSolid(1.0f);
         case Primitive::Cone:
             return cone();
+        case Primitive::Bevel:
+            return bevel();
+        case Primitive::Wedge:
+            return wedge();
+        case Primitive::Arch:
+            return arch();
     }
     return box();
 }

@@ -62,13 +62,25 @@ void main() {
 }
 )";
 
+// uSheen > 0: glass, which mirrors the sky at a glancing angle and glints where the sun is reflected.
 const char* kColorFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 uniform vec4 uColor;
+uniform float uSheen;
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(shade(uColor.rgb, vNormal, vWorld), uColor.a);
+    vec3 c = shade(uColor.rgb, vNormal, vWorld);
+    float a = uColor.a;
+    if (uSheen > 0.0) {
+        vec3 n = normalize(vNormal);
+        vec3 v = normalize(uCameraPos - vWorld);
+        float fresnel = pow(1.0 - abs(dot(n, v)), 3.0);
+        float glint = pow(abs(dot(n, normalize(v - uLightDir))), 24.0);
+        c += uSheen * ((0.1 + 0.6 * fresnel) * vec3(0.55, 0.62, 0.7) + 0.8 * glint * uLightColor);
+        a = mix(a, 1.0, fresnel);
+    }
+    fragColor = vec4(c, a);
 }
 )";
 
@@ -680,7 +692,9 @@ void SceneRenderer::drawMeshes(const Pass& pass, unsigned program) {
     setMatrix(program, "uViewProj", pass.viewProj);
     pass.setShading(program);
     const int uModel = loc(program, "uModel"), uNormal = loc(program, "uNormal"),
-              uColor = loc(program, "uColor");
+              uColor = loc(program, "uColor"), uSheen = loc(program, "uSheen");
+    float sheen = 0.0f;
+    if (uSheen >= 0) glUniform1f(uSheen, sheen);
     for (MeshRenderer* r : findObjectsOfType<MeshRenderer>()) {
         if (!r->isActiveAndEnabled()) continue;
         const auto index = static_cast<size_t>(r->primitive);
@@ -698,6 +712,13 @@ void SceneRenderer::drawMeshes(const Pass& pass, unsigned program) {
         glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(model));
         glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normal));
         glUniform4f(uColor, c.r, c.g, c.b, c.a);
+        const float s = r->sharedMaterial && r->sharedMaterial->hasProperty(Material::kSheen)
+                            ? r->sharedMaterial->getColor(Material::kSheen).r
+                            : 0.0f;
+        if (s != sheen && uSheen >= 0) {
+            sheen = s;
+            glUniform1f(uSheen, sheen);
+        }
         glBindVertexArray(m.vao);
         glDrawArrays(GL_TRIANGLES, 0, m.count);
         if (!pass.depthOnly) ++stats_.meshes;

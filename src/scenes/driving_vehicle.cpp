@@ -102,7 +102,8 @@ void fitExhaust(GameObject* root, const VehicleFit& fit) {
     root->addComponent<ExhaustPuffs>()->emitter = e;
 }
 
-// What a far vehicle leaves out: the tread blocks, the drawn springs, axle and shaft, the lamps.
+// What a far vehicle leaves out: the tread blocks, the drawn springs, axle and shaft, the lamps, the
+// mirrors.
 void fitLod(GameObject* root) {
     auto* lod = root->addComponent<VehicleLod>();
     std::vector<GameObject*> open{root};
@@ -111,7 +112,8 @@ void fitLod(GameObject* root) {
         open.pop_back();
         const std::string& n = g->name();
         if (n == "Tread" || n.rfind("Spring", 0) == 0 || n == "RearAxle" || n == "DriveShaft" ||
-            n == "ReverseLight" || n == "Headlight") {
+            n == "ReverseLight" || n == "Headlight" || n.rfind("Mirror", 0) == 0 || n == "LightBarLamps" ||
+            n == "RackLamps") {
             lod->details.emplace_back(g);
             continue;
         }
@@ -146,6 +148,7 @@ AssembledVehicle assembleVehicle(size_t index, const glm::vec3& ground, float ya
         parts.paint ? parts.paint : std::make_shared<Material>(vehicle.name + "Paint", vehiclePaint(index));
     out.root =
         buildSimpleVehicle(out.desc, {ground.x, restingHeight(out.desc, ground.y), ground.z}, yawDegrees);
+    glazeWindows(out.root);
     fitSolids(out.root, out.fit, parts.cargoBed);
     if (parts.drivetrain) fitVehicleAddons(out.root);
     if (GameObject* root = out.root; parts.drivetrain)

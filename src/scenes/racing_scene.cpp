@@ -376,8 +376,16 @@ void buildOpponentCounter(GameObject* level, RaceManager& race, const RaceRoute&
 
 constexpr std::array<const char*, 8> kRacerNames{"Rosa", "Kai",   "Mila", "Bo",
                                                  "Ines", "Tariq", "Wren", "Juno"};
-constexpr std::array<VehicleModel, 5> kRivalVoices{VehicleModel::Jeep, VehicleModel::Suv, VehicleModel::Van,
+// The model each rival drives (and the engine heard from it), so that a grid reads as different trucks.
+constexpr std::array<VehicleModel, 5> kRivalModels{VehicleModel::Jeep, VehicleModel::Suv, VehicleModel::Van,
                                                    VehicleModel::Monster, VehicleModel::Pickup};
+
+/// The first vehicle of the list built as `model` (the first vehicle when none is).
+size_t vehicleOfModel(const VehiclesContent& content, VehicleModel model) {
+    for (size_t i = 0; i < content.vehicles.size(); ++i)
+        if (content.vehicles[i].model == model) return i;
+    return 0;
+}
 constexpr std::array<Color, 8> kOpponentPaint{{{0.15f, 0.35f, 0.80f, 1},
                                                {0.85f, 0.75f, 0.10f, 1},
                                                {0.55f, 0.15f, 0.65f, 1},
@@ -388,6 +396,8 @@ constexpr std::array<Color, 8> kOpponentPaint{{{0.15f, 0.35f, 0.80f, 1},
                                                {0.45f, 0.30f, 0.15f, 1}}};
 
 }  // namespace
+
+VehicleModel rivalModel(size_t k) { return kRivalModels[k % kRivalModels.size()]; }
 
 std::vector<glm::vec3> raceLine(const RaceLevelEntry& level, float spacing) {
     std::vector<glm::vec3> out;
@@ -544,7 +554,8 @@ void buildRacingScene(Scene& /*scene*/) {
             return at;
         };
         float yaw = 0.0f;
-        // Opponents drive the first vehicle, each in its own colour.
+        // Opponents drive models of their own, each in its own colour, all with the first vehicle's
+        // figures: the level's skills alone set them apart.
         VehicleParts rival;
         rival.customization = false;
         rival.statsOf = 0;
@@ -552,13 +563,15 @@ void buildRacingScene(Scene& /*scene*/) {
             const std::string name = "Opponent" + std::to_string(k + 1);
             rival.paint = material(name + "Paint", kOpponentPaint[k % kOpponentPaint.size()]);
             const glm::vec3 at = slot(static_cast<int>(k), yaw);
-            GameObject* car = buildRacer(name, 0, rival, at, yaw, kRacerNames[k % kRacerNames.size()], *race);
+            const VehicleModel model = rivalModel(k);
+            GameObject* car = buildRacer(name, vehicleOfModel(vehicles, model), rival, at, yaw,
+                                         kRacerNames[k % kRacerNames.size()], *race);
             fitTyres(*car->getComponent<CarController>(), look);
             addDriver(car, route.line, route.loop, played->opponents[k], (k % 2 == 0 ? -1.0f : 1.0f),
                       played->halfWidth)
                 ->inWater = inWater;
             // Each rival with its own engine, heard where it is.
-            fitEngineSound(car, kRivalVoices[k % kRivalVoices.size()], false);
+            fitEngineSound(car, model, false);
         }
 
         const size_t chosen = chosenVehicle(vehicles);
@@ -583,9 +596,7 @@ void buildRacingScene(Scene& /*scene*/) {
         guide = buildGuide(*race, std::move(gates), player);
 
         // The AI jeep waits at the back of the grid until a trigger of the level sends it out.
-        size_t jeepModel = 0;
-        for (size_t i = 0; i < vehicles.vehicles.size(); ++i)
-            if (vehicles.vehicles[i].model == VehicleModel::Jeep) jeepModel = i;
+        const size_t jeepModel = vehicleOfModel(vehicles, VehicleModel::Jeep);
         VehicleParts jeep;
         jeep.customization = false;
         jeep.paint = material("JeepAiPaint", {0.30f, 0.40f, 0.20f, 1.0f});

@@ -11,9 +11,12 @@
 //
 // The kit's own key "RaceAutopilot" (integer 1) lets the AI driver drive the player's vehicle.
 
+#include <cstddef>
 #include <glm/glm.hpp>
 #include <string_view>
 #include <vector>
+
+#include "scenes/vehicle_content.h"
 
 namespace br {
 
@@ -25,6 +28,9 @@ inline constexpr std::string_view kRaceAutopilotKey = "RaceAutopilot";
 /// The line a level's road and its AI follow: the route smoothed through its points, about every
 /// `spacing` metres, at ground height; a circuit's line does not repeat its first point at the end.
 std::vector<glm::vec3> raceLine(const RaceLevelEntry& level, float spacing = 5.0f);
+
+/// The model the opponent at `k` (from 0) on the grid drives, with the first vehicle's figures.
+VehicleModel rivalModel(size_t k);
 
 /// Builds the race scene's objects into `scene`.
 void buildRacingScene(Scene& scene);

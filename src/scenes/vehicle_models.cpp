@@ -8,15 +8,19 @@
 #include "garage/player_customization.h"
 #include "platform/core/game_object.h"
 #include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/vehicles/wheel_controller.h"
 
 namespace br {
 namespace {
 
-const Color kGlass{0.10f, 0.14f, 0.18f, 1.0f};
+// Glass lets a little of what is behind it through and catches the light (see glazeWindows).
+const Color kGlass{0.08f, 0.11f, 0.15f, 0.86f};
 const Color kDark{0.10f, 0.10f, 0.11f, 1.0f};
+const Color kTrim{0.16f, 0.16f, 0.17f, 1.0f};
 const Color kChrome{0.72f, 0.74f, 0.77f, 1.0f};
 const Color kLamp{1.0f, 0.95f, 0.72f, 1.0f};
+const Color kAmber{1.0f, 0.62f, 0.12f, 1.0f};
 const Color kTail{0.75f, 0.08f, 0.06f, 1.0f};
 const Color kCanvas{0.86f, 0.86f, 0.84f, 1.0f};
 
@@ -48,6 +52,15 @@ class PartList {
         out_.push_back({n, Primitive::Box, p, s, e, true, {}});
         return *this;
     }
+    PartList& paintShape(const char* n, Primitive pr, glm::vec3 p, glm::vec3 s,
+                         glm::vec3 e = glm::vec3(0.0f)) {
+        out_.push_back({n, pr, p, s, e, true, {}});
+        return *this;
+    }
+    /// A painted panel with rounded-off edges.
+    PartList& panel(const char* n, glm::vec3 p, glm::vec3 s, glm::vec3 e = glm::vec3(0.0f)) {
+        return paintShape(n, Primitive::Bevel, p, s, e);
+    }
     PartList& box(const char* n, glm::vec3 p, glm::vec3 s, Color c, glm::vec3 e = glm::vec3(0.0f)) {
         out_.push_back({n, Primitive::Box, p, s, e, false, c});
         return *this;
@@ -62,6 +75,33 @@ class PartList {
         box(n, {-x, y, z}, {size * 1.4f, size, 0.06f}, c);
         return box(n, {x, y, z}, {size * 1.4f, size, 0.06f}, c);
     }
+    /// A flare over each wheel of `s`, standing out to `outer` from the centre line, in the paint or in
+    /// dark plastic. Its inside clears the tyre with the springs pressed in.
+    PartList& arches(const Shape& s, float outer, bool painted, float width = 0.32f) {
+        const char* names[] = {"ArchFL", "ArchFR", "ArchRL", "ArchRR"};
+        const float d = 2.9f * s.radius;
+        for (int i = 0; i < 4; ++i) {
+            const float x = (i % 2 ? 1.0f : -1.0f) * (outer - 0.5f * width);
+            out_.push_back({names[i],
+                            Primitive::Arch,
+                            {x, s.radius, i < 2 ? s.front : s.rear},
+                            {width, d, d},
+                            glm::vec3(0.0f),
+                            painted,
+                            kTrim});
+        }
+        return *this;
+    }
+    /// A door mirror on each side, `x` out from the centre line.
+    PartList& mirrors(float x, float y, float z, float height = 0.18f) {
+        shape("MirrorLeft", Primitive::Bevel, {-x, y, z}, {0.1f, height, 0.24f}, kDark, {0, -12, 0});
+        return shape("MirrorRight", Primitive::Bevel, {x, y, z}, {0.1f, height, 0.24f}, kDark, {0, 12, 0});
+    }
+    /// A bar of lamps on a dark housing, facing forward.
+    PartList& lightBar(glm::vec3 at, float width, Color lamp = kLamp) {
+        shape("LightBar", Primitive::Bevel, at, {width, 0.14f, 0.16f}, kDark);
+        return box("LightBarLamps", at + glm::vec3(0.0f, 0.0f, 0.085f), {width * 0.9f, 0.08f, 0.02f}, lamp);
+    }
 
   private:
     std::vector<VehiclePart>& out_;
@@ -74,20 +114,23 @@ Shape pickup() {
     s.cabinCentre = {0.0f, 1.6f, 0.15f}, s.cabinSize = {1.92f, 0.85f, 1.55f};
     s.bed = {1.19f, -0.65f, -2.4f, 0.88f, 0.45f};
     PartList p(s.parts);
-    p.paint("Chassis", {0, 0.9f, 0}, {2.0f, 0.55f, 5.0f})
-        .paint("Hood", {0, 1.22f, 1.55f}, {1.94f, 0.16f, 1.7f})
-        .paint("Cab", {0, 1.6f, 0.15f}, {1.92f, 0.85f, 1.55f})
-        .box("Windshield", {0, 1.68f, 0.97f}, {1.78f, 0.62f, 0.06f}, kGlass, {-25, 0, 0})
+    p.panel("Chassis", {0, 0.9f, 0}, {2.0f, 0.55f, 5.0f})
+        .panel("Hood", {0, 1.22f, 1.55f}, {1.94f, 0.16f, 1.7f})
+        .panel("Cab", {0, 1.6f, 0.15f}, {1.92f, 0.85f, 1.55f})
+        .box("Windshield", {0, 1.68f, 0.97f}, {1.72f, 0.62f, 0.06f}, kGlass, {-25, 0, 0})
         .box("SideWindows", {0, 1.72f, 0.12f}, {1.95f, 0.42f, 1.2f}, kGlass)
+        .box("RearWindow", {0, 1.74f, -0.63f}, {1.5f, 0.38f, 0.04f}, kGlass)
         .paint("BedLeft", {-0.94f, 1.4f, -1.45f}, {0.12f, 0.45f, 2.1f})
         .paint("BedRight", {0.94f, 1.4f, -1.45f}, {0.12f, 0.45f, 2.1f})
         .paint("Tailgate", {0, 1.4f, -2.46f}, {1.98f, 0.45f, 0.1f})
         .box("BedFloor", {0, 1.19f, -1.45f}, {1.8f, 0.04f, 2.0f}, kDark)
-        .box("Bumper", {0, 0.72f, 2.55f}, {2.05f, 0.25f, 0.18f}, kChrome)
-        .box("RearBumper", {0, 0.72f, -2.55f}, {2.05f, 0.22f, 0.14f}, kDark)
+        .shape("Bumper", Primitive::Bevel, {0, 0.72f, 2.55f}, {2.05f, 0.25f, 0.18f}, kChrome)
+        .shape("RearBumper", Primitive::Bevel, {0, 0.72f, -2.55f}, {2.05f, 0.22f, 0.14f}, kDark)
         .box("Grille", {0, 1.0f, 2.51f}, {1.1f, 0.32f, 0.04f}, kDark)
         .lamps("Headlight", 0.72f, 1.05f, 2.51f, kLamp)
-        .lamps("Taillight", 0.86f, 1.35f, -2.52f, kTail, 0.18f);
+        .lamps("Taillight", 0.86f, 1.35f, -2.52f, kTail, 0.18f)
+        .arches(s, 1.1f, true)
+        .mirrors(1.04f, 1.5f, 0.86f);
     s.at = {1.0f, 0.75f, 1.12f, 2.3f, -2.3f, 1.62f, -2.4f, 2.03f, 0.15f};
     return s;
 }
@@ -100,11 +143,11 @@ Shape truck() {
     s.bed = {1.42f, 1.2f, -3.15f, 1.12f, 0.7f};
     PartList p(s.parts);
     p.box("Frame", {0, 0.85f, -0.2f}, {1.6f, 0.3f, 6.8f}, kDark)
-        .paint("Cab", {0, 1.85f, 2.45f}, {2.35f, 1.7f, 1.9f})
-        .box("Windshield", {0, 2.2f, 3.41f}, {2.15f, 0.75f, 0.06f}, kGlass)
+        .panel("Cab", {0, 1.85f, 2.45f}, {2.35f, 1.7f, 1.9f})
+        .box("Windshield", {0, 2.2f, 3.41f}, {2.05f, 0.75f, 0.06f}, kGlass)
         .box("SideWindows", {0, 2.25f, 2.55f}, {2.38f, 0.55f, 1.2f}, kGlass)
         .box("Grille", {0, 1.35f, 3.41f}, {1.7f, 0.6f, 0.05f}, kChrome)
-        .box("Bumper", {0, 0.8f, 3.45f}, {2.4f, 0.3f, 0.2f}, kDark)
+        .shape("Bumper", Primitive::Bevel, {0, 0.8f, 3.45f}, {2.4f, 0.3f, 0.2f}, kDark)
         .lamps("Headlight", 0.9f, 1.0f, 3.42f, kLamp, 0.26f)
         .box("BedFloor", {0, 1.38f, -0.95f}, {2.4f, 0.08f, 4.5f}, kDark)
         .paint("BedLeft", {-1.17f, 1.77f, -0.95f}, {0.1f, 0.7f, 4.5f})
@@ -112,8 +155,14 @@ Shape truck() {
         .paint("Tailgate", {0, 1.77f, -3.2f}, {2.44f, 0.7f, 0.1f})
         .box("Headboard", {0, 2.0f, 1.3f}, {2.3f, 1.2f, 0.1f}, kDark)
         .box("CargoStripe", {0, 1.22f, -0.95f}, {2.47f, 0.28f, 4.62f}, kCanvas)
-        .box("Exhaust", {1.22f, 2.6f, 1.45f}, {0.12f, 1.6f, 0.12f}, kChrome)
-        .lamps("Taillight", 1.0f, 1.2f, -3.27f, kTail);
+        .shape("Exhaust", Primitive::Cylinder, {1.22f, 2.6f, 1.45f}, {0.14f, 1.6f, 0.14f}, kChrome)
+        .shape("FuelTank", Primitive::Cylinder, {-1.05f, 0.95f, 0.95f}, {0.5f, 0.9f, 0.5f}, kChrome,
+               {90, 0, 0})
+        .lamps("Taillight", 1.0f, 1.2f, -3.27f, kTail)
+        .paintShape("Deflector", Primitive::Wedge, {0, 2.98f, 2.2f}, {2.1f, 0.56f, 1.2f})
+        .lightBar({0, 2.78f, 3.0f}, 1.5f, kAmber)
+        .arches(s, 1.3f, false, 0.36f)
+        .mirrors(1.32f, 2.3f, 3.2f, 0.42f);
     s.at = {1.23f, 1.45f, 3.0f, 0.9f, -3.1f, 3.47f, -3.2f, 2.72f, 2.45f};
     return s;
 }
@@ -124,20 +173,23 @@ Shape jeep() {
     s.collider = {1.8f, 0.875f, 3.9f}, s.colliderHeight = 0.94f;
     s.bed = {1.38f, -0.35f, -1.92f, 0.85f, 0.35f};
     PartList p(s.parts);
-    p.paint("Tub", {0, 1.0f, -0.1f}, {1.8f, 0.75f, 3.6f})
-        .paint("Hood", {0, 1.42f, 1.05f}, {1.7f, 0.12f, 1.3f})
+    p.panel("Tub", {0, 1.0f, -0.1f}, {1.8f, 0.75f, 3.6f})
+        .panel("Hood", {0, 1.42f, 1.05f}, {1.7f, 0.12f, 1.3f})
         .box("Grille", {0, 1.05f, 1.72f}, {1.2f, 0.6f, 0.06f}, kDark)
         .lamps("Headlight", 0.5f, 1.2f, 1.74f, kLamp, 0.2f)
         .box("Windshield", {0, 1.78f, 0.36f}, {1.6f, 0.6f, 0.05f}, kGlass, {-8, 0, 0})
+        .box("WindshieldFrame", {0, 2.1f, 0.33f}, {1.7f, 0.07f, 0.08f}, kDark, {-8, 0, 0})
         .box("RollBarLeft", {-0.8f, 1.85f, -0.6f}, {0.09f, 0.9f, 0.09f}, kDark)
         .box("RollBarRight", {0.8f, 1.85f, -0.6f}, {0.09f, 0.9f, 0.09f}, kDark)
         .box("RollBarTop", {0, 2.28f, -0.6f}, {1.7f, 0.09f, 0.09f}, kDark)
         .box("Seats", {0, 1.55f, 0.05f}, {1.4f, 0.4f, 0.45f}, {0.3f, 0.2f, 0.12f, 1.0f})
         .shape("SpareWheel", Primitive::Cylinder, {0, 1.25f, -2.05f}, {0.85f, 0.25f, 0.85f}, kDark,
                {90, 0, 0})
-        .box("Bumper", {0, 0.72f, 1.82f}, {1.9f, 0.18f, 0.16f}, kDark)
-        .box("FenderLeft", {-0.92f, 1.25f, 1.3f}, {0.2f, 0.08f, 1.0f}, kDark)
-        .box("FenderRight", {0.92f, 1.25f, 1.3f}, {0.2f, 0.08f, 1.0f}, kDark);
+        .shape("Bumper", Primitive::Bevel, {0, 0.72f, 1.82f}, {1.9f, 0.18f, 0.16f}, kDark)
+        .shape("Snorkel", Primitive::Cylinder, {0.86f, 1.75f, 0.55f}, {0.1f, 0.75f, 0.1f}, kDark)
+        .lightBar({0, 2.4f, -0.6f}, 1.3f)
+        .arches(s, 1.02f, false, 0.3f)
+        .mirrors(0.92f, 1.62f, 0.42f, 0.14f);
     s.at = {0.91f, 0.8f, 1.2f, 1.5f, -1.7f, 1.38f, -1.8f, 2.33f, -0.6f};
     return s;
 }
@@ -149,20 +201,23 @@ Shape suv() {
     s.cabinCentre = {0.0f, 1.82f, -0.35f}, s.cabinSize = {1.92f, 0.8f, 3.0f};
     s.bed = {2.33f, 1.0f, -1.7f, 0.85f, 0.3f};
     PartList p(s.parts);
-    p.paint("Lower", {0, 1.05f, 0}, {2.0f, 0.75f, 4.5f})
-        .paint("Cabin", {0, 1.82f, -0.35f}, {1.92f, 0.8f, 3.0f})
-        .box("Windshield", {0, 1.82f, 1.2f}, {1.78f, 0.66f, 0.06f}, kGlass, {-28, 0, 0})
-        .box("SideWindows", {0, 1.88f, -0.35f}, {1.95f, 0.45f, 2.7f}, kGlass)
-        .box("RearWindow", {0, 1.88f, -1.86f}, {1.7f, 0.45f, 0.04f}, kGlass)
+    p.panel("Lower", {0, 1.05f, 0}, {2.0f, 0.75f, 4.5f})
+        .panel("Cabin", {0, 1.82f, -0.35f}, {1.92f, 0.8f, 3.0f})
+        .box("Windshield", {0, 1.82f, 1.2f}, {1.72f, 0.66f, 0.06f}, kGlass, {-28, 0, 0})
+        .box("SideWindows", {0, 1.88f, -0.35f}, {1.95f, 0.45f, 2.5f}, kGlass)
+        .box("RearWindow", {0, 1.88f, -1.86f}, {1.6f, 0.45f, 0.04f}, kGlass)
         .box("RoofRack", {0, 2.28f, -0.35f}, {1.7f, 0.1f, 2.7f}, kDark)
         .box("RackRailLeft", {-0.85f, 2.42f, -0.35f}, {0.05f, 0.18f, 2.7f}, kDark)
         .box("RackRailRight", {0.85f, 2.42f, -0.35f}, {0.05f, 0.18f, 2.7f}, kDark)
+        .box("RackLamps", {0, 2.42f, 1.0f}, {1.2f, 0.12f, 0.05f}, kLamp)
         .box("Grille", {0, 1.1f, 2.26f}, {1.2f, 0.35f, 0.04f}, kDark)
         .lamps("Headlight", 0.7f, 1.2f, 2.26f, kLamp)
-        .box("Bumper", {0, 0.75f, 2.3f}, {2.05f, 0.22f, 0.16f}, kDark)
-        .box("RearBumper", {0, 0.75f, -2.3f}, {2.05f, 0.22f, 0.16f}, kDark)
+        .shape("Bumper", Primitive::Bevel, {0, 0.75f, 2.3f}, {2.05f, 0.22f, 0.16f}, kDark)
+        .shape("RearBumper", Primitive::Bevel, {0, 0.75f, -2.3f}, {2.05f, 0.22f, 0.16f}, kDark)
         .lamps("Taillight", 0.82f, 1.3f, -2.26f, kTail, 0.18f)
-        .shape("SpareWheel", Primitive::Cylinder, {0, 1.3f, -2.4f}, {0.9f, 0.22f, 0.9f}, kDark, {90, 0, 0});
+        .shape("SpareWheel", Primitive::Cylinder, {0, 1.3f, -2.4f}, {0.9f, 0.22f, 0.9f}, kDark, {90, 0, 0})
+        .arches(s, 1.1f, false)
+        .mirrors(1.04f, 1.62f, 1.0f);
     s.at = {1.0f, 0.85f, 1.3f, 2.1f, -2.1f, 2.22f, -1.85f, 2.33f, -0.35f};
     return s;
 }
@@ -175,21 +230,26 @@ Shape monster() {
     s.bed = {2.55f, -0.45f, -2.15f, 1.05f, 0.4f};
     PartList p(s.parts);
     p.box("Frame", {0, 1.2f, 0}, {1.2f, 0.3f, 4.2f}, kDark)
-        .box("AxleFront", {0, 0.95f, 1.7f}, {2.3f, 0.2f, 0.2f}, kDark)
-        .box("AxleRear", {0, 0.95f, -1.7f}, {2.3f, 0.2f, 0.2f}, kDark)
-        .box("ShockFL", {-0.6f, 1.5f, 1.6f}, {0.14f, 1.0f, 0.14f}, kChrome, {0, 0, 20})
-        .box("ShockFR", {0.6f, 1.5f, 1.6f}, {0.14f, 1.0f, 0.14f}, kChrome, {0, 0, -20})
-        .box("ShockRL", {-0.6f, 1.5f, -1.6f}, {0.14f, 1.0f, 0.14f}, kChrome, {0, 0, 20})
-        .box("ShockRR", {0.6f, 1.5f, -1.6f}, {0.14f, 1.0f, 0.14f}, kChrome, {0, 0, -20})
-        .paint("Body", {0, 2.2f, 0}, {2.3f, 0.7f, 4.4f})
-        .paint("Cab", {0, 2.88f, 0.5f}, {1.9f, 0.7f, 1.8f})
-        .box("Windshield", {0, 2.9f, 1.44f}, {1.75f, 0.55f, 0.06f}, kGlass, {-30, 0, 0})
+        .shape("AxleFront", Primitive::Cylinder, {0, 0.95f, 1.7f}, {0.22f, 2.3f, 0.22f}, kDark, {0, 0, 90})
+        .shape("AxleRear", Primitive::Cylinder, {0, 0.95f, -1.7f}, {0.22f, 2.3f, 0.22f}, kDark, {0, 0, 90})
+        .shape("ShockFL", Primitive::Cylinder, {-0.6f, 1.5f, 1.6f}, {0.14f, 1.0f, 0.14f}, kChrome, {0, 0, 20})
+        .shape("ShockFR", Primitive::Cylinder, {0.6f, 1.5f, 1.6f}, {0.14f, 1.0f, 0.14f}, kChrome, {0, 0, -20})
+        .shape("ShockRL", Primitive::Cylinder, {-0.6f, 1.5f, -1.6f}, {0.14f, 1.0f, 0.14f}, kChrome,
+               {0, 0, 20})
+        .shape("ShockRR", Primitive::Cylinder, {0.6f, 1.5f, -1.6f}, {0.14f, 1.0f, 0.14f}, kChrome,
+               {0, 0, -20})
+        .panel("Body", {0, 2.2f, 0}, {2.3f, 0.7f, 4.4f})
+        .panel("Cab", {0, 2.88f, 0.5f}, {1.9f, 0.7f, 1.8f})
+        .box("Windshield", {0, 2.9f, 1.44f}, {1.68f, 0.55f, 0.06f}, kGlass, {-30, 0, 0})
         .box("SideWindows", {0, 2.95f, 0.5f}, {1.93f, 0.38f, 1.4f}, kGlass)
         .paint("BedLeft", {-1.1f, 2.75f, -1.3f}, {0.1f, 0.4f, 1.7f})
         .paint("BedRight", {1.1f, 2.75f, -1.3f}, {0.1f, 0.4f, 1.7f})
         .paint("Tailgate", {0, 2.75f, -2.15f}, {2.3f, 0.4f, 0.1f})
         .lamps("Headlight", 0.8f, 2.25f, 2.21f, kLamp, 0.24f)
-        .box("RoofLights", {0, 3.28f, 1.0f}, {1.4f, 0.12f, 0.16f}, kLamp);
+        .shape("HoodScoop", Primitive::Wedge, {0, 2.64f, 1.8f}, {0.8f, 0.2f, 0.8f}, kDark)
+        .lightBar({0, 3.3f, 1.0f}, 1.4f)
+        .arches(s, 1.68f, false, 0.62f)
+        .mirrors(1.0f, 2.85f, 1.3f);
     s.at = {1.16f, 1.95f, 2.45f, 2.0f, -2.0f, 2.96f, -2.1f, 3.24f, 0.5f};
     return s;
 }
@@ -200,18 +260,20 @@ Shape van() {
     s.collider = {2.0f, 2.1f, 5.2f}, s.colliderHeight = 1.55f;
     s.bed = {2.68f, 1.0f, -2.3f, 0.9f, 0.3f};
     PartList p(s.parts);
-    p.paint("Shell", {0, 1.6f, -0.25f}, {2.0f, 2.0f, 4.6f})
-        .paint("Nose", {0, 1.05f, 2.3f}, {2.0f, 0.9f, 0.6f})
-        .box("Windshield", {0, 1.95f, 2.1f}, {1.85f, 0.9f, 0.06f}, kGlass, {-35, 0, 0})
+    p.panel("Shell", {0, 1.6f, -0.25f}, {2.0f, 2.0f, 4.6f})
+        .panel("Nose", {0, 1.05f, 2.3f}, {2.0f, 0.9f, 0.6f})
+        .box("Windshield", {0, 1.95f, 2.1f}, {1.8f, 0.9f, 0.06f}, kGlass, {-35, 0, 0})
         .box("SideWindows", {0, 2.0f, 1.15f}, {2.02f, 0.6f, 1.4f}, kGlass)
-        .box("Bumper", {0, 0.7f, 2.62f}, {2.05f, 0.22f, 0.14f}, kDark)
+        .shape("Bumper", Primitive::Bevel, {0, 0.7f, 2.62f}, {2.05f, 0.22f, 0.14f}, kDark)
         .box("Grille", {0, 1.0f, 2.61f}, {1.3f, 0.3f, 0.03f}, kDark)
         .lamps("Headlight", 0.75f, 1.15f, 2.61f, kLamp)
         .box("RearDoorLine", {0, 1.6f, -2.56f}, {0.04f, 1.8f, 0.04f}, kDark)
         .lamps("Taillight", 0.88f, 1.2f, -2.56f, kTail, 0.2f)
         .box("RoofRack", {0, 2.64f, -0.65f}, {1.8f, 0.08f, 3.3f}, kDark)
         .box("RackRailLeft", {-0.9f, 2.78f, -0.65f}, {0.05f, 0.2f, 3.3f}, kDark)
-        .box("RackRailRight", {0.9f, 2.78f, -0.65f}, {0.05f, 0.2f, 3.3f}, kDark);
+        .box("RackRailRight", {0.9f, 2.78f, -0.65f}, {0.05f, 0.2f, 3.3f}, kDark)
+        .arches(s, 1.08f, true)
+        .mirrors(1.06f, 1.75f, 1.75f, 0.26f);
     s.at = {1.0f, 0.9f, 1.6f, 0.5f, -2.3f, 2.6f, -2.45f, 2.6f, -1.4f};
     return s;
 }
@@ -222,12 +284,13 @@ Shape tractor() {
     s.collider = {1.6f, 1.8f, 3.8f}, s.colliderHeight = 1.55f;
     s.bed = {1.05f, -2.05f, -3.65f, 0.8f, 0.35f};
     PartList p(s.parts);
-    p.paint("Hood", {0, 1.45f, 0.85f}, {1.1f, 0.8f, 2.0f})
+    const float guard = 2.9f * s.radius;
+    p.panel("Hood", {0, 1.45f, 0.85f}, {1.1f, 0.8f, 2.0f})
         .box("Grille", {0, 1.45f, 1.86f}, {0.9f, 0.65f, 0.04f}, kDark)
         .lamps("Headlight", 0.35f, 1.6f, 1.87f, kLamp, 0.16f)
         .box("Engine", {0, 1.0f, 0.6f}, {0.9f, 0.5f, 1.8f}, kDark)
         .box("CabFloor", {0, 1.3f, -0.75f}, {1.5f, 0.2f, 1.5f}, kDark)
-        .paint("CabRoof", {0, 2.95f, -0.75f}, {1.6f, 0.12f, 1.6f})
+        .panel("CabRoof", {0, 2.95f, -0.75f}, {1.7f, 0.14f, 1.7f})
         .box("CabGlassFront", {0, 2.15f, 0.0f}, {1.45f, 1.5f, 0.04f}, kGlass)
         .box("CabGlassBack", {0, 2.15f, -1.5f}, {1.45f, 1.5f, 0.04f}, kGlass)
         .box("PostFL", {-0.74f, 2.15f, 0.0f}, {0.08f, 1.6f, 0.08f}, kDark)
@@ -235,14 +298,19 @@ Shape tractor() {
         .box("PostRL", {-0.74f, 2.15f, -1.5f}, {0.08f, 1.6f, 0.08f}, kDark)
         .box("PostRR", {0.74f, 2.15f, -1.5f}, {0.08f, 1.6f, 0.08f}, kDark)
         .box("Seat", {0, 1.65f, -0.95f}, {0.6f, 0.5f, 0.5f}, kDark)
-        .paint("FenderLeft", {-1.05f, 1.55f, -1.25f}, {0.8f, 0.1f, 1.3f})
-        .paint("FenderRight", {1.05f, 1.55f, -1.25f}, {0.8f, 0.1f, 1.3f})
-        .box("Exhaust", {0.35f, 2.3f, 1.2f}, {0.1f, 1.1f, 0.1f}, kChrome)
+        // Mudguards over the big wheels, in the paint, and small dark ones over the front pair.
+        .paintShape("FenderLeft", Primitive::Arch, {-1.05f, s.radius, s.rear}, {0.8f, guard, guard})
+        .paintShape("FenderRight", Primitive::Arch, {1.05f, s.radius, s.rear}, {0.8f, guard, guard})
+        .shape("ArchFL", Primitive::Arch, {-1.05f, s.radius, s.front}, {0.4f, guard, guard}, kTrim)
+        .shape("ArchFR", Primitive::Arch, {1.05f, s.radius, s.front}, {0.4f, guard, guard}, kTrim)
+        .shape("Exhaust", Primitive::Cylinder, {0.35f, 2.3f, 1.2f}, {0.1f, 1.1f, 0.1f}, kChrome)
+        .shape("Beacon", Primitive::Cylinder, {0.55f, 3.1f, -0.35f}, {0.2f, 0.16f, 0.2f}, kAmber)
         .box("Linkage", {0, 0.95f, -1.95f}, {0.5f, 0.2f, 0.3f}, kDark)
         .box("Tray", {0, 0.98f, -2.85f}, {1.7f, 0.1f, 1.6f}, kDark)
         .paint("TrayLeft", {-0.85f, 1.2f, -2.85f}, {0.06f, 0.35f, 1.6f})
         .paint("TrayRight", {0.85f, 1.2f, -2.85f}, {0.06f, 0.35f, 1.6f})
-        .paint("TrayBack", {0, 1.2f, -3.65f}, {1.76f, 0.35f, 0.06f});
+        .paint("TrayBack", {0, 1.2f, -3.65f}, {1.76f, 0.35f, 0.06f})
+        .mirrors(0.86f, 2.5f, 0.0f, 0.22f);
     s.at = {0.56f, 1.2f, 1.7f, 1.8f, -0.1f, 1.9f, 1.2f, 3.02f, -0.75f};
     return s;
 }
@@ -462,6 +530,17 @@ void fitGarage(GameObject* root, size_t index, const SimpleVehicleDesc& desc) {
     root->setActive(wasActive);
 }
 
+void glazeWindows(GameObject* root) {
+    Transform* body = root->transform().find("Body");
+    if (!body) return;
+    for (const auto& part : body->gameObject()->children())
+        if (auto* r = part->getComponent<MeshRenderer>(); r && r->sharedMaterial) {
+            const Color c = r->sharedMaterial->color();
+            if (c.r == kGlass.r && c.g == kGlass.g && c.b == kGlass.b && c.a == kGlass.a)
+                r->sharedMaterial->setColor(Material::kSheen, {1.0f, 1.0f, 1.0f, 1.0f});
+        }
+}
+
 GameObject* buildVehicleModel(size_t index, const glm::vec3& position, float yawDegrees, bool drivable,
                               bool playerInput, std::shared_ptr<Material> paint) {
     const VehiclesContent& content = vehicleContent();
@@ -472,6 +551,7 @@ GameObject* buildVehicleModel(size_t index, const glm::vec3& position, float yaw
     desc.bodyMaterial =
         paint ? std::move(paint) : std::make_shared<Material>(vehicle.name + "Paint", vehiclePaint(index));
     GameObject* root = buildSimpleVehicle(desc, position, yawDegrees);
+    glazeWindows(root);
     fitGarage(root, index, desc);
     return root;
 }

@@ -68,6 +68,9 @@ VehicleLook garageVariants(const SimpleVehicleDesc& desc, const GarageContent& g
 /// must be set for the saved paint to show) and its wheels.
 void fitGarage(GameObject* root, size_t index, const SimpleVehicleDesc& desc);
 
+/// Gives the windows of a model built from vehicleModelDesc their sheen.
+void glazeWindows(GameObject* root);
+
 /// The tuning key prefix of a vehicle ("Tuning" + playerID).
 std::string tuningKey(const VehicleEntry& vehicle);
 

@@ -1,8 +1,10 @@
 // The vehicle a player drives is the one they bought: in every driving scene it is the garage's model of
 // the chosen vehicle (the same parts as on the stand) with the paint, tyres, spoiler and decal the save
-// holds; race opponents are modelled too, each in its own colour. A load rides in each model's own bed.
+// holds; race opponents drive models of their own too, each in its own colour. A load rides in each model's
+// own bed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include <set>
@@ -19,6 +21,7 @@
 #include "platform/render/particle_emitter.h"
 #include "platform/vehicles/car_controller.h"
 #include "platform/vehicles/vehicle_lights.h"
+#include "platform/vehicles/vehicle_tuning.h"
 #include "platform/vehicles/wheel_controller.h"
 #include "progress/keys.h"
 #include "progress/save_data.h"
@@ -26,6 +29,7 @@
 #include "scenes/driving_vehicle.h"
 #include "scenes/free_drive_level.h"
 #include "scenes/garage_content.h"
+#include "scenes/racing_scene.h"
 #include "scenes/vehicle_content.h"
 #include "support/world.h"
 
@@ -91,20 +95,35 @@ TEST_P(DrivingScenes, ThePlayerDrivesTheGarageModelInTheSavedCustomization) {
     EXPECT_FALSE(shows(player, "Decal0"));
 
     if (std::string(GetParam().scene) != "Racing") return;
+    // Each opponent drives the model it is given, with its parts, in a colour of its own and on the first
+    // vehicle's figures (the level's skills alone set the rivals apart).
+    const auto& list = vehicleContent().vehicles;
+    const float pickupTop = vehiclePhysics(list[0].speed, list[0].handling, list[0].acceleration).topSpeed;
     int opponents = 0;
-    std::set<std::string> colours;
-    for (int k = 1; k < 10; ++k) {
-        GameObject* g = GameObject::find("Opponent" + std::to_string(k));
+    std::set<std::string> colours, models;
+    for (size_t k = 0; k < 10; ++k) {
+        GameObject* g = GameObject::find("Opponent" + std::to_string(k + 1));
         if (!g) continue;
         ++opponents;
-        EXPECT_GT(bodyParts(g).size(), 8u) << g->name() << " is modelled";
+        size_t index = 0;
+        while (index < list.size() && list[index].model != rivalModel(k)) ++index;
+        ASSERT_LT(index, list.size());
+        models.insert(list[index].name);
+        const std::set<std::string> parts = bodyParts(g);
+        for (const std::string& part : bodyParts(buildVehicleModel(index, glm::vec3(0.0f), 0.0f, false)))
+            EXPECT_TRUE(parts.count(part))
+                << g->name() << " lacks " << part << " of the " << list[index].name;
         for (const auto& part : g->transform().find("Body")->gameObject()->children())
-            if (part->name() == "Cab")
-                colours.insert(std::to_string(part->getComponent<MeshRenderer>()->drawColor().r) +
-                               std::to_string(part->getComponent<MeshRenderer>()->drawColor().b));
+            if (auto* r = part->getComponent<MeshRenderer>();
+                r && r->sharedMaterial && r->sharedMaterial->name() == g->name() + "Paint")
+                colours.insert(std::to_string(r->drawColor().r) + std::to_string(r->drawColor().b));
+        auto* car = g->getComponent<CarController>();
+        ASSERT_NE(car, nullptr);
+        EXPECT_FLOAT_EQ(car->maxSpeed, pickupTop) << g->name() << " races on the first vehicle's figures";
     }
-    EXPECT_GE(opponents, 1);
+    EXPECT_GE(opponents, 2);
     EXPECT_EQ(static_cast<int>(colours.size()), opponents) << "each in its own colour";
+    EXPECT_EQ(static_cast<int>(models.size()), std::min(opponents, 5)) << "a grid of different trucks";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, DrivingScenes,

@@ -15,6 +15,8 @@ class Material {
   public:
     /// The property the renderer draws with.
     static constexpr const char* kMainColor = "_Color";
+    /// How much a surface catches the light as glass does (the red channel, 0..1); none without it.
+    static constexpr const char* kSheen = "_Sheen";
 
     explicit Material(std::string name = "Material", Color mainColor = Color::white());
 

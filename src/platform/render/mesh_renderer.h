@@ -15,9 +15,12 @@ namespace br {
 
 /// Unit-sized shapes centred on the origin: a 1 x 1 x 1 box, a cylinder and a sphere of diameter 1 (the
 /// cylinder 1 high along Y), a 10 x 10 plane facing +Y, a capsule of diameter 1 and height 2 along Y, a
-/// cone with a base of diameter 1 at y = -0.5 and its tip at y = +0.5.
-enum class Primitive { Box, Cylinder, Sphere, Plane, Capsule, Cone };
-inline constexpr int kPrimitiveCount = 6;
+/// cone with a base of diameter 1 at y = -0.5 and its tip at y = +0.5. Within the same unit box: a box with
+/// its edges and corners bevelled (a tenth of each side cut off), a wedge (full at the back, z = -0.5,
+/// its top sloping down to the bottom's front edge) and an arch (the upper half of a tube along X, outer
+/// radius 0.5, inner 0.38, its ends at y = 0: a wheel arch).
+enum class Primitive { Box, Cylinder, Sphere, Plane, Capsule, Cone, Bevel, Wedge, Arch };
+inline constexpr int kPrimitiveCount = 9;
 
 class MeshRenderer : public Copyable<MeshRenderer> {
   public:
