@@ -376,8 +376,9 @@ void buildOpponentCounter(GameObject* level, RaceManager& race, const RaceRoute&
 
 constexpr std::array<const char*, 8> kRacerNames{"Rosa", "Kai",   "Mila", "Bo",
                                                  "Ines", "Tariq", "Wren", "Juno"};
-// The model each rival drives (and the engine heard from it), so that a grid reads as different trucks.
-constexpr std::array<VehicleModel, 5> kRivalModels{VehicleModel::Jeep, VehicleModel::Suv, VehicleModel::Van,
+// The model each rival drives (and the engine heard from it), so that a grid reads as different trucks. Not
+// the Tundra: its tall box on the Pickup's figures wanders on sand and holds up the field.
+constexpr std::array<VehicleModel, 5> kRivalModels{VehicleModel::Jeep, VehicleModel::Suv, VehicleModel::Truck,
                                                    VehicleModel::Monster, VehicleModel::Pickup};
 
 /// The first vehicle of the list built as `model` (the first vehicle when none is).
