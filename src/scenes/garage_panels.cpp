@@ -145,8 +145,8 @@ void buildGarageShop(PlayerSelection& sel, garageOrbit* orbit,
                                                        if (h) h->updateDecals(static_cast<int32_t>(i));
                                                    }));
 
-    // The buy buttons share one place over the bars: at most one shows.
-    const ui::Place buyPlace = at({1.0f, 0.0f}, {-170.0f, 200.0f}, {260.0f, 70.0f});
+    // The buy buttons share one place just above the bars (at most one shows), clear of every item.
+    const ui::Place buyPlace = at({1.0f, 0.0f}, {-170.0f, 290.0f}, {260.0f, 70.0f});
     struct Buy {
         const char* name;
         void (Customization::*op)();

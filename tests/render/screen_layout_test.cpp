@@ -132,19 +132,31 @@ class ScreenLayout : public test::World, public ::testing::WithParamInterface<Sc
             RectLayout::Rect rect;
         };
         std::vector<Reach> reach;
-        forEachObject([&](GameObject* g) {
-            auto* b = g->getComponent<Button>();
-            auto* layout = g->getComponent<RectLayout>();
-            if (!b || !layout || !b->isActiveAndEnabled()) return;
-            const RectLayout::Rect r = layout->screenRect(res.size);
-            if (layer.buttonAt(r.center()) == b) reach.push_back({b, r});
-            buttons = static_cast<int>(reach.size());
-        });
         auto within = [](GameObject* g, GameObject* ancestor) {
             for (GameObject* p = g; p; p = p->parent())
                 if (p == ancestor) return true;
             return false;
         };
+        // `over` is a child of the nearest object holding both (not inside a panel laid over `under`).
+        auto placedOver = [&](GameObject* over, GameObject* under) {
+            if (within(under, over) || within(over, under)) return false;
+            for (GameObject* p = under->parent(); p; p = p->parent())
+                if (within(over, p)) return over->parent() == p;
+            return false;
+        };
+        forEachObject([&](GameObject* g) {
+            auto* b = g->getComponent<Button>();
+            auto* layout = g->getComponent<RectLayout>();
+            if (!b || !layout || !b->isActiveAndEnabled()) return;
+            const RectLayout::Rect r = layout->screenRect(res.size);
+            Button* top = layer.buttonAt(r.center());
+            if (top == b) reach.push_back({b, r});
+            // A button placed straight over another's middle hides it from the player (a dialog's
+            // buttons over the screen behind it are a layer of their own).
+            else if (top && placedOver(top->gameObject(), g))
+                out.push_back(top->gameObject()->path() + " covers " + g->path());
+            buttons = static_cast<int>(reach.size());
+        });
         for (size_t i = 0; i < reach.size(); ++i) {
             const RectLayout::Rect& a = reach[i].rect;
             GameObject* ga = reach[i].button->gameObject();
@@ -308,6 +320,13 @@ const ScreenCase kScreens[] = {
      [](ScreenLayout& s) {
          s.open("PlayerSelection");
          s.press("customizedButton");
+     }},
+    // A paint not yet bought: its BUY button shows over the bar.
+    {"GarageBuyPaint",
+     [](ScreenLayout& s) {
+         s.open("PlayerSelection");
+         s.press("customizedButton");
+         s.press("colorItem6");
      }},
     {"ModeSelection", [](ScreenLayout& s) { s.open("LevelSelection"); }},
     {"MissionLevels",
