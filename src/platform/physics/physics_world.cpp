@@ -7,6 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
+#include "platform/physics/batch_broadphase.h"
 #include "platform/physics/bullet_glue.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -71,6 +72,46 @@ struct SteppedWorld final : btDiscreteDynamicsWorld {
             b->predictIntegratedTransform(dt, b->getInterpolationWorldTransform());
         }
     }
+    // A level's static objects in at once: into Bullet's list of objects, then into the broadphase's
+    // tree of what stays put, built around them.
+    void addStatic(const std::vector<BatchBroadphase::StaticEntry>& batch) {
+        const int need = m_collisionObjects.size() + static_cast<int>(batch.size());
+        if (need > m_collisionObjects.capacity())
+            m_collisionObjects.reserve(std::max(need, 2 * m_collisionObjects.capacity()));
+        for (const BatchBroadphase::StaticEntry& e : batch) {
+            e.object->setWorldArrayIndex(m_collisionObjects.size());
+            m_collisionObjects.push_back(e.object);
+        }
+        static_cast<BatchBroadphase*>(getBroadphase())->addStatic(batch);
+    }
+    // Objects that are not bodies out together, with their pairs; the others keep their order.
+    void removeObjects(const std::vector<btCollisionObject*>& objects) {
+        proxies.clear();
+        for (btCollisionObject* o : objects) {
+            assert(o->getInternalType() == btCollisionObject::CO_COLLISION_OBJECT);
+            if (btBroadphaseProxy* p = o->getBroadphaseHandle()) proxies.push_back(p);
+            o->setBroadphaseHandle(nullptr);
+        }
+        static_cast<BatchBroadphase*>(getBroadphase())->removeMany(proxies, getDispatcher());
+        int first = m_collisionObjects.size();
+        for (btCollisionObject* o : objects) {
+            const int i = o->getWorldArrayIndex();
+            if (i >= 0 && i < m_collisionObjects.size() && m_collisionObjects[i] == o) {
+                m_collisionObjects[i] = nullptr;
+                first = std::min(first, i);
+            }
+            o->setWorldArrayIndex(-1);
+        }
+        int w = first;
+        for (int i = first; i < m_collisionObjects.size(); ++i)
+            if (btCollisionObject* o = m_collisionObjects[i]) {
+                o->setWorldArrayIndex(w);
+                m_collisionObjects[w++] = o;
+            }
+        m_collisionObjects.resize(w);
+        proxies.clear();
+    }
+    std::vector<btBroadphaseProxy*> proxies;  // scratch of removeObjects
     // Whether a body Bullet moves (dynamic or kinematic) is awake, from its own short list.
     bool anyBodyAwake() const {
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
@@ -84,7 +125,7 @@ struct SteppedWorld final : btDiscreteDynamicsWorld {
 struct PhysicsWorld::Impl {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    BatchBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
@@ -98,8 +139,11 @@ struct PhysicsWorld::Impl {
     };
     std::vector<Retired> retired;
     std::vector<Retired*> order;  // scratch of releaseRetired
-    // Scratch of flush: colliders whose new Bullet objects (of the collision group given) wait to go in.
+    // Scratch of flush: colliders whose new Bullet objects (of the collision group given) wait to go in,
+    // and the static ones among them when they go in as a batch.
     std::vector<std::pair<Collider*, int>> inserting;
+    std::vector<BatchBroadphase::StaticEntry> statics;
+    std::vector<btCollisionObject*> leaving;  // scratch of releaseRetired
 
     // A body asleep on something that leaves would hang where it was held: wake what touches the
     // bounds of a solid object as it goes. Triggers hold nothing up.
@@ -378,25 +422,35 @@ void PhysicsWorld::endTeardown() {
 void PhysicsWorld::releaseRetired() {
     auto& retired = impl_->retired;
     if (retired.empty()) return;
-    // Last in, first out: each leaves Bullet's tree shaped as it was when it came. The
-    // insertion stamps are distinct and, for a scene, close together: a table indexed by them orders
-    // them without a sort.
-    uint64_t lo = retired.front().insertedAt, hi = lo;
-    for (const Impl::Retired& r : retired) lo = std::min(lo, r.insertedAt), hi = std::max(hi, r.insertedAt);
-    auto& order = impl_->order;
-    order.clear();
-    if (hi - lo < 4 * retired.size()) {
-        order.resize(static_cast<size_t>(hi - lo) + 1, nullptr);
-        for (Impl::Retired& r : retired) order[static_cast<size_t>(hi - r.insertedAt)] = &r;
+    if (retired.size() >= BatchBroadphase::kBatch) {
+        // Many leave together: the trees they were in are built again from what stays, or dropped whole.
+        auto& leaving = impl_->leaving;
+        leaving.clear();
+        for (const Impl::Retired& r : retired) leaving.push_back(r.object.get());
+        impl_->world.removeObjects(leaving);
+        leaving.clear();
     } else {
-        for (Impl::Retired& r : retired) order.push_back(&r);
-        std::sort(order.begin(), order.end(), [](const Impl::Retired* x, const Impl::Retired* y) {
-            return x->insertedAt > y->insertedAt;
-        });
+        // A few leave last in, first out: each leaves Bullet's tree shaped as it was when it came. The
+        // insertion stamps are distinct and, for a scene, close together: a table indexed by them orders
+        // them without a sort.
+        uint64_t lo = retired.front().insertedAt, hi = lo;
+        for (const Impl::Retired& r : retired)
+            lo = std::min(lo, r.insertedAt), hi = std::max(hi, r.insertedAt);
+        auto& order = impl_->order;
+        order.clear();
+        if (hi - lo < 4 * retired.size()) {
+            order.resize(static_cast<size_t>(hi - lo) + 1, nullptr);
+            for (Impl::Retired& r : retired) order[static_cast<size_t>(hi - r.insertedAt)] = &r;
+        } else {
+            for (Impl::Retired& r : retired) order.push_back(&r);
+            std::sort(order.begin(), order.end(), [](const Impl::Retired* x, const Impl::Retired* y) {
+                return x->insertedAt > y->insertedAt;
+            });
+        }
+        for (Impl::Retired* r : order)
+            if (r) impl_->world.removeCollisionObject(r->object.get());
+        order.clear();
     }
-    for (Impl::Retired* r : order)
-        if (r) impl_->world.removeCollisionObject(r->object.get());
-    order.clear();
     // Our objects are freed in the order they left, the reverse of the order they were made in, which
     // walks the heap in order.
     for (Impl::Retired& r : retired) {
@@ -459,25 +513,23 @@ void PhysicsWorld::flush() {
         }
     }
     placing_.clear();
-    // Bullet's broadphase tree takes its shape from the order of insertion: a level's colliders, made
-    // row by row, would grow it deep and slow every insertion after. Many at once go in bit-reversed
-    // order, which spreads neighbours apart (and is the same on every run).
-    const size_t count = inserting.size();
-    const bool spread = count >= 1024;
-    size_t span = 1;
-    int bits = 0;
-    while (span < count) span <<= 1, ++bits;
-    for (size_t k = 0; k < (spread ? span : count); ++k) {
-        size_t i = k;
-        if (spread) {
-            i = 0;
-            for (int b = 0; b < bits; ++b) i |= ((k >> b) & 1u) << (bits - 1 - b);
-            if (i >= count) continue;
-        }
-        auto [c, group] = inserting[i];
-        impl_->world.addCollisionObject(c->object_.get(), group, category::maskOf(group));
+    // A level's static colliders go into Bullet's tree as one batch, built in one go; a few at a time,
+    // and whatever moves with a body, go in one by one.
+    size_t staticCount = 0;
+    for (const auto& [c, group] : inserting)
+        if (!c->attached_) ++staticCount;
+    const bool batch = staticCount >= BatchBroadphase::kBatch;
+    auto& statics = impl_->statics;
+    statics.clear();
+    for (const auto& [c, group] : inserting) {
+        if (batch && !c->attached_)
+            statics.push_back({c->object_.get(), group, category::maskOf(group)});
+        else
+            impl_->world.addCollisionObject(c->object_.get(), group, category::maskOf(group));
         c->insertedAt_ = ++insertions_;
     }
+    if (batch) impl_->world.addStatic(statics);
+    statics.clear();
     inserting.clear();
     for (size_t i = 0; i < building_.size(); ++i) {
         Rigidbody* b = building_[i].get();

@@ -117,9 +117,9 @@ class PhysicsWorld {
     void flush();
     /// A whole scene is being destroyed (the scene manager's teardown phases call these): the Bullet
     /// objects of colliders that leave from now on stay in Bullet's world, passed through by queries,
-    /// until endTeardown() (or a step) takes them all out at once, in the reverse of the order they went
-    /// in, which walks Bullet's tree and the heap in order. Nested calls count; the outermost end does
-    /// the work.
+    /// until endTeardown() (or a step) takes them all out at once: many together, with the broadphase's
+    /// trees built again from what stays (or dropped whole); a few in the reverse of the order they went
+    /// in. Nested calls count; the outermost end does the work.
     void beginTeardown();
     void endTeardown();
     /// Copies a body's transform to Bullet now (teleport), so that a joint built this step sees it.
