@@ -336,7 +336,7 @@ def run(root, shots, bench):
         page.tap("playMode2")  # free driving: straight into its level
         page.wait_scene("Gameplay", 60)
         time.sleep(2.0)
-        level_tasks = [d for t, d in page.eval("Module.backroadMarks.longTasks") if t >= level_from]
+        level_tasks = [d for t, d in page.eval("Module.backroadMarks.longTasks") or [] if t >= level_from]
         shoot("level")
 
         # Tilt steering follows the sensor: the phone on its side (landscape, turned 90 degrees), its
