@@ -637,7 +637,10 @@ void buildRacingScene(Scene& /*scene*/) {
     GameObject* hudRoot = buildRaceHud(
         *hud, *manager,
         {title, reward, std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f, guide, mapPicture});
-    if (played) buildCameraViews(cam, hudRoot, kRaceViewButton);
+    if (played) {
+        Transform* slot = hudRoot->transform().find("ViewSlot");
+        buildCameraViews(cam, slot ? slot->gameObject() : hudRoot, kRaceViewButton);
+    }
 }
 
 }  // namespace br

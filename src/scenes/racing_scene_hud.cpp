@@ -144,6 +144,9 @@ GameObject* buildRaceHud(RaceHud& hud, gameManagerRace& manager, const RaceHudDe
     hud.countdownText->color = ui::colors::bar;
     hud.countdownText->gameObject()->setActive(false);
 
+    // The camera-view button goes in here (kRaceViewButton), under the result panels built next.
+    ui::fullWidget("ViewSlot", root);
+
     // The completion banner comes a second before the panel.
     GameObject* banner = ui::panel("CompleteText", root, at({0.5f, 1.0f}, {0.0f, -160.0f}, {620.0f, 90.0f}),
                                    {0.10f, 0.45f, 0.15f, 0.85f});

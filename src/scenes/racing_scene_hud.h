@@ -27,7 +27,8 @@ struct RaceHudDesc {
     std::shared_ptr<const WorldMap> map;
 };
 
-/// Where the camera-view button stands: in the right-hand column, under the reset button.
+/// Where the camera-view button stands: in the right-hand column, under the reset button, in the HUD's
+/// "ViewSlot" (drawn under the result panels).
 inline constexpr ui::Place kRaceViewButton{{1.0f, 1.0f}, {-110.0f, -262.0f}, {180.0f, 50.0f}};
 
 /// Builds the HUD under a new root "HUD": the race readouts wired into `hud`, the volume slider, the

@@ -1,6 +1,7 @@
 // Every screen at 1280 x 720, 1920 x 1080, a phone's 2400 x 1080 and the web page's 915 x 412 CSS px at a
 // device pixel ratio of 2.625, laid out as the window lays it out: no text wider or taller than its widget
-// (measured with the window's own font and wrapping), no two buttons a player can reach overlapping, on
+// (measured with the window's own font and wrapping), no two buttons a player can reach overlapping, no
+// button laid over another's middle or drawn over a dialog it is not part of, on
 // the phones every such button at least 48 px on its short side; and with the ad manager's banners up,
 // filled or still empty, no button or slider a player can reach, no title and no coin or gem badge under
 // a banner.
@@ -156,6 +157,19 @@ class ScreenLayout : public test::World, public ::testing::WithParamInterface<Sc
             else if (top && placedOver(top->gameObject(), g))
                 out.push_back(top->gameObject()->path() + " covers " + g->path());
             buttons = static_cast<int>(reach.size());
+        });
+        // A dialog's box is on top of the screen behind it: no button from outside is drawn over it.
+        forEachObject([&](GameObject* box) {
+            auto* layout = box->getComponent<RectLayout>();
+            if (box->name() != "Box" || !layout || !box->activeInHierarchy()) return;
+            const RectLayout::Rect r = layout->screenRect(res.size);
+            for (const Reach& each : reach) {
+                GameObject* g = each.button->gameObject();
+                if (within(g, box) || !overlaps(r, each.rect)) continue;
+                const glm::vec2 lo = glm::max(r.min, each.rect.min), hi = glm::min(r.max, each.rect.max);
+                if (layer.buttonAt(0.5f * (lo + hi)) == each.button)
+                    out.push_back(g->path() + " is drawn over the dialog " + box->path());
+            }
         });
         for (size_t i = 0; i < reach.size(); ++i) {
             const RectLayout::Rect& a = reach[i].rect;
