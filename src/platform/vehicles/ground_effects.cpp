@@ -48,9 +48,11 @@ Color shade(Color c, float k) { return Color{c.r * k, c.g * k, c.b * k, c.a}; }
 }  // namespace
 
 GroundEffectBudget groundEffectBudget(int level) {
-    if (level <= 1) return {0.4f, 24, 0, 0};
-    if (level <= 3) return {0.7f, 40, 2, 4};
-    return {1.0f, 60, 4, 6};
+    // Measured in a desert race (four trucks on sand, 1280 x 720, software renderer): what the puffs cost
+    // is the pixels they cover, so the lower qualities throw fewer and smaller ones.
+    if (level <= 1) return {0.25f, 12, 0, 0, 0.7f};
+    if (level <= 3) return {0.5f, 24, 2, 4, 0.85f};
+    return {1.0f, 60, 4, 6, 1.0f};
 }
 
 GroundEffects::GroundEffects() {
@@ -103,8 +105,8 @@ void GroundEffects::fitWheel(WheelController* wc, int index, bool tracks) {
     s->lifetime = 0.9f;
     s->speed = 3.5f;
     s->spread = 35.0f;
-    s->startSize = 0.25f;
-    s->endSize = 0.7f;
+    s->startSize = 0.25f * budget_.sizeShare;
+    s->endSize = 0.7f * budget_.sizeShare;
     s->acceleration = {0.0f, -9.0f, 0.0f};
     s->startColor = {0.85f, 0.92f, 0.98f, 0.85f};
     s->endColor = {0.85f, 0.92f, 0.98f, 0.0f};
@@ -146,8 +148,8 @@ void GroundEffects::throwDust(Wheel& w, const WheelContact& c) {
         d->lifetime = 0.8f;
         d->speed = 2.0f + 0.3f * std::min(speed + c.slideSpeed, 15.0f);
         d->spread = 25.0f;
-        d->startSize = 0.18f;
-        d->endSize = 0.3f;
+        d->startSize = 0.18f * budget_.sizeShare;
+        d->endSize = 0.3f * budget_.sizeShare;
         d->acceleration = {0.0f, -9.0f, 0.0f};
         d->startColor = alpha(shade(ground, 0.8f), 0.95f);
         d->endColor = alpha(shade(ground, 0.8f), 0.0f);
@@ -155,8 +157,8 @@ void GroundEffects::throwDust(Wheel& w, const WheelContact& c) {
         d->lifetime = 1.6f;
         d->speed = 1.0f + 0.1f * std::min(speed, 20.0f);
         d->spread = 45.0f;
-        d->startSize = 0.4f;
-        d->endSize = 2.4f;
+        d->startSize = 0.4f * budget_.sizeShare;
+        d->endSize = 2.4f * budget_.sizeShare;
         d->acceleration = {0.0f, 0.3f, 0.0f};
         d->startColor = dustColor(c.surface);
         d->endColor = alpha(dustColor(c.surface), 0.0f);

@@ -31,6 +31,8 @@ struct GroundEffectBudget {
     /// Wheels that leave tracks (the rear ones first) and ribbons in each one's ring.
     int trackWheels = 4;
     int trackSegments = 6;
+    /// Share of the full size of a puff: a cloud of them over the screen costs its pixels.
+    float sizeShare = 1.0f;
 };
 
 /// The budget of a quality level (Application's index): levels 0-1 low, 2-3 medium, 4-5 high, as the
