@@ -39,9 +39,25 @@
     else lock();
   }
 
+  // A phone's browser lets sound start only inside a tap: the context is made here, and the game's audio
+  // device takes it when it opens a frame later (it makes its own only when none is there).
+  function tapContext() {
+    let ctx = audioContext();
+    const Ctx = window.AudioContext || window.webkitAudioContext;
+    if (ctx || !window.Module || !Ctx) return ctx;
+    try {
+      ctx = new Ctx();
+    } catch (e) {
+      return undefined;
+    }
+    Module.SDL2 = Module.SDL2 || {};
+    Module.SDL2.audioContext = Module.backroadTapContext = ctx;
+    return ctx;
+  }
+
   function firstTap() {
-    const ctx = audioContext();
-    if (ctx && ctx.state !== "running" && document.visibilityState === "visible") ctx.resume();
+    const ctx = tapContext();
+    if (ctx && ctx.state !== "running" && document.visibilityState === "visible") ctx.resume().catch(() => {});
     if (typeof DeviceMotionEvent !== "undefined" && typeof DeviceMotionEvent.requestPermission === "function")
       DeviceMotionEvent.requestPermission().catch(() => {});
     fullScreenLandscape();

@@ -308,6 +308,10 @@ def run(root, shots, bench):
         page.wait_scene("MainMenu", 40)
         menu_first = page.since_navigation()
         marks = page.eval("Module.backroadMarks")
+        # The sound's context was made inside that first tap, and the game's audio device plays through it.
+        wait_for("the game's sound on the context of the first tap", lambda: page.eval(
+            "!!Module.backroadTapContext && Module.SDL2.audioContext === Module.backroadTapContext && "
+            "Module.SDL2.audio !== undefined && Module.backroadTapContext.state === 'running'"), 5)
         page.tap("CloseReawardPanel")
         shoot("main-menu")
         errors = page.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
@@ -323,8 +327,7 @@ def run(root, shots, bench):
         page.tap("setTilt")
         if bench:
             page.tap("updateGraphics0")  # Low, the phone's setting
-        # At this screen's aspect the bottom banner covers all but the top of the panel's Close button.
-        page.tap_at(page.widget("CloseSettingDialogue"), 0.15)
+        page.tap("CloseSettingDialogue")
         wait_for("the settings to close", lambda: page.widget("CloseSettingDialogue") is None, 5)
         page.tap("PlayBtn")
         page.wait_scene("PlayerSelection", 30)
