@@ -1,6 +1,6 @@
-"""Takes the README's pictures that need a level played to its end (a race won, a mission completed), in a
-window under Xvfb with the autopilot driving and the banners filled, and writes them into docs/. Not part
-of the test suite (each plays a level for a minute or two):
+"""Takes the README's pictures that need a level played (a race won, a mission completed or paused)
+or the menus walked from the splash, in a window under Xvfb with the autopilot driving and every ad
+request filled, and writes them into docs/. Not part of the test suite (a race takes a minute or two):
 
     python3 tests/e2e/play_pictures.py build/release/src/app/backroad [NAME ...]
 
@@ -42,9 +42,52 @@ def mission_complete(game):
     game.wait(1.5)
 
 
+def snow_race_won(game):
+    game.setpref("RaceAutopilot", int=1)
+    game.step(2)
+    game.click("playMode7")
+    game.click(path="LevelSelection/LevelSelectionSnow/LevelsPanelSnow/1")
+    game.wait_scene("Racing", timeout=20)
+    game.wait_for(name="CompletePanal", active=True, timeout=300)
+    game.wait(1.0)
+
+
+def mission_paused(game):
+    game.setpref("Level", int=1)
+    game.step(2)
+    game.click("playMode1")
+    game.click(path="LevelSelection/LevelSelections/LevelsPanel/1")
+    game.wait_scene("Gameplay", timeout=20)
+    game.wait_for(name="phoneCallPanel", active=True, timeout=10)
+    game.click("acceptCall")
+    game.wait(2.0)
+    game.click("gamePause")
+    game.wait(1.0)
+
+
+def modes_with_banners(game):
+    # From the splash, as a player first meets the game: the menus put both small banners up.
+    game.wait_for(name="consentAccept", active=True, timeout=20)
+    game.click("consentAccept")
+    game.wait_scene("MainMenu", timeout=20)
+    game.wait(2.0)
+    if game.find(name="CloseReawardPanel").get("activeInHierarchy"):
+        game.click("CloseReawardPanel")
+    game.click("PlayBtn")
+    game.wait_scene("PlayerSelection", timeout=20)
+    game.click("PlayBtn")
+    game.wait_scene("LevelSelection", timeout=20)
+    game.wait(2.0)
+
+
+# name: (file, how it is reached, window size, the scene the game starts in)
 PICTURES = {
-    "race-won": ("screenshot-race-won.png", race_won),
-    "complete": ("screenshot-complete.png", mission_complete),
+    "race-won": ("screenshot-race-won.png", race_won, (1280, 720), "LevelSelection"),
+    "complete": ("screenshot-complete.png", mission_complete, (1280, 720), "LevelSelection"),
+    "race-result-banner": ("screenshot-race-result-banner.png", snow_race_won, (1280, 720), "LevelSelection"),
+    "pause-banner": ("screenshot-pause-banner.png", mission_paused, (1280, 720), "LevelSelection"),
+    "pause-banner-phone": ("screenshot-pause-banner-phone.png", mission_paused, (2400, 1080), "LevelSelection"),
+    "banner-placement": ("screenshot-banner-placement.png", modes_with_banners, (1280, 720), None),
 }
 
 
@@ -58,10 +101,12 @@ def main(argv):
         filled_content(os.path.join(SOURCE, "content"), content)
         os.environ["BACKROAD_CONTENT_DIR"] = content
         for name in names:
-            file, play = PICTURES[name]
+            file, play, size, scene = PICTURES[name]
             data = os.path.join(tmp, "save-" + name)
-            with Game(binary, data_dir=data, extra_args=("--scene", "LevelSelection", "--fps", "30"),
-                      timeout=600, close_ads=True, window=(1280, 720)) as game:
+            args = ("--fps", "30") + (("--scene", scene) if scene else ())
+            phone = "android" if size[0] > 2000 else None  # a phone's size is a phone's game
+            with Game(binary, data_dir=data, platform=phone, extra_args=args, timeout=600, close_ads=True,
+                      window=size) as game:
                 play(game)
                 shot = game.screenshot(f"{name}.png")
                 shutil.copyfile(shot["path"], os.path.join(SOURCE, "docs", file))

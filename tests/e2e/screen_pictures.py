@@ -75,10 +75,14 @@ DOCS = [
     ("ad-medium-banner", "screenshot-ad-medium-banner.png", 30),
     ("race-racetrack", "screenshot-race-guidance.png", 420),
     ("mission-map", "screenshot-mission-map.png", 690),
+    ("settings", "screenshot-settings.png", 20),
+    ("shop", "screenshot-shop.png", 20),
+    ("spin-wheel", "screenshot-spin-wheel.png", 30),
 ]
 # Screens for the README only (not compared): the free-coins panel's rewarded video, the medium banner
 # of a loading screen, and a mission level driven by the autopilot with its map.
 DOC_SCREENS = [
+    ("spin-wheel", MENU + ["--click", "openSpinner"], 0, None),
     ("ad-rewarded", FIRST_START[:-2] + ["--click", "watchVideo"], 0, None),
     ("ad-medium-banner", FIRST_START + ["--click", "PlayBtn"], 0, None),
     ("mission-map", ["--scene", "Gameplay", "--click", "acceptCall", "--click", "gamePause", "--click", "autoDrive"],
