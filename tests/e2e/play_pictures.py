@@ -80,6 +80,15 @@ def modes_with_banners(game):
     game.wait(2.0)
 
 
+def jungle_race(game):
+    # The jungle's races have no list of their own: the race scene opens them in the main mode.
+    game.wait_scene("Racing", timeout=20)
+    game.wait(22.0)
+
+
+# Saved before the game starts, for pictures whose scene the game starts in.
+PREFS = {"race-jungle": {"playMode": 1, "Mode": 1, "RaceAutopilot": 1}}
+
 # name: (file, how it is reached, window size, the scene the game starts in)
 PICTURES = {
     "race-won": ("screenshot-race-won.png", race_won, (1280, 720), "LevelSelection"),
@@ -87,6 +96,7 @@ PICTURES = {
     "race-result-banner": ("screenshot-race-result-banner.png", snow_race_won, (1280, 720), "LevelSelection"),
     "pause-banner": ("screenshot-pause-banner.png", mission_paused, (1280, 720), "LevelSelection"),
     "pause-banner-phone": ("screenshot-pause-banner-phone.png", mission_paused, (2400, 1080), "LevelSelection"),
+    "race-jungle": ("screenshot-race-jungle.png", jungle_race, (1280, 720), "Racing"),
     "banner-placement": ("screenshot-banner-placement.png", modes_with_banners, (1280, 720), None),
 }
 
@@ -103,6 +113,10 @@ def main(argv):
         for name in names:
             file, play, size, scene = PICTURES[name]
             data = os.path.join(tmp, "save-" + name)
+            if name in PREFS:
+                with Game(binary, data_dir=data, extra_args=("--scene", "MainMenu")) as game:
+                    for key, value in PREFS[name].items():
+                        game.setpref(key, int=value)
             args = ("--fps", "30") + (("--scene", scene) if scene else ())
             phone = "android" if size[0] > 2000 else None  # a phone's size is a phone's game
             with Game(binary, data_dir=data, platform=phone, extra_args=args, timeout=600, close_ads=True,
