@@ -37,8 +37,11 @@ bool Presenter::sameAsLastDrawn(glm::ivec2 framebuffer, const glm::vec2* hover) 
     Button* hovered = hover ? widgets_.buttonAt(*hover) : nullptr;
     shown_.clear();
     for (const WidgetItem& it : widgets_.items()) {
-        // A wheel turns by its own state, not by its item.
-        if (it.kind == WidgetItem::Kind::Wheel) return false;
+        // A wheel turns by its own state, not by its item; what it leaves behind must be drawn again.
+        if (it.kind == WidgetItem::Kind::Wheel) {
+            drawnSize_ = glm::ivec2(-1);
+            return false;
+        }
         Button* b = it.button.get();
         shown_.push_back(
             {it, it.texture ? it.texture->revision : 0, b && widgets_.isPressed(b), b && b == hovered});

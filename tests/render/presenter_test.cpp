@@ -11,6 +11,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/services/spin_wheel.h"
 #include "render/game_window.h"
 #include "render/gl.h"
 #include "support/world.h"
@@ -178,6 +179,15 @@ TEST_F(PresenterDraws, AStandingScreenIsNotDrawnAgainOnlyWhereAskedAndNothingTha
     presenter.widgets().pointerUp(0, beside);
     EXPECT_TRUE(draw());
     button->gameObject()->setActive(false);
+    EXPECT_TRUE(draw());
+    EXPECT_FALSE(draw());
+    // A spinning wheel is drawn every frame, and the screen it leaves is drawn again once it goes.
+    GameObject* wheel = GameObject::create("Wheel");
+    wheel->addComponent<RectLayout>()->size = {200, 200};
+    wheel->addComponent<SpinWheel>();
+    EXPECT_TRUE(draw());
+    EXPECT_TRUE(draw());
+    wheel->setActive(false);
     EXPECT_TRUE(draw());
     EXPECT_FALSE(draw());
 
