@@ -11,6 +11,7 @@ import os
 import shutil
 import sys
 import tempfile
+from functools import partial
 
 from automation_client import Game
 from screen_pictures import filled_content
@@ -18,17 +19,19 @@ from screen_pictures import filled_content
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
-def race_won(game):
+def race_won(mode_button, levels_panel, game):
+    """Race 1 of a mode's list, driven by the autopilot to its win."""
     game.setpref("RaceAutopilot", int=1)
     game.step(2)
-    game.click("playMode5")
-    game.click(path="LevelSelection/LevelSelectionRacing/LevelsPanelRaceing/1")
+    game.click(mode_button)
+    game.click(path=f"LevelSelection/{levels_panel}/1")
     game.wait_scene("Racing", timeout=20)
     game.wait_for(name="CompletePanal", active=True, timeout=300)
     game.wait(1.0)
 
 
-def mission_complete(game):
+def mission_level_1(game):
+    """Into the first mission level, its call taken."""
     game.setpref("Level", int=1)
     game.step(2)
     game.click("playMode1")
@@ -36,30 +39,18 @@ def mission_complete(game):
     game.wait_scene("Gameplay", timeout=20)
     game.wait_for(name="phoneCallPanel", active=True, timeout=10)
     game.click("acceptCall")
+
+
+def mission_complete(game):
+    mission_level_1(game)
     game.click("gamePause")
     game.click("autoDrive")
     game.wait_for(name="LevelComplete", active=True, timeout=300)
     game.wait(1.5)
 
 
-def snow_race_won(game):
-    game.setpref("RaceAutopilot", int=1)
-    game.step(2)
-    game.click("playMode7")
-    game.click(path="LevelSelection/LevelSelectionSnow/LevelsPanelSnow/1")
-    game.wait_scene("Racing", timeout=20)
-    game.wait_for(name="CompletePanal", active=True, timeout=300)
-    game.wait(1.0)
-
-
 def mission_paused(game):
-    game.setpref("Level", int=1)
-    game.step(2)
-    game.click("playMode1")
-    game.click(path="LevelSelection/LevelSelections/LevelsPanel/1")
-    game.wait_scene("Gameplay", timeout=20)
-    game.wait_for(name="phoneCallPanel", active=True, timeout=10)
-    game.click("acceptCall")
+    mission_level_1(game)
     game.wait(2.0)
     game.click("gamePause")
     game.wait(1.0)
@@ -91,9 +82,12 @@ PREFS = {"race-jungle": {"playMode": 1, "Mode": 1, "RaceAutopilot": 1}}
 
 # name: (file, how it is reached, window size, the scene the game starts in)
 PICTURES = {
-    "race-won": ("screenshot-race-won.png", race_won, (1280, 720), "LevelSelection"),
+    "race-won": ("screenshot-race-won.png", partial(race_won, "playMode5", "LevelSelectionRacing/LevelsPanelRaceing"),
+                 (1280, 720), "LevelSelection"),
     "complete": ("screenshot-complete.png", mission_complete, (1280, 720), "LevelSelection"),
-    "race-result-banner": ("screenshot-race-result-banner.png", snow_race_won, (1280, 720), "LevelSelection"),
+    "race-result-banner": ("screenshot-race-result-banner.png",
+                           partial(race_won, "playMode7", "LevelSelectionSnow/LevelsPanelSnow"), (1280, 720),
+                           "LevelSelection"),
     "pause-banner": ("screenshot-pause-banner.png", mission_paused, (1280, 720), "LevelSelection"),
     "pause-banner-phone": ("screenshot-pause-banner-phone.png", mission_paused, (2400, 1080), "LevelSelection"),
     "race-jungle": ("screenshot-race-jungle.png", jungle_race, (1280, 720), "Racing"),
