@@ -279,9 +279,12 @@ int runWindow(Runtime& runtime, const WindowOptions& options) {
             glFinish();
             busy.add(Clock::now() - start, frame);
             passTimes.add(presenter.sceneStats(), frame);
-            Log::info("window: " + busy.summary() + ", " + std::to_string(presenter.sceneStats().drawCalls) +
-                      " draw calls in the last frame, 3D at " +
-                      sizeText(glm::vec2(presenter.sceneStats().drawnSize)));
+            const auto& stats = presenter.sceneStats();
+            Log::info("window: " + busy.summary() + ", " + std::to_string(stats.drawCalls) +
+                      " draw calls in the last frame, 3D at " + sizeText(glm::vec2(stats.drawnSize)) + "; " +
+                      std::to_string(stats.chunksDrawn) + " ground chunks drawn, " +
+                      std::to_string(stats.chunksCulled) + " culled; " + std::to_string(stats.props) +
+                      " props drawn, " + std::to_string(stats.propCellsCulled) + " prop cells culled");
             if (options.passTimes) Log::info("window: " + passTimes.summary());
             if (!writeScreenshot(options.screenshot, window.framebufferSize(), options.shrink)) exitCode = 1;
             if (!options.layout.empty() && !writeLayout(options.layout, screen)) exitCode = 1;

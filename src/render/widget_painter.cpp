@@ -344,8 +344,10 @@ void WidgetPainter::paint(const WidgetLayer& layer, glm::vec2 screen, const glm:
             float x = it.alignment == 0   ? tl.x
                       : it.alignment == 2 ? br.x - sz.x
                                           : (tl.x + br.x - sz.x) * 0.5f;
-            // A soft drop shadow keeps words readable on pictures and bright panels.
-            if (it.fontSize >= 18.0f) {
+            // A soft drop shadow keeps light words readable on pictures and bright panels; under dark words
+            // on a light panel it would only blur them.
+            const float luma = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+            if (it.fontSize >= 18.0f && luma > 0.5f) {
                 const float d = std::max(1.0f, it.fontSize * 0.06f);
                 dl->AddText(font, it.fontSize, ImVec2(x, y + d), toImColor({0.0f, 0.0f, 0.0f, c.a * 0.45f}),
                             line.data(), line.data() + line.size());

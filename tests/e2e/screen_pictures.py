@@ -78,15 +78,30 @@ DOCS = [
     ("settings", "screenshot-settings.png", 20),
     ("shop", "screenshot-shop.png", 20),
     ("spin-wheel", "screenshot-spin-wheel.png", 30),
+    ("world-countryside", "screenshot-world-countryside.png", 45),
+    ("drive-jungle", "screenshot-world-jungle.png", 45),
+    ("world-racetrack", "screenshot-world-racetrack.png", 45),
+    ("world-desert", "screenshot-world-desert.png", 45),
+    ("drive-snow", "screenshot-world-snow.png", 45),
+    ("bridge-countryside", "screenshot-world-bridge-countryside.png", 45),
+    ("bridge-jungle", "screenshot-world-bridge-jungle.png", 45),
+    ("touch-controls-snow", "screenshot-touch-controls-snow.png", 45),
 ]
 # Screens for the README only (not compared): the free-coins panel's rewarded video, the medium banner
-# of a loading screen, and a mission level driven by the autopilot with its map.
+# of a loading screen, a mission level driven by the autopilot with its map, and free drive in the worlds
+# and at their bridges.
 DOC_SCREENS = [
     ("spin-wheel", MENU + ["--click", "openSpinner"], 0, None),
     ("ad-rewarded", FIRST_START[:-2] + ["--click", "watchVideo"], 0, None),
     ("ad-medium-banner", FIRST_START + ["--click", "PlayBtn"], 0, None),
     ("mission-map", ["--scene", "Gameplay", "--click", "acceptCall", "--click", "gamePause", "--click", "autoDrive"],
      0, None),
+    ("world-countryside", ["--world", "countryside"], 0, None),
+    ("world-racetrack", ["--world", "racetrack"], 0, None),
+    ("world-desert", ["--world", "desert", "--at", "camp"], 0, None),
+    ("bridge-countryside", ["--world", "countryside", "--at", "main road bridge"], 0, None),
+    ("bridge-jungle", ["--world", "jungle", "--at", "jungle road bridge"], 0, None),
+    ("touch-controls-snow", ["--world", "snow", "--at", "lodge"], 0, None),
 ]
 
 
