@@ -156,12 +156,19 @@ class TarnAdmobAdsManager : public AdsHandler,
     void attachFirstBannerHandlers(const std::shared_ptr<BannerView>& view, bool medium);
     void attachSecondBannerHandlers(const std::shared_ptr<BannerView>& view, bool medium);
     void attachMediumBannerHandlers(const std::shared_ptr<BannerView>& view, bool medium);
+    /// The second small banner's view that would show now (the active tier's), or null.
+    BannerView* secondBannerView() const;
+    /// Whether a shown medium rectangle covers part of where `view` is drawn on this screen.
+    bool mediumBannerCovers(const BannerView& view) const;
     // Rewarded steps.
     void attachRewardedHandlers(const std::shared_ptr<RewardedAd>& ad);
     void attachRewardedInterstitialHandlers(const std::shared_ptr<RewardedInterstitialAd>& ad);
     static void payReward();
 
     bool isAdmobInitialized_ = false;
+    /// The second small banner stepped aside while a medium rectangle covers its place; it comes back
+    /// when the medium rectangle is hidden.
+    bool secondBannerAside_ = false;
     struct RetryState {
         double due = -1.0;
         double pause = 0.0;

@@ -1,6 +1,8 @@
 // The three banner slots of the ad manager, each a two-step waterfall: medium tier, then low tier.
 #include "ads/logging.h"
 #include "ads/tarn_admob_ads_manager.h"
+
+#include "platform/ads/ad_overlay.h"
 #include "platform/core/log.h"
 
 namespace br {
@@ -228,15 +230,23 @@ void TarnAdmobAdsManager::Show_SmallBanner2() {
     Hide_SmallBanner2Event();
     try {
         if (!isAdmobInitialized_) return;
+        // Two ads are never drawn one over the other: under a medium rectangle the banner waits for it.
+        auto covered = [this](BannerView& view) {
+            view.setPosition(banner2);
+            if (!mediumBannerCovers(view)) return false;
+            secondBannerAside_ = true;
+            Logging::Log("Tarn >> SecondBanner waits for the medium banner");
+            return true;
+        };
         if (SecondBanner_Medium_Ecpm()) {
-            if (SmallBanner_R_Medium_Ecpm) {
+            if (SmallBanner_R_Medium_Ecpm && !covered(*SmallBanner_R_Medium_Ecpm)) {
                 SmallBanner_R_Medium_Ecpm->hide();
                 SmallBanner_R_Medium_Ecpm->show();
                 SmallBanner_R_Medium_Ecpm->setPosition(banner2);
                 Logging::Log("SecondBanner_Medium__Ecpm_Show");
             }
         } else if (SecondBanner_Low_Ecpm()) {
-            if (SmallBanner_R_Low_ECPM) {
+            if (SmallBanner_R_Low_ECPM && !covered(*SmallBanner_R_Low_ECPM)) {
                 SmallBanner_R_Low_ECPM->hide();
                 SmallBanner_R_Low_ECPM->show();
                 SmallBanner_R_Low_ECPM->setPosition(banner2);
@@ -251,6 +261,7 @@ void TarnAdmobAdsManager::Show_SmallBanner2() {
 }
 
 void TarnAdmobAdsManager::Hide_SmallBanner2Event() {
+    secondBannerAside_ = false;
     if (SmallBanner_R_Medium_Ecpm) {
         SmallBanner_R_Medium_Ecpm->hide();
         Logging::Log("Admob:smallBanner:Hide_M_Ecpm");
@@ -354,6 +365,18 @@ void TarnAdmobAdsManager::attachMediumBannerHandlers(const std::shared_ptr<Banne
     };
 }
 
+BannerView* TarnAdmobAdsManager::secondBannerView() const {
+    if (SecondBanner_Medium_Ecpm()) return SmallBanner_R_Medium_Ecpm.get();
+    if (SecondBanner_Low_Ecpm()) return SmallBanner_R_Low_ECPM.get();
+    return nullptr;
+}
+
+bool TarnAdmobAdsManager::mediumBannerCovers(const BannerView& view) const {
+    for (const auto* medium : {MediumBannerMediumEcpm.get(), MediumBannerLowEcpm.get()})
+        if (medium && medium->visible() && BannerObjects::overlap(*medium, view)) return true;
+    return false;
+}
+
 void TarnAdmobAdsManager::ShowMediumBanner(AdPosition pos) {
     try {
         if (!isAdmobInitialized_) return;
@@ -372,6 +395,13 @@ void TarnAdmobAdsManager::ShowMediumBanner(AdPosition pos) {
                 MediumBannerLowEcpm->setPosition(pos);
             }
         }
+        // The second small banner steps aside rather than be drawn under (or over) the rectangle.
+        BannerView* second = secondBannerView();
+        if (second && second->visible() && mediumBannerCovers(*second)) {
+            second->hide();
+            secondBannerAside_ = true;
+            Logging::Log("Tarn >> SecondBanner waits for the medium banner");
+        }
     } catch (const std::exception& e) {
         Logging::Log(std::string("Medium Banner Error: ") + e.what());
     }
@@ -386,6 +416,7 @@ void TarnAdmobAdsManager::HideMediumBannerEvent() {
         Logging::Log("Admob:mediumBanner:Hide_M_Ecpm");
         MediumBannerLowEcpm->hide();
     }
+    if (secondBannerAside_) Show_SmallBanner2();
 }
 
 }  // namespace br

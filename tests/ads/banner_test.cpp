@@ -4,6 +4,7 @@
 #include "platform/ads/ad_overlay.h"
 #include "platform/core/game_object.h"
 #include "platform/services/application.h"
+#include "platform/ui/input.h"
 #include "support/ads_world.h"
 
 namespace br {
@@ -126,6 +127,49 @@ TEST_F(Banners, MediumBannerShowMovesTheLoadedViewToThePosition) {
     const size_t before = net->banners.size();
     ads->LoadMediumBanner();
     EXPECT_EQ(net->banners.size(), before);
+}
+
+// A medium rectangle at the bottom left reaches under a small banner at the bottom centre of a landscape
+// screen, but not under one at the bottom right of a 16:9 one.
+TEST_F(Banners, TheSecondBannerStepsAsideWhileAMediumRectangleCoversItsPlace) {
+    readyManager();
+    auto second = net->banner("SmallBanner_R_Medium_Ecpm");
+    auto medium = net->banner("MediumBannerMediumEcpm");
+    struct Case {
+        glm::vec2 screen;
+        AdPosition banner2;
+        bool covered;
+    };
+    for (Case c :
+         {Case{{1280, 720}, AdPosition::Bottom, true}, Case{{2400, 1080}, AdPosition::Bottom, true},
+          Case{{1280, 720}, AdPosition::BottomRight, false}, Case{{960, 720}, AdPosition::BottomRight, true},
+          Case{{1280, 720}, AdPosition::Top, false}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.screen.x << " x " << c.screen.y << ", banner 2 at " << static_cast<int>(c.banner2));
+        Input::setScreenSize(c.screen);
+        ads->banner2 = c.banner2;
+        // Shown first, then covered: it hides, and comes back when the rectangle goes.
+        ads->Show_SmallBanner2();
+        ASSERT_TRUE(second->visible());
+        ads->ShowMediumBanner(AdPosition::BottomLeft);
+        EXPECT_TRUE(medium->visible());
+        EXPECT_EQ(second->visible(), !c.covered);
+        ads->HideMediumBannerEvent();
+        EXPECT_TRUE(second->visible());
+        // Asked for while covered: it waits for the rectangle.
+        ads->ShowMediumBanner(AdPosition::BottomLeft);
+        ads->Show_SmallBanner2();
+        EXPECT_EQ(second->visible(), !c.covered);
+        EXPECT_EQ(second->position(), c.banner2);
+        ads->HideMediumBannerEvent();
+        EXPECT_TRUE(second->visible());
+        // Hidden on purpose while it waited: the rectangle going does not bring it back.
+        ads->ShowMediumBanner(AdPosition::BottomLeft);
+        ads->Hide_SmallBanner2Event();
+        ads->HideMediumBannerEvent();
+        EXPECT_FALSE(second->visible());
+    }
+    Input::setScreenSize({1280, 720});
 }
 
 TEST_F(Banners, ALaterFailureOfALoadedMediumViewMovesTheSlotWithoutARequest) {

@@ -1,7 +1,8 @@
 // The medium banner on the gameplay and race panels, through the real ad manager on a simulated network
 // that always fills: opening a panel swaps small banner 1 for the medium banner at the bottom left,
-// closing it (or leaving through its buttons) swaps them back, and on a 1280 x 720 screen and a phone's
-// 2400 x 1080 no button of the panel lies under a banner. Leaving a result shows the level's interstitial.
+// closing it (or leaving through its buttons) swaps them back, small banner 2 steps aside while the
+// rectangle shows, and on a 1280 x 720 screen and a phone's 2400 x 1080 no button of the panel lies under a
+// banner and no banner over another. Leaving a result shows the level's interstitial.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,7 +81,8 @@ class PanelBanners : public test::World {
     void expectMediumBanner(bool shown) {
         EXPECT_EQ(isActive(kMedium), shown) << "medium banner";
         EXPECT_EQ(isActive(kSmall1), !shown) << "small banner 1";
-        EXPECT_TRUE(isActive(kSmall2)) << "no placement hides small banner 2";
+        // Small banner 2 shares the bottom edge with the rectangle: it steps aside while the rectangle shows.
+        EXPECT_EQ(isActive(kSmall2), !shown) << "small banner 2";
     }
 
     /// The open panel: its layout is sound, and on both screens every button lies on the screen and
@@ -97,6 +99,11 @@ class PanelBanners : public test::World {
             for (const char* banner : {kMedium, kSmall1, kSmall2}) {
                 if (!isActive(banner)) continue;
                 const RectLayout::Rect b = find(banner)->getComponent<RectLayout>()->screenRect(screen);
+                for (const char* other : {kMedium, kSmall1, kSmall2}) {
+                    if (other == banner || !isActive(other)) continue;
+                    EXPECT_FALSE(overlap(b, find(other)->getComponent<RectLayout>()->screenRect(screen)))
+                        << banner << " and " << other << " overlap on " << screen.x << " x " << screen.y;
+                }
                 for (Button* button : buttons) {
                     const RectLayout::Rect r =
                         button->gameObject()->getComponent<RectLayout>()->screenRect(screen);

@@ -9,6 +9,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
+#include "platform/ui/input.h"
 #include "platform/ui/widgets.h"
 
 namespace br {
@@ -271,6 +272,21 @@ void BannerObjects::remove(uint64_t viewId) {
 glm::vec2 BannerObjects::referenceSize(AdSize size) {
     return {static_cast<float>(size.width) * kPhoneToReference,
             static_cast<float>(size.height) * kPhoneToReference};
+}
+
+bool BannerObjects::overlap(const BannerView& a, const BannerView& b) {
+    // As a banner's object is laid out: at its anchor, inside the screen, in pixels that scale with its
+    // height.
+    const glm::vec2 screen = Input::screenSize();
+    const float scale = screen.y / RectLayout::kReference.y;
+    auto rectOf = [&](const BannerView& v) {
+        const glm::vec2 size = referenceSize(v.size()) * scale;
+        const glm::vec2 anchor = anchorOf(v.position());
+        const glm::vec2 min = screen * anchor - size * anchor;
+        return RectLayout::Rect{min, min + size};
+    };
+    const RectLayout::Rect ra = rectOf(a), rb = rectOf(b);
+    return ra.min.x < rb.max.x && rb.min.x < ra.max.x && ra.min.y < rb.max.y && rb.min.y < ra.max.y;
 }
 
 GameObject* BannerObjects::objectOf(uint64_t viewId) {

@@ -79,6 +79,9 @@ class BannerObjects {
     static GameObject* objectOf(uint64_t viewId);
     /// What a banner of `size` covers, in pixels of the reference screen (RectLayout::kReference).
     static glm::vec2 referenceSize(AdSize size);
+    /// Whether two views, at their positions, would cover some of the same pixels of the screen
+    /// (Input::screenSize), whether or not they show.
+    static bool overlap(const BannerView& a, const BannerView& b);
 };
 
 }  // namespace br
