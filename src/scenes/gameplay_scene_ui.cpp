@@ -75,15 +75,6 @@ class MissionHud : public Component {
     static void clickPause(GameController& gc) { gc.gamePause(); }
 };
 
-GameObject* control(const char* name, GameObject* parent, const ui::Place& place, const char* caption,
-                    Color color) {
-    GameObject* g = ui::panel(name, parent, place, color);
-    auto* t = ui::fullWidget("Caption", g)->addComponent<Text>();
-    t->setText(caption);
-    t->fontSize = 24.0f;
-    return g;
-}
-
 void buildCarControls(GameObject* controls, CarInput* input, GameObject*& horn) {
     horn = buildTouchControls(controls, input, /*horn=*/true).horn;
 }
@@ -191,10 +182,12 @@ void buildScreens(Build& b) {
     GameObject* touch = ui::fullWidget("touchControlsCanvas", hud);
     gc.touchControlsCanvas = touch;
     GameObject* walking = ui::fullWidget("ThirdPersonControls", touch);
-    GameObject* stick = control("moveStick", walking, at({0.0f, 0.0f}, {150.0f, 150.0f}, {220.0f, 220.0f}),
-                                "WALK", {0.0f, 0.0f, 0.0f, 0.35f});
+    const WalkStick stick = buildWalkStick(walking);
     gc.characterController = walking;
-    if (auto* walk = b.character->getComponent<FootController>()) walk->stick = stick;
+    if (auto* walk = b.character->getComponent<FootController>()) {
+        walk->stick = stick.base;
+        walk->stickThumb = stick.thumb;
+    }
     GameObject* driving = ui::fullWidget("CarControls", touch);
     gc.carController = driving;
     GameObject* chosen = nullptr;

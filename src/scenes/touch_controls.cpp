@@ -60,6 +60,26 @@ float steeringControlsTop() {
     }
 }
 
+WalkStick buildWalkStick(GameObject* parent) {
+    const Theme& t = theme();
+    const float scale = touch::size();
+    if (auto* l = parent->getComponent<RectLayout>()) l->alpha = touch::opacity();
+    const float side = 220.0f * scale;
+    GameObject* stick = ui::panel(
+        "moveStick", parent, ui::at(kLeft, {150.0f * scale, 150.0f * scale}, {side, side}), t.controlFill);
+    auto* base = stick->getComponent<Image>();
+    base->round = true;
+    base->outline = t.outline;
+    base->outlineColor = t.controlOutline;
+    GameObject* thumb = ui::panel("Thumb", stick, ui::centred({0.0f, 0.0f}, {side * 0.42f, side * 0.42f}),
+                                  Color{1, 1, 1, 0.55f});
+    auto* knob = thumb->getComponent<Image>();
+    knob->round = true;
+    knob->outline = t.outline;
+    knob->outlineColor = t.controlOutline;
+    return {stick, thumb};
+}
+
 TouchControls buildTouchControls(GameObject* controls, CarInput* input, bool horn) {
     const float scale = touch::size();
     if (auto* l = controls->getComponent<RectLayout>()) l->alpha = touch::opacity();

@@ -29,6 +29,15 @@ struct TouchControls {
 /// chosen start hidden; the car input keeps them in step with the setting afterwards.
 TouchControls buildTouchControls(GameObject* controls, CarInput* input, bool horn = false);
 
+struct WalkStick {
+    GameObject* base = nullptr;
+    GameObject* thumb = nullptr;
+};
+
+/// The on-foot stick, "moveStick", at the bottom left of `parent`: a round base in the controls' look and
+/// "Thumb", the knob that follows the touch (its foot controller moves it).
+WalkStick buildWalkStick(GameObject* parent);
+
 /// How far up from the bottom of the screen (reference pixels) the steering of the chosen scheme reaches
 /// at the chosen size: what a widget on the left must keep above. 0 for tilt, which shows none.
 float steeringControlsTop();

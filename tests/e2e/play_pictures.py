@@ -45,6 +45,13 @@ def mission_level_1(game):
     game.click("acceptCall")
 
 
+def mission_walk(game):
+    """On foot after the call, told to walk to the truck."""
+    mission_level_1(game)
+    game.wait_for(name="goToTheTruck", active=True, timeout=60)
+    game.wait(1.0)
+
+
 def mission_complete(game):
     mission_level_1(game)
     game.click("gamePause")
@@ -190,6 +197,7 @@ PICTURES = {
     "race-won": ("screenshot-race-won.png", partial(race_won, "playMode5", "LevelSelectionRacing/LevelsPanelRaceing"),
                  (1280, 720), "LevelSelection"),
     "complete": ("screenshot-complete.png", mission_complete, (1280, 720), "LevelSelection"),
+    "walk": ("screenshot-walk.png", mission_walk, (1280, 720), "LevelSelection"),
     "race-result-banner": ("screenshot-race-result-banner.png",
                            partial(race_won, "playMode7", "LevelSelectionSnow/LevelsPanelSnow"), (1280, 720),
                            "LevelSelection"),

@@ -196,8 +196,23 @@ TEST_F(GameplayScene, TheStickWalksTheCharacterToTheTruckAndGettingInHandsOverTh
     t.position = r.center() + glm::vec2(0.0f, 0.45f * r.extent().y);
     t.phase = TouchPhase::Stationary;
     Input::setTouches({t});
+    frames(1);
+    // The knob follows the thumb towards the top of the base and stays inside it.
+    const RectLayout::Rect knob =
+        GameObject::find("HUD/touchControlsCanvas/ThirdPersonControls/moveStick/Thumb")
+            ->getComponent<RectLayout>()
+            ->screenRect(Input::screenSize());
+    EXPECT_NEAR(knob.center().x, r.center().x, 0.5f);
+    EXPECT_GT(knob.center().y - r.center().y, 0.2f * r.extent().y);
+    EXPECT_LE(knob.max.y, r.max.y + 0.5f);
     for (int i = 0; i < 300 && !isActive("enterTruckBtn"); ++i) frames(1);
     Input::setTouches({});
+    frames(1);
+    EXPECT_EQ(GameObject::find("HUD/touchControlsCanvas/ThirdPersonControls/moveStick/Thumb")
+                  ->getComponent<RectLayout>()
+                  ->screenRect(Input::screenSize())
+                  .center(),
+              r.center());
     ASSERT_TRUE(isActive("enterTruckBtn"));
     ASSERT_TRUE(click("enterTruckBtn"));
     frames(1);

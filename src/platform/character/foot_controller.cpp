@@ -96,6 +96,14 @@ void FootController::fixedUpdate() {
 }
 
 void FootController::update() {
+    GameObject* knob = stickThumb.get();
+    GameObject* base = stick.get();
+    if (knob && base) {
+        auto* k = knob->getComponent<RectLayout>();
+        auto* b = base->getComponent<RectLayout>();
+        // The knob stays inside the base: it travels half the difference of their sizes.
+        if (k && b) k->offset = stickInput() * (b->size - k->size) * 0.5f;
+    }
     if (Animator* a = animator.get()) {
         float s = 0.0f;
         if (body_) {

@@ -24,6 +24,8 @@ class FootController : public Component {
     float turnSpeed = 540.0f;
     /// The on-screen stick (an object with a RectLayout); empty: no touch input.
     Handle<GameObject> stick;
+    /// The stick's knob (a child with a RectLayout, centred): moved towards the push, back when let go.
+    Handle<GameObject> stickThumb;
     /// The camera whose heading the input is relative to; empty: world axes (up is +Z).
     Handle<GameObject> viewer;
     /// Told "speed" (m/s) every frame, for the walk cycle.
