@@ -97,6 +97,33 @@
   upright.addEventListener("change", visibility);
   window.addEventListener("pagehide", flush);
 
+  // The canvas's WebGL context is the costliest step of the game's start that needs no game code: the page
+  // makes it while the module downloads, at the size the game's window takes (web_game_window.cpp) and
+  // with the attributes it asks for, and the game's window gets this same context when it asks for one.
+  function prepareCanvas() {
+    if (game()) return;
+    const r = canvas.getBoundingClientRect();
+    let ratio = window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
+    const side = Math.max(r.width, r.height) * ratio;
+    if (side > 2560) ratio *= 2560 / side;
+    canvas.width = Math.max(64, Math.round(r.width * ratio));
+    canvas.height = Math.max(64, Math.round(r.height * ratio));
+    try {
+      const gl = canvas.getContext("webgl2", { alpha: false, depth: true, stencil: false, antialias: false,
+        premultipliedAlpha: true, preserveDrawingBuffer: false, powerPreference: "default",
+        failIfMajorPerformanceCaveat: false });
+      // The extensions the game's GL layer turns on when it takes the context (all but the debugging
+      // ones): the first turn is the slow one.
+      for (const ext of (gl && gl.getSupportedExtensions()) || [])
+        if (!ext.includes("lose_context") && !ext.includes("debug")) gl.getExtension(ext);
+    } catch (e) {
+      // The game's own attempt reports a browser without WebGL 2.
+    }
+    marks.canvasReady = performance.now();
+  }
+  // After the loading screen's first paint, in a task of its own.
+  requestAnimationFrame(() => setTimeout(prepareCanvas, 0));
+
   if ("serviceWorker" in navigator && isSecureContext)
     window.addEventListener("load", () => {
       navigator.serviceWorker.register("sw.js").catch((e) => console.warn("offline copy: " + e));

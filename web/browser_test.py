@@ -244,11 +244,17 @@ def fail_with(what):
     raise Failure(what)
 
 
-def gzip_size(root):
+def served_size(root):
+    """What the page downloads from web/serve.py to a browser that takes brotli: the build's brotli copy
+    where it made one, else the file gzip-compressed."""
     total, parts = 0, {}
     for name in ("index.html", "backroad.js", "index.js", "index.wasm", "index.data"):
-        with open(os.path.join(root, name), "rb") as f:
-            parts[name] = len(zlib.compress(f.read(), 6))
+        path = os.path.join(root, name)
+        if os.path.isfile(path + ".br"):
+            parts[name] = os.path.getsize(path + ".br")
+        else:
+            with open(path, "rb") as f:
+                parts[name] = len(zlib.compress(f.read(), 6))
         total += parts[name]
     return total, parts
 
@@ -282,6 +288,20 @@ def run(root, shots, bench):
             raise Failure("the server hands out the build folder's CMakeCache.txt")
         except urllib.error.HTTPError as e:
             check(e.code == 404, f"CMakeCache.txt: {e.code}, not 404")
+        # The module goes out as the build's brotli copy to a browser that takes brotli, gzip to others.
+        with open(os.path.join(root, "index.wasm"), "rb") as f:
+            module = f.read()
+        packed = os.path.join(root, "index.wasm.br")
+        for takes in ("gzip, deflate, br", "gzip, deflate"):
+            r = urllib.request.urlopen(urllib.request.Request(url + "index.wasm", headers={"Accept-Encoding": takes}),
+                                       timeout=30)
+            body, encoding = r.read(), r.headers.get("Content-Encoding")
+            if "br" in takes and os.path.isfile(packed):
+                with open(packed, "rb") as f:
+                    check(encoding == "br" and body == f.read(), f"index.wasm for {takes!r}: not the brotli copy")
+            else:
+                check(encoding == "gzip" and zlib.decompress(body, 31) == module,
+                      f"index.wasm for {takes!r}: not the module gzip-compressed ({encoding})")
 
         started = time.monotonic()
         open_game(page, url)
@@ -446,8 +466,8 @@ def run(root, shots, bench):
               f"{cached} files kept offline; the sound setting survived an offline reload "
               f"({time.monotonic() - started:.0f} s)")
         if bench:
-            total, parts = gzip_size(root)
-            print(f"bench: download {total / 1e6:.2f} MB gzip (" +
+            total, parts = served_size(root)
+            print(f"bench: download {total / 1e6:.2f} MB as served (brotli where built, else gzip; " +
                   ", ".join(f"{k} {v / 1e6:.2f}" for k, v in parts.items()) + ")")
             print(f"bench: page load to first splash frame {first_frame:.2f} s")
             parts = [ms for _, ms in marks.get("startParts", [])]

@@ -2,8 +2,8 @@
 """Serves the web version's files (the page, its scripts, the module and its data, the manifest, the
 service worker and the icons) and nothing else of the build folder: on 127.0.0.1 by default, on every
 interface with --lan (so a phone on the same network can open it). Files go out with the types browsers
-insist on (WebAssembly above all), gzip-compressed when the browser takes it, and never cached by the
-browser's HTTP cache, so a rebuilt game is what a reload gets (the service worker keeps its own copy).
+insist on (WebAssembly above all), compressed when the browser takes it (brotli from the copies the build
+made beside the module, its data and its script; gzip otherwise), and never cached by the browser's HTTP cache, so a rebuilt game is what a reload gets (the service worker keeps its own copy).
 
 A phone installs the game and plays it offline only from a secure page, so --lan serves HTTPS: on first
 use it makes a small certificate authority of this machine and a certificate for this machine's
@@ -61,19 +61,31 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         name = self.path.split("?", 1)[0].split("#", 1)[0]
         name = "index.html" if name == "/" else name[1:] if name.startswith("/") else ""
         if name == CA_NAME and self.server.ca_file:
-            return self.send_file(self.server.ca_file, "application/x-x509-ca-cert", head, compress=False)
+            return self.send_file(self.server.ca_file, "application/x-x509-ca-cert", head, compress=None)
         path = os.path.join(self.directory, name)
         if not game_file(name) or not os.path.isfile(path):
             return self.send_error(404, "Not found")
         ext = os.path.splitext(name)[1]
         self.send_file(path, TYPES.get(ext, "application/octet-stream"), head,
-                       compress="gzip" in self.headers.get("Accept-Encoding", ""))
+                       compress=self.encoding(path))
+
+    def encoding(self, path):
+        """How to compress `path` for this browser: "br" when it takes brotli and the build left a
+        brotli copy at least as new as the file, else "gzip" when it takes that, else None."""
+        taken = {e.split(";", 1)[0].strip() for e in self.headers.get("Accept-Encoding", "").split(",")}
+        if "br" in taken:
+            try:
+                if os.stat(path + ".br").st_mtime_ns >= os.stat(path).st_mtime_ns:
+                    return "br"
+            except OSError:
+                pass
+        return "gzip" if "gzip" in taken else None
 
     def send_file(self, path, kind, head, compress):
         stamp = os.stat(path).st_mtime_ns
         # The browser asks again every time (no-cache); an unchanged file is a short answer, so the
         # service worker's first fill takes the files the page has just loaded instead of a second copy.
-        tag = f'"{stamp:x}{"-gz" if compress else ""}"'
+        tag = f'"{stamp:x}{"-" + compress if compress else ""}"'
         if tag in self.headers.get("If-None-Match", ""):
             self.send_response(304)
             self.send_header("ETag", tag)
@@ -81,15 +93,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         key = (path, stamp, compress)
         body = self.cache.get(key)
         if body is None:
-            with open(path, "rb") as f:
+            with open(path + ".br" if compress == "br" else path, "rb") as f:
                 body = f.read()
-            if compress:
+            if compress == "gzip":
                 body = gzip.compress(body, compresslevel=6)
             self.cache[key] = body
         self.send_response(200)
         self.send_header("Content-Type", kind)
         if compress:
-            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Encoding", compress)
+            self.send_header("Vary", "Accept-Encoding")
         self.send_header("Content-Length", str(len(body)))
         self.send_header("ETag", tag)
         if os.path.basename(path) == "sw.js":

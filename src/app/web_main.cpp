@@ -118,8 +118,8 @@ class WebGame {
     }
 
     /// The next part of the start; the page draws and answers the player between parts. The game's own
-    /// start comes first, then the canvas's context, the drawing, the interface's fonts and shaders,
-    /// input and sound; the last part plays the first frame.
+    /// start comes first, then SDL, the window on the canvas's context, the drawing, the interface's
+    /// fonts and shaders and input; then the first frame is played, and the last part shows it.
     Start start() {
         if (gameStart_) {
             if (!gameStart_->step()) {
@@ -131,9 +131,14 @@ class WebGame {
         }
         switch (startPart_++) {
             case 0:
+                // SDL's own start, a part of its own: the window's start below finds it done, or
+                // reports why it cannot be (the window's close ends it).
+                SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+                return Start::More;
+            case 1:
                 window_ = std::make_unique<GameWindow>(GameWindowOptions{});
                 return window_->ok() ? Start::More : Start::Failed;
-            case 1:
+            case 2:
                 presenter_ = std::make_unique<Presenter>();
                 if (!presenter_->sceneReady())
                     Log::warning("window: 3D drawing is off; only the interface is drawn");
@@ -147,26 +152,29 @@ class WebGame {
                     presenter_->draw(window_->size(), window_->framebufferSize(), input_->mousePosition());
                 });
                 return Start::More;
-            case 2:
+            case 3:
                 // The interface's font atlas, which the first frame would otherwise rasterise...
                 ImGui::GetIO().Fonts->Build();
                 return Start::More;
-            case 3:
+            case 4:
                 // ...and its shaders and font texture.
                 ImGui_ImplOpenGL3_CreateDeviceObjects();
                 return Start::More;
-            case 4:
+            case 5:
                 input_ = std::make_unique<SdlInput>(presenter_->widgets());
                 emscripten_set_devicemotion_callback(nullptr, EM_FALSE, onMotion);
                 return Start::More;
-            default: {
+            case 6: {
                 last_ = Clock::now();
                 glm::vec2 s = window_->size();
                 Log::info("window: playing in the page at " + std::to_string(static_cast<int>(s.x)) + " x " +
                           std::to_string(static_cast<int>(s.y)));
                 frame();
-                return Start::Done;
+                return Start::More;
             }
+            default:
+                // The page takes its loading screen away from the first frame in a task of its own.
+                return Start::Done;
         }
     }
 

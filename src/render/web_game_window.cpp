@@ -49,6 +49,8 @@ bool GameWindow::open(const GameWindowOptions&) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // The page has usually made this context already, while the module downloaded (web/backroad.js):
+    // the canvas's size and these attributes must stay the same there.
     glm::ivec2 px = canvasPixels();
     window_ = SDL_CreateWindow("Backroad", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, px.x, px.y,
                                SDL_WINDOW_OPENGL);
