@@ -1,8 +1,9 @@
 """The web version's server on 127.0.0.1, over a folder laid out like a web build: it serves the game's
 files and nothing else of the folder (CMake's files, the object folder and paths that climb out are not
-found); with --tls it makes its certificate authority and certificate with openssl on first use, the
+found), compressed as the browser takes it (the build's brotli copies while they are current, else gzip); with --tls it makes its certificate authority and certificate with openssl on first use, the
 page verifies against that authority for 127.0.0.1, and a second start keeps the same authority."""
 
+import gzip
 import os
 import ssl
 import subprocess
@@ -79,6 +80,30 @@ def main():
             code, got, _ = status(again)
             if code != 304 or got:
                 failures.append(f"an unchanged index.wasm asked again: {code}, not 304")
+            # The build's brotli copies go to a browser that takes brotli, only while they are as new as
+            # the file; others get gzip; a copy is never served by its own name.
+            packed = {"index.wasm": b"brotli module", "index.data": b"stale brotli data"}
+            for name, body in packed.items():
+                with open(os.path.join(root, name + ".br"), "wb") as f:
+                    f.write(body)
+            stale = os.stat(os.path.join(root, "index.data")).st_mtime - 10
+            os.utime(os.path.join(root, "index.data.br"), (stale, stale))
+            for name, takes, want_encoding, want in [
+                    ("index.wasm", "gzip, deflate, br", "br", packed["index.wasm"]),
+                    ("index.wasm", "gzip, deflate", "gzip", GAME["index.wasm"]),
+                    ("index.wasm", "identity", None, GAME["index.wasm"]),
+                    ("index.data", "gzip, br;q=1", "gzip", GAME["index.data"]),
+                    ("index.js", "br", None, GAME["index.js"])]:
+                code, got, headers = status(urllib.request.Request(base + name, headers={"Accept-Encoding": takes}))
+                encoding = headers.get("Content-Encoding")
+                if encoding == "gzip":
+                    got = gzip.decompress(got)
+                if code != 200 or encoding != want_encoding or got != want:
+                    failures.append(f"{name} for {takes!r}: {code} {encoding} {got[:20]!r}, not {want_encoding} "
+                                    f"{want[:20]!r}")
+            code, _, _ = status(base + "index.wasm.br")
+            if code != 404:
+                failures.append(f"index.wasm.br by its own name: {code}, not 404")
         finally:
             server.terminate()
             server.wait(10)
