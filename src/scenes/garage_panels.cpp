@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "audio/game_clips.h"
 #include "frontend/player_selection.h"
@@ -21,6 +22,25 @@ namespace {
 using ui::at;
 
 constexpr float kItemH = 104.0f, kGap = 14.0f, kBarInside = 1100.0f;
+
+// The category tab whose bar (or panel) shows is marked in the accent colour, however it was opened.
+class TabMarks : public Component {
+  public:
+    struct Tab {
+        Handle<Image> image;
+        Handle<GameObject> shows;
+    };
+    std::vector<Tab> tabs;
+
+    void update() override {
+        for (const Tab& t : tabs) {
+            Image* img = t.image.get();
+            GameObject* g = t.shows.get();
+            if (img)
+                img->color = g && g->activeSelf() ? Color(ui::colors::accent) : Color(ui::colors::button);
+        }
+    }
+};
 
 // One item button of a bar: its first child is the price label, then its name; item 0 is free.
 GameObject* itemButton(const std::string& name, GameObject* bar, size_t index, size_t count,
@@ -107,7 +127,8 @@ void buildGarageShop(PlayerSelection& sel, garageOrbit* orbit,
     for (const auto& m : paints) shop->Players.push_back(playerStats{{m}});
 
     ui::label("Title", panel, at({0.5f, 1.0f}, {0.0f, -135.0f}, {500.0f, 60.0f}), "GARAGE", 40.0f);
-    Button* back = ui::button("backBtn", panel, at({0.0f, 1.0f}, {90.0f, -45.0f}, {150.0f, 60.0f}), "BACK");
+    Button* back = ui::iconButton("backBtn", panel, at({0.0f, 1.0f}, {90.0f, -45.0f}, {150.0f, 60.0f}),
+                                  "BACK", "arrow_left");
     ui::bind(back, shop, &Customization::backBtn);
 
     // The bars; the tab buttons show one at a time.
@@ -166,28 +187,32 @@ void buildGarageShop(PlayerSelection& sel, garageOrbit* orbit,
     struct Tab {
         const char* name;
         const char* caption;
+        const char* icon;
         void (Customization::*op)();
         int bar;  // -1: the tuning panel
     };
-    const Tab tabs[] = {{"colors", "PAINT", &Customization::colors, 0},
-                        {"tyres", "TYRES", &Customization::tyres, 1},
-                        {"Spoilers", "SPOILERS", &Customization::Spoilers, 2},
-                        {"Decals", "DECALS", &Customization::Decals, 3},
-                        {"engines", "TUNING", &Customization::engines, -1}};
+    const Tab tabs[] = {{"colors", "PAINT", "paint", &Customization::colors, 0},
+                        {"tyres", "TYRES", "tyre", &Customization::tyres, 1},
+                        {"Spoilers", "SPOILERS", "spoiler", &Customization::Spoilers, 2},
+                        {"Decals", "DECALS", "decal", &Customization::Decals, 3},
+                        {"engines", "TUNING", "wrench", &Customization::engines, -1}};
     std::vector<Handle<GameObject>> shown;
     for (GameObject* b : bars) shown.emplace_back(b);
     shown.emplace_back(tuning);
+    auto* marks = panel->addComponent<TabMarks>();
     for (size_t i = 0; i < std::size(tabs); ++i) {
         const Tab& t = tabs[i];
-        Button* b = ui::button(
+        Button* b = ui::iconButton(
             t.name, panel,
-            at({0.0f, 1.0f}, {100.0f, -122.0f - 76.0f * static_cast<float>(i)}, {170.0f, 62.0f}), t.caption);
+            at({0.0f, 1.0f}, {115.0f, -122.0f - 76.0f * static_cast<float>(i)}, {200.0f, 62.0f}), t.caption,
+            t.icon);
         ui::bind(b, shop, t.op);
         const size_t which = t.bar < 0 ? shown.size() - 1 : static_cast<size_t>(t.bar);
         b->addListener([shown, which] {
             for (size_t k = 0; k < shown.size(); ++k)
                 if (GameObject* g = shown[k].get()) g->setActive(k == which);
         });
+        marks->tabs.push_back({b->gameObject()->getComponent<Image>(), shown[which]});
     }
     for (GameObject* b : bars) b->setActive(false);
 

@@ -154,6 +154,24 @@ std::map<std::string, IconDrawing, std::less<>> build() {
                  box({-0.14f, -0.85f}, {0.14f, 0.55f}, kGold),
                  arc({-0.32f, 0.70f}, 0.22f, 0.10f, 0.0f, kPi * 1.1f, kGold),
                  arc({0.32f, 0.70f}, 0.22f, 0.10f, -kPi * 0.1f, kPi, kGold)});
+    // The garage's tabs.
+    std::vector<vec2> drop{{0.0f, 0.95f}};
+    for (int i = 0; i <= 12; ++i) {
+        const float a = kPi * (0.15f - 1.30f * static_cast<float>(i) / 12.0f);
+        drop.push_back({0.62f * std::cos(a), -0.25f + 0.62f * std::sin(a)});
+    }
+    add("paint", {fill(drop), disc({-0.22f, -0.30f}, 0.14f, kDark)});
+    add("tyre", {ring({0, 0}, 0.72f, 0.30f), disc({0, 0}, 0.24f), box({-0.06f, 0.24f}, {0.06f, 0.45f}),
+                 box({-0.06f, -0.45f}, {0.06f, -0.24f}), box({0.24f, -0.06f}, {0.45f, 0.06f}),
+                 box({-0.45f, -0.06f}, {-0.24f, 0.06f})});
+    add("spoiler", {fill({{-0.95f, 0.20f}, {0.95f, 0.40f}, {0.95f, 0.70f}, {-0.95f, 0.42f}}),
+                    box({-0.60f, -0.55f}, {-0.42f, 0.25f}), box({0.42f, -0.55f}, {0.60f, 0.35f}),
+                    box({-0.95f, -0.85f}, {0.95f, -0.55f})});
+    add("decal", {fill({{-0.95f, -0.80f}, {-0.55f, -0.80f}, {0.05f, 0.80f}, {-0.35f, 0.80f}}),
+                  fill({{-0.35f, -0.80f}, {0.05f, -0.80f}, {0.65f, 0.80f}, {0.25f, 0.80f}}),
+                  fill({{0.25f, -0.80f}, {0.65f, -0.80f}, {0.95f, 0.0f}, {0.75f, 0.0f}})});
+    add("wrench", {stroke({{-0.72f, -0.72f}, {0.18f, 0.18f}}, 0.30f),
+                   arc({0.42f, 0.42f}, 0.32f, 0.24f, kPi * 0.25f + 0.8f, kPi * 2.25f - 0.8f)});
     return m;
 }
 
