@@ -47,8 +47,7 @@ AudioClipPtr softNoise(std::string name, float seconds, float amplitude, uint32_
 }
 
 void place(std::vector<float>& buf, const AudioClip& c, size_t at, float gain) {
-    const auto& s = c.samples();
-    for (size_t i = 0; i < s.size() && at + i < buf.size(); ++i) buf[at + i] += s[i] * gain;
+    for (size_t i = 0; i < c.sampleCount() && at + i < buf.size(); ++i) buf[at + i] += c.sample(i) * gain;
 }
 
 AudioClipPtr compose(std::string name, const Piece& p) {

@@ -63,7 +63,8 @@ bool addVoice(ActiveVoice& v, float* left, float* right, int frames, int sampleR
               float pitchStep) {
     if (v.finished()) return false;
     const AudioClip& clip = *v.clip;
-    const float* samples = clip.samples().data();
+    const std::int16_t* samples = clip.pcm().data();
+    const float scale = clip.scale();
     const size_t n = clip.sampleCount();
     const double clipSamples = static_cast<double>(n);
     const double ratio = static_cast<double>(clip.sampleRate()) / sampleRate;
@@ -82,8 +83,8 @@ bool addVoice(ActiveVoice& v, float* left, float* right, int frames, int sampleR
         const size_t at = static_cast<size_t>(index);
         const float frac = static_cast<float>(index - static_cast<double>(at));
         const float a = samples[at];
-        const float b = at + 1 < n ? samples[at + 1] : (v.loop ? samples[0] : 0.0f);
-        const float s = a + (b - a) * frac;
+        const float b = at + 1 < n ? samples[at + 1] : (v.loop ? samples[0] : 0);
+        const float s = (a + (b - a) * frac) * scale;
         gl += (toL - gl) * gainStep;
         gr += (toR - gr) * gainStep;
         p += (toPitch - p) * pitchStep;

@@ -100,6 +100,9 @@ TEST_F(Mixing, SpatialGainFallsWithDistanceBeyondMinDistance) {
     }
 }
 
+// Clips keep 16-bit samples: what comes out of the mix is within a few of their steps.
+constexpr float kClipStep = 1e-4f;
+
 TEST_F(Mixing, VoicesWrapWhenLoopingAndStopAtTheirEnd) {
     auto ramp = AudioClip::create("ramp", {0.1f, 0.2f, 0.3f, 0.4f}, kRate);
     std::vector<ActiveVoice> voices{{1, ramp, 0.0, 1.0f, 1.0f, true},
@@ -107,7 +110,7 @@ TEST_F(Mixing, VoicesWrapWhenLoopingAndStopAtTheirEnd) {
     std::vector<float> out(6);
     mixVoices(voices, out.data(), 6, 1, kRate);
     const std::vector<float> expected{0.1f + 0.3f, 0.2f + 0.4f, 0.3f, 0.4f, 0.1f, 0.2f};
-    for (size_t i = 0; i < out.size(); ++i) EXPECT_FLOAT_EQ(out[i], expected[i]) << i;
+    for (size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], expected[i], kClipStep) << i;
     EXPECT_FALSE(voices[0].finished());
     EXPECT_NEAR(voices[0].position * kRate, 2.0, 1e-9);
     EXPECT_TRUE(voices[1].finished());
@@ -118,14 +121,14 @@ TEST_F(Mixing, PitchAndOutputRateResampleAndTheSumIsClamped) {
     std::vector<ActiveVoice> fast{{1, ramp, 0.0, 1.0f, 2.0f, false}};
     std::vector<float> out(3);
     mixVoices(fast, out.data(), 3, 1, kRate);
-    EXPECT_FLOAT_EQ(out[0], 0.0f);
-    EXPECT_FLOAT_EQ(out[1], 0.4f);
-    EXPECT_FLOAT_EQ(out[2], 0.8f);
+    EXPECT_NEAR(out[0], 0.0f, kClipStep);
+    EXPECT_NEAR(out[1], 0.4f, kClipStep);
+    EXPECT_NEAR(out[2], 0.8f, kClipStep);
 
     std::vector<ActiveVoice> slow{{2, ramp, 0.0, 1.0f, 1.0f, false}};
     mixVoices(slow, out.data(), 3, 1, 2 * kRate);  // twice the clip's rate: halfway samples
-    EXPECT_FLOAT_EQ(out[1], 0.1f);
-    EXPECT_FLOAT_EQ(out[2], 0.2f);
+    EXPECT_NEAR(out[1], 0.1f, kClipStep);
+    EXPECT_NEAR(out[2], 0.2f, kClipStep);
 
     auto loud = constantClip(1.0, 0.9f);
     std::vector<ActiveVoice> two{{3, loud, 0.0, 1.0f, 1.0f, false}, {4, loud, 0.0, 1.0f, 1.0f, false}};

@@ -40,7 +40,7 @@ TEST_F(Synth, LengthsFollowSecondsBeatsAndJoins) {
     // The rest is silent.
     size_t restFrom = static_cast<size_t>(0.55 * m->sampleRate()),
            restTo = static_cast<size_t>(1.45 * m->sampleRate());
-    for (size_t i = restFrom; i < restTo; ++i) ASSERT_EQ(m->samples()[i], 0.0f) << i;
+    for (size_t i = restFrom; i < restTo; ++i) ASSERT_EQ(m->sample(i), 0.0f) << i;
     auto j = AudioSynth::join("j", {t, nullptr, t}, 0.5f);
     EXPECT_NEAR(j->length(), 1.0, 1e-3);
     auto l = AudioSynth::layer("l", {t, m});
@@ -48,6 +48,32 @@ TEST_F(Synth, LengthsFollowSecondsBeatsAndJoins) {
     EXPECT_NEAR(AudioSynth::repeat("r", t, 3)->length(), 0.75, 1e-3);
     EXPECT_NEAR(AudioSynth::noteHz(69), 440.0f, 1e-3);
     EXPECT_NEAR(AudioSynth::noteHz(81), 880.0f, 1e-2);
+}
+
+// Kept in 16 bits scaled to each clip's own peak: a quiet clip is as exact, relative to its peak, as a
+// loud one, and no sample comes back louder than it went in.
+TEST_F(Synth, ClipsKeepTheirSamplesWithinHalfAStepOfTheirPeak) {
+    for (float amplitude : {1.0f, 0.3f, 0.001f, 4.0f}) {
+        std::vector<float> in(4000);
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = amplitude * std::sin(static_cast<float>(i) * 0.0137f) *
+                    std::cos(static_cast<float>(i) * 0.002f);
+        float top = 0.0f;
+        for (float v : in) top = std::max(top, std::fabs(v));
+        auto clip = AudioClip::create("c", in, 22050);
+        ASSERT_EQ(clip->sampleCount(), in.size());
+        const std::vector<float> out = clip->samples();
+        float worst = 0.0f;
+        for (size_t i = 0; i < in.size(); ++i) {
+            worst = std::max(worst, std::fabs(out[i] - in[i]));
+            EXPECT_EQ(out[i], clip->sample(i));
+        }
+        EXPECT_LE(worst, 0.5f * top / 32767.0f * 1.01f) << amplitude;
+        EXPECT_LE(peak(*clip), top) << amplitude;
+        EXPECT_GT(peak(*clip), top * 0.9999f) << amplitude;
+    }
+    EXPECT_EQ(AudioClip::create("silent", std::vector<float>(10, 0.0f), 8000)->samples(),
+              std::vector<float>(10, 0.0f));
 }
 
 TEST_F(Synth, EnvelopeRisesHoldsAndFadesOut) {
@@ -80,7 +106,10 @@ TEST_F(Synth, BadArgumentsAreClampedAndLogged) {
                 AudioSynth::kMaxSeconds, 1.0);
     EXPECT_EQ(AudioSynth::repeat("none", nullptr, 3)->sampleCount(), 0u);
     auto dirty = AudioClip::create("dirty", {0.1f, NAN, INFINITY}, 8000);
-    EXPECT_EQ(dirty->samples(), (std::vector<float>{0.1f, 0.0f, 0.0f}));
+    ASSERT_EQ(dirty->sampleCount(), 3u);
+    EXPECT_NEAR(dirty->sample(0), 0.1f, 1e-6f);
+    EXPECT_EQ(dirty->sample(1), 0.0f);
+    EXPECT_EQ(dirty->sample(2), 0.0f);
     EXPECT_TRUE(log.contains(LogLevel::Warning, "non-finite samples"));
     EXPECT_TRUE(log.contains(LogLevel::Warning, "length capped"));
 }
