@@ -69,6 +69,7 @@ class Presenter {
     bool skipUnchanged_ = false;
     std::vector<Shown> shown_, drawn_;
     glm::ivec2 drawnSize_{-1};
+    unsigned fontTexture_ = 0;  // the font atlas, when made here rather than by the backend
 };
 
 }  // namespace br

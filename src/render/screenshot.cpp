@@ -40,12 +40,17 @@ std::vector<unsigned char> readBackBuffer(glm::ivec2 size) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    // OpenGL's rows start at the bottom; PNG's at the top.
-    std::vector<unsigned char> flipped(pixels.size());
-    for (int y = 0; y < size.y; ++y)
-        std::memcpy(&flipped[static_cast<size_t>(y) * row],
-                    &pixels[static_cast<size_t>(size.y - 1 - y) * row], row);
-    return flipped;
+    // OpenGL's rows start at the bottom; PNG's at the top. Turned over in place: a second picture of
+    // the window would be another 3 MB at the moment memory is highest.
+    std::vector<unsigned char> spare(row);
+    for (int y = 0, z = size.y - 1; y < z; ++y, --z) {
+        unsigned char* a = &pixels[static_cast<size_t>(y) * row];
+        unsigned char* b = &pixels[static_cast<size_t>(z) * row];
+        std::memcpy(spare.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, spare.data(), row);
+    }
+    return pixels;
 }
 
 bool writePng(const std::string& path, std::vector<unsigned char> rgb, glm::ivec2 size, int shrink) {
