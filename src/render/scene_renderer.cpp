@@ -398,14 +398,15 @@ struct SceneRenderer::Pass {
 };
 
 SceneRenderer::SceneRenderer() {
-    // The lit programs without a shadow map; those with one are linked when a quality first asks.
-    useShading(0);
+    // The lit programs are linked when a frame first asks for their number of shadow taps: a quality
+    // with shadows never links those without (a software renderer keeps megabytes for each program).
     skyProgram_ = gl::linkProgram("sky", kSkyVertex, kSkyFragment);
     depthMesh_ = gl::linkProgram("mesh depth", kMeshVertex, kDepthFragment);
     depthTerrain_ = gl::linkProgram("terrain depth", kTerrainVertex, kDepthFragment);
     depthProp_ = gl::linkProgram("prop depth", kPropVertex, kDepthFragment);
     upscaleProgram_ = gl::linkProgram("upscale", kUpscaleVertex, kUpscaleFragment);
-    if (!program_) return;
+    ok_ = skyProgram_ != 0;
+    if (!ok_) return;
     glGenBuffers(1, &instanceVbo_);
     for (int i = 0; i < kPrimitiveCount; ++i) {
         const std::vector<MeshVertex> v = buildPrimitive(static_cast<Primitive>(i));
@@ -507,9 +508,7 @@ SceneRenderer::~SceneRenderer() {
     if (targetDepth_) glDeleteRenderbuffers(1, &targetDepth_);
 }
 
-void SceneRenderer::useShading(int shadowTaps) {
-    size_t i = 0;
-    while (i + 1 < kShadowTaps.size() && kShadowTaps[i] < shadowTaps) ++i;
+bool SceneRenderer::linkLit(size_t i) {
     LitPrograms& l = lit_[i];
     if (!l.linked) {
         const int taps = kShadowTaps[i];
@@ -522,8 +521,18 @@ void SceneRenderer::useShading(int shadowTaps) {
         l.particle = gl::linkProgram("particle", lit(kParticleVertex, taps), kParticleFragment);
         l.linked = true;
     }
+    return l.mesh != 0;
+}
+
+void SceneRenderer::useShading(int shadowTaps) {
+    size_t i = 0;
+    while (i + 1 < kShadowTaps.size() && kShadowTaps[i] < shadowTaps) ++i;
     // A set that did not link falls back on the one without shadows.
-    const LitPrograms& use = l.mesh || i == 0 ? l : lit_[0];
+    if (!linkLit(i) && i != 0) {
+        i = 0;
+        linkLit(0);
+    }
+    const LitPrograms& use = lit_[i];
     program_ = use.mesh;
     terrainProgram_ = use.terrain;
     propProgram_ = use.prop;
@@ -967,7 +976,7 @@ void SceneRenderer::draw(glm::ivec2 fullSize, float scale) {
     scale = std::clamp(std::isfinite(scale) ? scale : 1.0f, 0.5f, 1.0f);
     glm::ivec2 size = fullSize;
     bool offscreen = false;
-    if (scale < 0.999f && cam && program_ && fullSize.x > 1 && fullSize.y > 1) {
+    if (scale < 0.999f && cam && ok_ && fullSize.x > 1 && fullSize.y > 1) {
         const glm::ivec2 small = glm::max(glm::ivec2(glm::round(glm::vec2(fullSize) * scale)), glm::ivec2(1));
         if (bindTarget(small)) {
             size = small;
@@ -978,7 +987,7 @@ void SceneRenderer::draw(glm::ivec2 fullSize, float scale) {
     glViewport(0, 0, size.x, size.y);
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!cam || !program_ || size.x <= 0 || size.y <= 0) return;
+    if (!cam || !ok_ || size.x <= 0 || size.y <= 0) return;
 
     Pass pass;
     pass.light = sceneLight();
@@ -1035,6 +1044,11 @@ void SceneRenderer::draw(glm::ivec2 fullSize, float scale) {
     }
     // Without a map this frame the lit programs leave its code out.
     useShading(pass.shadows ? quality.shadowTaps : 0);
+    if (!program_) {
+        // The lit programs did not link (logged): the cleared screen stays.
+        if (offscreen) upscale(fullSize);
+        return;
+    }
 
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);  // the view mirrors Z, so winding is not to be trusted

@@ -56,13 +56,14 @@ RenderQuality renderQualityFor(int qualityLevel);
 
 class SceneRenderer {
   public:
-    /// Compiles the shaders and uploads the primitives; `ok()` tells whether that worked.
+    /// Compiles the unlit shaders and uploads the primitives; `ok()` tells whether that worked. The lit
+    /// shaders are compiled by the first frame that needs them.
     SceneRenderer();
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    bool ok() const { return program_ != 0; }
+    bool ok() const { return ok_; }
     /// Clears the framebuffer of `size` pixels to the sky (or the main camera's background) and draws
     /// the scene, at `scale` of the size along each axis (0.5..1) in an offscreen target stretched over
     /// the framebuffer when below 1. Without a camera only the clear happens.
@@ -157,7 +158,9 @@ class SceneRenderer {
         bool linked = false;
     };
     std::array<LitPrograms, 4> lit_{};
+    bool linkLit(size_t set);
     void useShading(int shadowTaps);
+    bool ok_ = false;
     unsigned program_ = 0, terrainProgram_ = 0, propProgram_ = 0, waterProgram_ = 0, skyProgram_ = 0;
     unsigned depthMesh_ = 0, depthTerrain_ = 0, depthProp_ = 0;
     unsigned skyVao_ = 0, waterVao_ = 0, waterVbo_ = 0;
