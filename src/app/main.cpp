@@ -11,6 +11,9 @@
 #include <vector>
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "ads/ads_funnel.h"
 #include "app/ads_soak.h"
@@ -131,6 +134,13 @@ int runWindowMode(const br::AppOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Blocks of 128 KB and more always get pages of their own, which go back to the system when freed.
+    // Left to itself the allocator raises that line to the largest block freed so far (the world pictures'
+    // shadow maps and framebuffers, 8 MB), and every big block after it then stays in the heap: the window
+    // held some 14 MB more for the rest of a first run.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     std::vector<std::string_view> args(argv + 1, argv + argc);
     std::string error;
     auto options = br::parseArgs(args, error);
