@@ -9,6 +9,7 @@
 #include "garage/customization.h"
 #include "garage/demo_wheels.h"
 #include "garage/garage_orbit.h"
+#include "garage/player_customization.h"
 #include "garage/tuning_panel.h"
 #include "platform/audio/audio_source.h"
 #include "platform/core/game_object.h"
@@ -63,6 +64,36 @@ GameObject* itemButton(const std::string& name, GameObject* bar, size_t index, s
     if (color.r + color.g + color.b > 2.0f) label->color = price->color = Color{0.1f, 0.1f, 0.12f, 1.0f};
     return g;
 }
+
+// Marks the item of each bar that the vehicle on the stand shows.
+class ItemMarks : public Component {
+  public:
+    Handle<Customization> shop;
+
+    void update() override {
+        Customization* s = shop.get();
+        if (!s) return;
+        PlayerCustomization* pc = PlayerCustomization::instance().get();
+        const int32_t none = -1;
+        mark(s->UI_ColorsObj, s->activeColor());
+        mark(s->UI_TyresObj, pc ? pc->activeTyresID : none);
+        mark(s->UI_SpoilersObj, pc ? pc->activeSpoilerID : none);
+        mark(s->UI_DecalsObj, pc ? pc->activeDecalsID : none);
+    }
+
+  private:
+    // A frame round the item, white on dark swatches and dark on light ones (as their writing).
+    static void mark(const std::vector<Handle<GameObject>>& items, int32_t active) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            GameObject* item = items[i].get();
+            Image* img = item ? item->getComponent<Image>() : nullptr;
+            if (!img) continue;
+            const Color c = img->color;
+            img->outline = static_cast<int64_t>(i) == active ? 5.0f : 0.0f;
+            img->outlineColor = c.r + c.g + c.b > 2.0f ? Color{0.1f, 0.1f, 0.12f, 1.0f} : Color::white();
+        }
+    }
+};
 
 GameObject* bar(const char* name, GameObject* shop) {
     // Above the bottom banner's band.
@@ -199,6 +230,7 @@ void buildGarageShop(PlayerSelection& sel, garageOrbit* orbit,
     std::vector<Handle<GameObject>> shown;
     for (GameObject* b : bars) shown.emplace_back(b);
     shown.emplace_back(tuning);
+    panel->addComponent<ItemMarks>()->shop = shop;
     auto* marks = panel->addComponent<TabMarks>();
     for (size_t i = 0; i < std::size(tabs); ++i) {
         const Tab& t = tabs[i];

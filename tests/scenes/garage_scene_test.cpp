@@ -82,6 +82,33 @@ TEST_F(GarageScene, APurchaseInTheShopShowsOnTheGameplayVehicleAfterARestart) {
         EXPECT_EQ(shownVariant(p->transform().find(w)->gameObject(), "Tyre"), 0) << w;
 }
 
+// The player sees which category is open and which item the vehicle on the stand shows.
+TEST_F(GarageScene, TheOpenTabAndTheChosenItemOfEachBarAreMarked) {
+    openShop();
+    auto tabLit = [&](const char* tab) {
+        return find(tab)->getComponent<Image>()->color == Color(ui::colors::accent);
+    };
+    auto marked = [&](const std::string& item) { return find(item)->getComponent<Image>()->outline > 0.0f; };
+    frames(1);
+    EXPECT_TRUE(tabLit("colors"));
+    EXPECT_TRUE(marked("colorItem0"));
+    ASSERT_TRUE(click("colorItem4"));
+    frames(1);
+    EXPECT_TRUE(marked("colorItem4"));
+    EXPECT_FALSE(marked("colorItem0"));
+    ASSERT_TRUE(click("tyres"));
+    ASSERT_TRUE(click("tyreItem2"));
+    frames(1);
+    EXPECT_TRUE(tabLit("tyres"));
+    EXPECT_FALSE(tabLit("colors"));
+    EXPECT_TRUE(marked("tyreItem2"));
+    EXPECT_FALSE(marked("tyreItem0"));
+    ASSERT_TRUE(click("engines"));
+    frames(1);
+    EXPECT_TRUE(tabLit("engines"));
+    EXPECT_FALSE(tabLit("tyres"));
+}
+
 TEST_F(GarageScene, TheSlidersTuneTheStandVehicleAndTheSavedTuningDrivesInTheLevel) {
     openShop();
     ASSERT_TRUE(click("engines"));
