@@ -792,6 +792,7 @@ void SceneRenderer::drawProps(const Pass& pass, unsigned program) {
                     glDrawArraysInstanced(GL_TRIANGLES, 0, pm.count, static_cast<GLsizei>(list.size()));
                     ++stats_.drawCalls;
                 }
+                if (finishBatches_) glFinish();
             }
         }
     }
@@ -906,6 +907,7 @@ const char* SceneRenderer::passName(int pass) {
 }
 
 void SceneRenderer::passDone(PassId pass) {
+    if (finishBatches_ && !timePasses_) glFinish();
     if (!timePasses_) return;
     glFinish();
     const auto now = std::chrono::steady_clock::now();

@@ -86,6 +86,10 @@ class SceneRenderer {
     /// When on, every pass waits for the GPU to finish it and its wall time is kept in the stats
     /// (slows the frame a little; for measuring, not for play).
     void timePasses(bool on) { timePasses_ = on; }
+    /// When on, each pass and each batch of props is finished before the next is drawn, so a software
+    /// renderer holds one batch's triangles at a time instead of a whole frame's (tens of MB for a big
+    /// view). Slower: for a picture drawn once, not for play.
+    void finishBatches(bool on) { finishBatches_ = on; }
 
     /// Figures of the last draw().
     struct Stats {
@@ -180,6 +184,7 @@ class SceneRenderer {
     unsigned targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0, upscaleProgram_ = 0;
     glm::ivec2 targetSize_{0};
     bool timePasses_ = false;
+    bool finishBatches_ = false;
     std::chrono::steady_clock::time_point passStart_;
 };
 

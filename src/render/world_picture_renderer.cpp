@@ -158,6 +158,8 @@ std::shared_ptr<Texture> renderWorldPicture(std::shared_ptr<const WorldDesc> des
         // A renderer of its own: its uploads are keyed by this runtime's meshes and go with them.
         SceneRenderer renderer;
         if (!renderer.ok()) return fail("the 3D shaders cannot be made");
+        // Drawn once and far: a whole frame's triangles at once would be the window's highest memory.
+        renderer.finishBatches(true);
         renderer.draw(drawn);
         pixels = target.read();
     }
