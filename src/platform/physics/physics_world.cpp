@@ -120,10 +120,19 @@ struct SteppedWorld final : btDiscreteDynamicsWorld {
     }
 };
 
+// Bullet's pools of contact manifolds and pair algorithms, written through when made: its default of
+// 4096 each is 4.4 MB, for the few hundred pairs a level touches at once. Past a pool it allocates.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     btCollisionDispatcher dispatcher{&config};
     BatchBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
