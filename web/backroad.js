@@ -124,10 +124,14 @@
   // After the loading screen's first paint, in a task of its own.
   requestAnimationFrame(() => setTimeout(prepareCanvas, 0));
 
-  if ("serviceWorker" in navigator && isSecureContext)
-    window.addEventListener("load", () => {
+  // The offline copy is made once the game has started: the worker then fills its cache from what the
+  // page has just downloaded (the server answers "unchanged"), where at the page's load it would fetch
+  // the module a second time while the page still downloads it, and a slow network would bring both
+  // at half speed.
+  function keepOffline() {
+    if ("serviceWorker" in navigator && isSecureContext)
       navigator.serviceWorker.register("sw.js").catch((e) => console.warn("offline copy: " + e));
-    });
+  }
 
   window.Module = {
     canvas: canvas,
@@ -148,6 +152,7 @@
       keepAwake();
       started = true;
       visibility();
+      keepOffline();
     },
     onGameFailed: () => {
       status.textContent = "This browser cannot run the game (WebGL 2 is needed).";
