@@ -100,6 +100,8 @@
   // The canvas's WebGL context is the costliest step of the game's start that needs no game code: the page
   // makes it while the module downloads, at the size the game's window takes (web_game_window.cpp) and
   // with the attributes it asks for, and the game's window gets this same context when it asks for one.
+  // Then the extensions the game's GL layer turns on when it takes the context (all but the debugging
+  // ones; the first turn of each is the slow one), a few at a time, each batch a task of its own.
   function prepareCanvas() {
     if (game()) return;
     const r = canvas.getBoundingClientRect();
@@ -108,18 +110,23 @@
     if (side > 2560) ratio *= 2560 / side;
     canvas.width = Math.max(64, Math.round(r.width * ratio));
     canvas.height = Math.max(64, Math.round(r.height * ratio));
+    let gl = null;
     try {
-      const gl = canvas.getContext("webgl2", { alpha: false, depth: true, stencil: false, antialias: false,
+      gl = canvas.getContext("webgl2", { alpha: false, depth: true, stencil: false, antialias: false,
         premultipliedAlpha: true, preserveDrawingBuffer: false, powerPreference: "default",
         failIfMajorPerformanceCaveat: false });
-      // The extensions the game's GL layer turns on when it takes the context (all but the debugging
-      // ones): the first turn is the slow one.
-      for (const ext of (gl && gl.getSupportedExtensions()) || [])
-        if (!ext.includes("lose_context") && !ext.includes("debug")) gl.getExtension(ext);
     } catch (e) {
       // The game's own attempt reports a browser without WebGL 2.
     }
-    marks.canvasReady = performance.now();
+    const exts = ((gl && gl.getSupportedExtensions()) || []).filter((e) => !e.includes("lose_context") &&
+      !e.includes("debug"));
+    const turnOn = () => {
+      const until = performance.now() + 4;
+      while (exts.length && performance.now() < until) gl.getExtension(exts.shift());
+      if (exts.length && !game()) setTimeout(turnOn, 0);
+      else marks.canvasReady = performance.now();
+    };
+    setTimeout(turnOn, 0);
   }
   // After the loading screen's first paint, in a task of its own.
   requestAnimationFrame(() => setTimeout(prepareCanvas, 0));
