@@ -136,34 +136,38 @@ std::vector<std::function<void()>> gameContentSteps(const std::string& dir) {
     // Levels and links are parsed first and taken only at the end, so that a bad file leaves them as
     // they were; the other files are each taken as they are read.
     auto next = std::make_shared<GameContent>();
-    return {
+    std::vector<std::function<void()>> steps{
         [dir, next] { next->levels = readContent(dir + "/levels.json", parseLevelPanels); },
         [dir, next] {
             const std::string linksFile = dir + "/links.json";
             next->links =
                 readContent(linksFile, [&](const ContentNode& root) { return parseLinks(root, linksFile); });
         },
-        [dir] { loadVehicleContent(dir); },
-        [dir] { loadMissionContent(dir); },
-        [dir] { loadAdsContent(dir); },
-        [dir] { loadWorldContent(dir); },
-        [dir] { loadRaceContent(dir); },
-        [dir] { loadGarageContent(dir); },
-        [dir] { loadDailyRewards(dir); },
-        [dir, next] {
-            // A level that names a world, road or marker no file has would only fail when it is played.
-            const std::vector<std::string> broken =
-                contentReferenceProblems(Runtime::current().local<MissionsContent>(), raceContent());
-            if (!broken.empty()) {
-                std::string line = broken.front();
-                if (broken.size() > 1) line += " (and " + std::to_string(broken.size() - 1) + " more)";
-                throw ContentError(line + "; fix the name, or add it to the world's file in " + dir +
-                                   "/worlds");
-            }
-            next->loaded = true;
-            Runtime::current().local<GameContent>() = std::move(*next);
-        },
-    };
+        [dir] { loadVehicleContent(dir); }, [dir] { loadMissionContent(dir); },
+        [dir] { loadAdsContent(dir); }};
+    for (auto& part : worldContentSteps(dir)) steps.push_back(std::move(part));
+    steps.insert(steps.end(),
+                 {
+                     [dir] { loadRaceContent(dir); },
+                     [dir] { loadGarageContent(dir); },
+                     [dir] { loadDailyRewards(dir); },
+                     [dir, next] {
+                         // A level that names a world, road or marker no file has would only fail when it is
+                         // played.
+                         const std::vector<std::string> broken = contentReferenceProblems(
+                             Runtime::current().local<MissionsContent>(), raceContent());
+                         if (!broken.empty()) {
+                             std::string line = broken.front();
+                             if (broken.size() > 1)
+                                 line += " (and " + std::to_string(broken.size() - 1) + " more)";
+                             throw ContentError(line + "; fix the name, or add it to the world's file in " +
+                                                dir + "/worlds");
+                         }
+                         next->loaded = true;
+                         Runtime::current().local<GameContent>() = std::move(*next);
+                     },
+                 });
+    return steps;
 }
 
 void loadGameContent(const std::string& dir) {

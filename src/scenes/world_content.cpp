@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 
@@ -256,9 +258,12 @@ WorldDesc parseWorld(const ContentNode& root, const std::string& name) {
     return w;
 }
 
-void loadWorldContent(const std::string& dir) {
-    namespace fs = std::filesystem;
-    WorldsContent next;
+namespace {
+
+namespace fs = std::filesystem;
+
+// The world files of `dir`/worlds, sorted; throws ContentError when the folder or a file cannot be read.
+std::vector<fs::path> worldFiles(const std::string& dir) {
     const fs::path folder = fs::path(dir) / "worlds";
     std::error_code ec;
     std::vector<fs::path> files;
@@ -275,14 +280,45 @@ void loadWorldContent(const std::string& dir) {
     }
     if (ec) throw ContentError(folder.string() + ": cannot be read (" + ec.message() + ")");
     std::sort(files.begin(), files.end());
-    for (const fs::path& p : files) {
+    return files;
+}
+
+struct WorldsLoad {
+    std::vector<fs::path> files;
+    size_t next = 0;
+    WorldsContent worlds;
+
+    void parseNext() {
+        const fs::path& p = files[next++];
         const std::string file = p.string();
         const std::string name = p.stem().string();
-        next.worlds.emplace(
+        worlds.worlds.emplace(
             name, std::make_shared<const WorldDesc>(
                       readContent(file, [&](const ContentNode& root) { return parseWorld(root, name); })));
     }
-    Runtime::current().local<WorldsContent>() = std::move(next);
+};
+
+}  // namespace
+
+std::vector<std::function<void()>> worldContentSteps(const std::string& dir) {
+    auto load = std::make_shared<WorldsLoad>();
+    std::vector<std::function<void()>> steps{[dir, load] { load->files = worldFiles(dir); }};
+    // One file to a step, as many as the folder has now; the last step parses what came since.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(dir) / "worlds", ec))
+        if (entry.path().extension() == ".json")
+            steps.push_back([load] {
+                if (load->next < load->files.size()) load->parseNext();
+            });
+    steps.push_back([load] {
+        while (load->next < load->files.size()) load->parseNext();
+        Runtime::current().local<WorldsContent>() = std::move(load->worlds);
+    });
+    return steps;
+}
+
+void loadWorldContent(const std::string& dir) {
+    for (const auto& step : worldContentSteps(dir)) step();
 }
 
 namespace {

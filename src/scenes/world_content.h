@@ -17,6 +17,7 @@
 //     "markers": [ { "name", "at", "yaw"?, "above"?, "box"?: [w, h, d] } ] }
 // Members marked ? may be left out; any other member is an error.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,10 @@ struct WorldsContent {
 /// Parses every `dir`/worlds/*.json into Runtime::local<WorldsContent>(); throws ContentError on the first
 /// malformed file and leaves what was loaded as it was.
 void loadWorldContent(const std::string& dir);
+
+/// loadWorldContent in parts, to be run in order: the folder's listing, then one world file each,
+/// then the last takes them all. A part throws ContentError as loadWorldContent does.
+std::vector<std::function<void()>> worldContentSteps(const std::string& dir);
 
 /// The world named `name` ("countryside"), or null (with an error line) when there is none. When
 /// start-up did not load the content (tests), the worlds are loaded from contentDir() now.

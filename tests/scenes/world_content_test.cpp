@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
@@ -172,6 +173,26 @@ TEST(WorldContent, EveryShippedWorldKeepsItsPropsOffTheWayAndItsSpawnOnLevelDryG
         }
     }
     EXPECT_FALSE(log.contains(LogLevel::Warning, "left out")) << "a hand-placed prop stands in the way";
+}
+
+TEST(WorldContent, InPartsTheWorldsAreTakenOnlyByTheLastPartWithAFileThatCameMeanwhile) {
+    Runtime rt;
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.file("worlds"));
+    const std::filesystem::path shipped = std::filesystem::path(contentDir()) / "worlds";
+    for (const char* w : {"countryside", "snow"})
+        std::filesystem::copy_file(shipped / (std::string(w) + ".json"),
+                                   dir.file("worlds/" + std::string(w) + ".json"));
+    std::vector<std::function<void()>> steps = worldContentSteps(dir.path());
+    ASSERT_EQ(steps.size(), 4u);  // the listing, a file each, the taking
+    std::filesystem::copy_file(shipped / "desert.json", dir.file("worlds/desert.json"));
+    const WorldsContent& taken = rt.local<WorldsContent>();
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        steps[i]();
+        EXPECT_TRUE(taken.worlds.empty()) << "after part " << i;
+    }
+    steps.back()();
+    EXPECT_EQ(worldNames(), (std::vector<std::string>{"countryside", "desert", "snow"}));
 }
 
 TEST(WorldContent, AMalformedFileStopsTheLoadAndKeepsWhatWasLoaded) {
