@@ -135,11 +135,12 @@ int runWindowMode(const br::AppOptions& options) {
 
 int main(int argc, char** argv) {
 #if defined(__GLIBC__)
-    // Blocks of 128 KB and more always get pages of their own, which go back to the system when freed.
-    // Left to itself the allocator raises that line to the largest block freed so far (the world pictures'
-    // shadow maps and framebuffers, 8 MB), and every big block after it then stays in the heap: the window
-    // held some 14 MB more for the rest of a first run.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Blocks of 4 MB and more (the sun's shadow maps) always get pages of their own, which
+    // go back to the system when freed. Left to itself the allocator raises that line to the largest
+    // block freed so far (the world pictures' 8 MB shadow maps), and every big block after it then stays
+    // in the heap: a first run held some 10 MB more. Not lower: the software renderer's per-draw blocks
+    // would then be mapped and unmapped every frame (a millisecond a frame at Low).
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
 #endif
     std::vector<std::string_view> args(argv + 1, argv + argc);
     std::string error;
