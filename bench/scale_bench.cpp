@@ -36,18 +36,20 @@ void registerLevel(Runtime& rt, int count) {
     rt.scenes().addToBuild("Props", [count](Scene&) { buildProps(count, 3.0f); });
 }
 
-// Load: the scene's objects built, awakened and enabled, and the physics world holding them all.
-void loadProps(Runtime& rt) {
-    rt.scenes().loadScene("Props");
+// What a frame's end and the next frame's start do with a load: the old scene's objects destroyed, the
+// new one's built, awakened and enabled, the physics world holding them all (as its first step would
+// take them in), and their starts run (a frame of no time steps nothing). Without that frame the list of
+// components waiting to start would keep every load's, which no game does.
+void carryOutLoad(Runtime& rt, const char* scene) {
+    rt.scenes().loadScene(scene);
     rt.finishPendingLoad();
     PhysicsWorld::get().flush();
+    rt.tick(0.0);
 }
 
-void unloadProps(Runtime& rt) {
-    rt.scenes().loadScene("Empty");
-    rt.finishPendingLoad();
-    PhysicsWorld::get().flush();
-}
+void loadProps(Runtime& rt) { carryOutLoad(rt, "Props"); }
+
+void unloadProps(Runtime& rt) { carryOutLoad(rt, "Empty"); }
 
 void BM_scale_load_colliders(benchmark::State& state) {
     Log::setStderr(false);

@@ -328,10 +328,12 @@ TEST_F(Controller, DeclineCallsAgainAfterFifteenSecondsAndALaterAcceptReloadsStr
     EXPECT_TRUE(find("fakeCharacter")->getComponent<Animator>()->getBool("call"));
     EXPECT_TRUE(isActive("fakeCharacter"));
     EXPECT_FALSE(isActive("characterPlayer"));
-    const GameObject* before = find("GameController");
+    Handle<GameObject> before(find("GameController"));
     seconds(0.25);
-    // The scene was loaded again: a new controller, and the call is taken without the panel.
-    EXPECT_NE(find("GameController"), before);
+    // The scene was loaded again: a new controller (where the old one was in memory, maybe), and the
+    // call is taken without the panel.
+    EXPECT_FALSE(before);
+    EXPECT_NE(find("GameController"), nullptr);
     seconds(1.05);
     EXPECT_FALSE(isActive("phoneCallPanel"));
     EXPECT_TRUE(isActive("fakeCharacter"));

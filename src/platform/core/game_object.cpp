@@ -33,6 +33,21 @@ GameObject* GameObject::create(std::string name, GameObject* parent) {
     return raw;
 }
 
+void GameObject::prefetch(const GameObject* g, int step) {
+    if (!g) return;
+    switch (step) {
+        case 0:
+            br::prefetch(g, sizeof(GameObject));
+            break;
+        case 1:
+            br::prefetch(g->components_.data(), g->components_.size() * sizeof(g->components_[0]));
+            break;
+        default:
+            for (const auto& c : g->components_) br::prefetch(c.get(), 256);
+            break;
+    }
+}
+
 Scene* GameObject::scene() const {
     const GameObject* g = this;
     while (g->parent_) g = g->parent_;

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/block_pool.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/transform.h"
@@ -24,6 +25,10 @@ class GameObject final : public Object {
     /// Creates an object under `parent` (at the root when null).
     static GameObject* create(std::string name, GameObject* parent);
     ~GameObject() override;
+
+    /// Objects come from the block pools, beside each other in the order a scene builds them.
+    static void* operator new(std::size_t size) { return pool::acquire(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { pool::release(p, size); }
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
@@ -42,7 +47,7 @@ class GameObject final : public Object {
 
     GameObject* parent() const { return parent_; }
     void setParent(GameObject* parent, bool worldPositionStays = true);
-    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    const PooledVector<std::unique_ptr<GameObject>>& children() const { return children_; }
     /// The scene of this object's root.
     Scene* scene() const;
     /// Slash-joined names from the root.
@@ -97,7 +102,7 @@ class GameObject final : public Object {
             if (T* t = g->getComponent<T>()) return t;
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const PooledVector<std::unique_ptr<Component>>& components() const { return components_; }
     /// True when a component here overrides a trigger or collision event (enabled or not).
     bool hearsPhysicsEvents() const { return physicsListeners_ > 0; }
 
@@ -110,6 +115,12 @@ class GameObject final : public Object {
     static GameObject* findWithTag(std::string_view tag);
     static std::vector<GameObject*> findGameObjectsWithTag(std::string_view tag);
 
+    /// Internal: for a walk over a whole scene, brings what the walk will touch of `g` into the caches
+    /// in three steps, each taken closer ahead of the walk than the one before (each reads what the last
+    /// brought in): 0 the object, 1 its list of components, 2 the components.
+    static void prefetch(const GameObject* g, int step);
+    /// How many objects ahead of a walk each step of prefetch() is best taken.
+    static constexpr size_t prefetchDistance(int step) { return 8 * static_cast<size_t>(3 - step); }
     /// Internal: for the runtime.
     void syncActivation();
     void destroyNow();
@@ -142,8 +153,8 @@ class GameObject final : public Object {
     Transform transform_;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;  // set on roots only
-    std::vector<std::unique_ptr<GameObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    PooledVector<std::unique_ptr<GameObject>> children_;
+    PooledVector<std::unique_ptr<Component>> components_;
     int physicsListeners_ = 0;
 };
 

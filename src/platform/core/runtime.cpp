@@ -102,7 +102,10 @@ void Runtime::finishPendingLoad() {
 void Runtime::runPendingStarts() {
     // Starts may enable further components; those start in the same pass.
     // Those that may not run without the focus wait for it.
-    std::vector<Handle<Component>> waiting;
+    // The two lists trade places and keep their room: a level's worth of starts would otherwise grow a
+    // new list from nothing at each load.
+    std::vector<Handle<Component>>& waiting = startsWaiting_;
+    waiting.clear();
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i].get();
         if (!c || c->state().started || !c->isActiveAndEnabled()) continue;
@@ -114,7 +117,8 @@ void Runtime::runPendingStarts() {
         c->start();
     }
     // A component that is not live now is queued again when it next goes live.
-    pendingStart_ = std::move(waiting);
+    pendingStart_.swap(waiting);
+    waiting.clear();
 }
 
 void Runtime::runFixedSteps() {

@@ -180,6 +180,7 @@ class Runtime {
     HookList hookLists_[3];  // fixedUpdate, update, lateUpdate
     size_t liveCount_ = 0;
     std::vector<Handle<Component>> pendingStart_;
+    std::vector<Handle<Component>> startsWaiting_;  // scratch of runPendingStarts
     std::vector<RoutineEntry> routines_;
     RoutineId nextRoutineId_ = 1;
     std::vector<InvokeEntry> invokes_;

@@ -17,6 +17,14 @@ struct TeardownScope {
     TeardownScope& operator=(const TeardownScope&) = delete;
 };
 
+// A teardown walks the roots from the last one.
+void prefetchAhead(const PooledVector<std::unique_ptr<GameObject>>& roots) {
+    const size_t n = roots.size();
+    for (int step = 0; step < 3; ++step)
+        if (const size_t d = GameObject::prefetchDistance(step); n > d)
+            GameObject::prefetch(roots[n - 1 - d].get(), step);
+}
+
 }  // namespace
 
 Scene::Scene(int buildIndex, std::string name) : buildIndex_(buildIndex), name_(std::move(name)) {}
@@ -92,7 +100,10 @@ void SceneManager::performPendingLoad() {
     {
         // Roots are destroyed one at a time because hooks may destroy or create others.
         TeardownScope teardown;
-        while (!active_->roots_.empty()) active_->roots_.back()->destroyNow();
+        while (!active_->roots_.empty()) {
+            prefetchAhead(active_->roots_);
+            active_->roots_.back()->destroyNow();
+        }
     }
     active_ = std::make_unique<Scene>(index, build_[static_cast<size_t>(index)].name);
     Log::info("scene loaded: " + active_->name() + " (" + std::to_string(index) + ")");
@@ -105,8 +116,12 @@ void SceneManager::performPendingLoad() {
     // no-op).
     std::vector<Handle<GameObject>> built;
     for (GameObject* r : allRoots()) built.emplace_back(r);
-    for (const auto& root : built)
-        if (GameObject* g = root.get()) g->syncActivation();
+    for (size_t i = 0; i < built.size(); ++i) {
+        for (int step = 0; step < 3; ++step)
+            if (const size_t d = GameObject::prefetchDistance(step); i + d < built.size())
+                GameObject::prefetch(built[i + d].get(), step);
+        if (GameObject* g = built[i].get()) g->syncActivation();
+    }
     auto callbacks = sceneLoaded;
     for (auto& cb : callbacks) cb(*active_);
 }
@@ -114,8 +129,11 @@ void SceneManager::performPendingLoad() {
 void SceneManager::destroyAll() {
     pending_ = -1;
     TeardownScope teardown;
-    while (!active_->roots_.empty()) active_->roots_.back()->destroyNow();
-    while (!persistent_->roots_.empty()) persistent_->roots_.back()->destroyNow();
+    for (Scene* s : {active_.get(), persistent_.get()})
+        while (!s->roots_.empty()) {
+            prefetchAhead(s->roots_);
+            s->roots_.back()->destroyNow();
+        }
 }
 
 }  // namespace br

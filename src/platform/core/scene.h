@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/block_pool.h"
+
 namespace br {
 
 class GameObject;
@@ -20,14 +22,14 @@ class Scene {
     ~Scene();
     int buildIndex() const { return buildIndex_; }
     const std::string& name() const { return name_; }
-    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    const PooledVector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
 
   private:
     friend class GameObject;
     friend class SceneManager;
     int buildIndex_;
     std::string name_;
-    std::vector<std::unique_ptr<GameObject>> roots_;
+    PooledVector<std::unique_ptr<GameObject>> roots_;
 };
 
 /// Builds a scene's objects. It runs with the new scene active; awake and enable hooks are held back

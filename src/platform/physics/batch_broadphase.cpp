@@ -7,11 +7,16 @@
 #include <array>
 #include <cmath>
 
+#include "platform/core/block_pool.h"
+
 namespace br {
 namespace {
 
 // A proxy on its way out of removeMany (Bullet's own stages are 0 to STAGECOUNT).
 constexpr int kLeaving = -1;
+
+// Proxies a walk over many looks at ahead of the one it is at.
+constexpr size_t kAhead = 8;
 
 // Bullet keeps its proxies of each stage in a list linked through them.
 void listAppend(btDbvtProxy* item, btDbvtProxy*& list) {
@@ -52,29 +57,34 @@ unsigned quantise(btScalar v, btScalar lo, btScalar scale) {
 
 }  // namespace
 
-void BatchBroadphase::addStatic(const std::vector<StaticEntry>& batch) {
-    if (batch.empty()) return;
+void BatchBroadphase::beginStatic(size_t count) {
     btDbvt& fixed = m_sets[FIXED_SET];
-    const size_t had = static_cast<size_t>(fixed.m_leaves);
+    hadStatic_ = static_cast<size_t>(fixed.m_leaves);
     // A batch small beside the tree goes in as a subtree beside it, one level below a new root; otherwise
     // the tree is built again over what it had and the batch together.
-    const bool beside = fixed.m_root && had > 2 * batch.size();
+    besideStatic_ = fixed.m_root && hadStatic_ > 2 * count;
     kept_.clear();
-    if (fixed.m_root && !beside) takeApart(fixed.m_root, [](const btDbvtProxy*) { return true; });
-    for (const StaticEntry& e : batch) {
-        btVector3 lo, hi;
-        e.object->getCollisionShape()->getAabb(e.object->getWorldTransform(), lo, hi);
-        auto* proxy =
-            new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(lo, hi, e.object, e.group, e.mask);
-        proxy->stage = STAGECOUNT;
-        proxy->m_uniqueId = ++m_gid;
-        listAppend(proxy, m_stageRoots[STAGECOUNT]);
-        e.object->setBroadphaseHandle(proxy);
-        kept_.push_back({btDbvtVolume::FromMM(lo, hi), proxy});
-    }
+    if (fixed.m_root && !besideStatic_) takeApart(fixed.m_root, [](const btDbvtProxy*) { return true; });
+    fixed.m_root = besideStatic_ ? fixed.m_root : nullptr;
+}
+
+void BatchBroadphase::addStatic(const StaticEntry& e) {
+    auto* proxy =
+        new (btAlignedAlloc(sizeof(btDbvtProxy), 16)) btDbvtProxy(e.lo, e.hi, e.object, e.group, e.mask);
+    proxy->stage = STAGECOUNT;
+    proxy->m_uniqueId = ++m_gid;
+    listAppend(proxy, m_stageRoots[STAGECOUNT]);
+    e.object->setBroadphaseHandle(proxy);
+    kept_.push_back({btDbvtVolume::FromMM(e.lo, e.hi), proxy});
+}
+
+void BatchBroadphase::endStatic() {
+    btDbvt& fixed = m_sets[FIXED_SET];
+    const size_t added = kept_.size() - (besideStatic_ ? 0 : hadStatic_);
+    if (kept_.empty()) return;
     btDbvtNode* sub = build(kept_);
     kept_.clear();
-    if (beside) {
+    if (besideStatic_) {
         btDbvtNode* root = newNode();
         root->parent = nullptr;
         root->childs[0] = fixed.m_root;
@@ -85,7 +95,7 @@ void BatchBroadphase::addStatic(const std::vector<StaticEntry>& batch) {
         sub = root;
     }
     fixed.m_root = sub;
-    fixed.m_leaves = static_cast<int>(had + batch.size());
+    fixed.m_leaves = static_cast<int>(hadStatic_ + added);
 }
 
 void BatchBroadphase::removeMany(const std::vector<btBroadphaseProxy*>& proxies, btDispatcher* dispatcher) {
@@ -99,8 +109,9 @@ void BatchBroadphase::removeMany(const std::vector<btBroadphaseProxy*>& proxies,
         const size_t n = static_cast<size_t>(m_sets[s].m_leaves);
         whole[s] = leaving[s] > 0 && (leaving[s] == n || (leaving[s] >= kBatch && 2 * leaving[s] >= n));
     }
-    for (btBroadphaseProxy* p : proxies) {
-        auto* proxy = static_cast<btDbvtProxy*>(p);
+    for (size_t i = 0; i < proxies.size(); ++i) {
+        if (i + kAhead < proxies.size()) br::prefetch(proxies[i + kAhead], sizeof(btDbvtProxy));
+        auto* proxy = static_cast<btDbvtProxy*>(proxies[i]);
         const int set = proxy->stage == STAGECOUNT ? FIXED_SET : DYNAMIC_SET;
         if (!whole[set]) m_sets[set].remove(proxy->leaf);
         listRemove(proxy, m_stageRoots[proxy->stage]);
@@ -110,7 +121,11 @@ void BatchBroadphase::removeMany(const std::vector<btBroadphaseProxy*>& proxies,
         if (!whole[s]) continue;
         btDbvt& tree = m_sets[s];
         kept_.clear();
-        takeApart(tree.m_root, [](const btDbvtProxy* p) { return p->stage != kLeaving; });
+        // When every leaf leaves, none needs looking at (in the tree's order, each would be a miss).
+        if (leaving[s] == static_cast<size_t>(tree.m_leaves))
+            takeApart(tree.m_root, [](const btDbvtProxy*) { return false; });
+        else
+            takeApart(tree.m_root, [](const btDbvtProxy* p) { return p->stage != kLeaving; });
         tree.m_root = build(kept_);
         tree.m_leaves = static_cast<int>(kept_.size());
         tree.m_opath = 0;

@@ -23,12 +23,16 @@ class BatchBroadphase final : public btDbvtBroadphase {
     struct StaticEntry {
         btCollisionObject* object;
         int group, mask;
+        btVector3 lo, hi;  // the object's bounds, from its shape at its pose
     };
 
-    /// Proxies for static objects not yet in the broadphase (their AABBs from their shapes and poses),
-    /// built straight into the tree of objects that stay put, where Bullet would have moved them after
-    /// two steps. New pairs are found by the next step, as for any proxy. Sets each object's handle.
-    void addStatic(const std::vector<StaticEntry>& batch);
+    /// Proxies for static objects not yet in the broadphase, built straight into the tree of objects
+    /// that stay put, where Bullet would have moved them after two steps: each entry is handed to
+    /// addStatic (which sets the object's handle) between beginStatic and endStatic, so that the caller
+    /// visits each object once. New pairs are found by the next step, as for any proxy.
+    void beginStatic(size_t count);
+    void addStatic(const StaticEntry& e);
+    void endStatic();
 
     /// Takes `proxies` out of the broadphase with every pair they are in, and frees them.
     void removeMany(const std::vector<btBroadphaseProxy*>& proxies, btDispatcher* dispatcher);
@@ -49,6 +53,8 @@ class BatchBroadphase final : public btDbvtBroadphase {
     // Scratch, kept from call to call: a level's worth of allocations each time would also make the
     // allocator tidy up all that the level just freed.
     std::vector<Leaf> kept_;
+    size_t hadStatic_ = 0;       // leaves of the fixed tree when beginStatic was called
+    bool besideStatic_ = false;  // the batch goes in as a subtree beside the fixed tree
     std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> gone_;
     std::vector<unsigned long long> keys_;  // curve position << 32 | leaf index
     std::vector<unsigned long long> sorted_;

@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/core/block_pool.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
 #include "platform/physics/batch_broadphase.h"
 #include "platform/physics/bullet_glue.h"
+#include "platform/physics/bullet_memory.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
 
 namespace br {
 namespace {
+
+// Objects a walk over a level's worth looks at ahead of the one it is at.
+constexpr size_t kAhead = 8;
 
 // Leaves out pairs whose categories do not meet, and the parts of one body among themselves.
 struct PairFilter : btOverlapFilterCallback {
@@ -55,6 +60,18 @@ void poseInBody(const Collider* c, const Rigidbody* b, glm::vec3& p, glm::quat& 
     q = inv * c->transform().rotation();
 }
 
+// The Bullet object of a collider gone during a teardown, waiting to leave Bullet's world with the others.
+// Only a step finds pairs, and a step lets them go first; marked as retired, it stands for no collider,
+// and queries pass through it. Its proxy and place in the world's list are noted as it retires, when the
+// object is at hand.
+struct RetiredObject {
+    std::unique_ptr<btCollisionObject> object;
+    std::unique_ptr<btCollisionShape> shape;
+    uint64_t insertedAt = 0;
+    btBroadphaseProxy* proxy = nullptr;
+    int index = -1;
+};
+
 // Bullet's world, less one cost: before each step it damps and predicts the next pose of every body,
 // sleeping ones too, which is most of a step once a level's crates have come to rest. A sleeping body
 // whose velocities are zero is left as it is: damping zero leaves it zero, and its predicted pose is
@@ -72,35 +89,40 @@ struct SteppedWorld final : btDiscreteDynamicsWorld {
             b->predictIntegratedTransform(dt, b->getInterpolationWorldTransform());
         }
     }
-    // A level's static objects in at once: into Bullet's list of objects, then into the broadphase's
-    // tree of what stays put, built around them.
+    // A level's static objects in at once: into Bullet's list of objects and into the broadphase's tree
+    // of what stays put, built around them, in one visit to each object.
     void addStatic(const std::vector<BatchBroadphase::StaticEntry>& batch) {
         const int need = m_collisionObjects.size() + static_cast<int>(batch.size());
         if (need > m_collisionObjects.capacity())
             m_collisionObjects.reserve(std::max(need, 2 * m_collisionObjects.capacity()));
+        auto* broadphase = static_cast<BatchBroadphase*>(getBroadphase());
+        broadphase->beginStatic(batch.size());
         for (const BatchBroadphase::StaticEntry& e : batch) {
             e.object->setWorldArrayIndex(m_collisionObjects.size());
             m_collisionObjects.push_back(e.object);
+            broadphase->addStatic(e);
         }
-        static_cast<BatchBroadphase*>(getBroadphase())->addStatic(batch);
+        broadphase->endStatic();
     }
-    // Objects that are not bodies out together, with their pairs; the others keep their order.
-    void removeObjects(const std::vector<btCollisionObject*>& objects) {
+    // Objects that are not bodies out together, with their pairs; the others keep their order. The
+    // objects are not looked at (at a level's size each would be a miss of the caches): what this needs
+    // of them was noted when they retired, and they are freed next.
+    void removeObjects(const std::vector<RetiredObject>& objects) {
         proxies.clear();
-        for (btCollisionObject* o : objects) {
-            assert(o->getInternalType() == btCollisionObject::CO_COLLISION_OBJECT);
-            if (btBroadphaseProxy* p = o->getBroadphaseHandle()) proxies.push_back(p);
-            o->setBroadphaseHandle(nullptr);
-        }
+        for (const RetiredObject& r : objects)
+            if (r.proxy) proxies.push_back(r.proxy);
         static_cast<BatchBroadphase*>(getBroadphase())->removeMany(proxies, getDispatcher());
         int first = m_collisionObjects.size();
-        for (btCollisionObject* o : objects) {
-            const int i = o->getWorldArrayIndex();
+        for (const RetiredObject& r : objects) {
+            btCollisionObject* o = r.object.get();
+            int i = r.index;
+            // Another object that left on its own since moved this one in the list.
+            if (i < 0 || i >= m_collisionObjects.size() || m_collisionObjects[i] != o)
+                i = o->getWorldArrayIndex();
             if (i >= 0 && i < m_collisionObjects.size() && m_collisionObjects[i] == o) {
                 m_collisionObjects[i] = nullptr;
                 first = std::min(first, i);
             }
-            o->setWorldArrayIndex(-1);
         }
         int w = first;
         for (int i = first; i < m_collisionObjects.size(); ++i)
@@ -138,21 +160,20 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     SteppedWorld world{&dispatcher, &broadphase, &solver, &config};
     PairFilter filter;
-    // Bullet objects of colliders gone during a teardown, waiting to leave Bullet's world together. Only
-    // a step finds pairs, and a step lets them go first; marked as retired, they stand for no collider,
-    // and queries pass through them.
-    struct Retired {
-        std::unique_ptr<btCollisionObject> object;
-        std::unique_ptr<btCollisionShape> shape;
-        uint64_t insertedAt = 0;
-    };
+    using Retired = RetiredObject;
     std::vector<Retired> retired;
     std::vector<Retired*> order;  // scratch of releaseRetired
-    // Scratch of flush: colliders whose new Bullet objects (of the collision group given) wait to go in,
-    // and the static ones among them when they go in as a batch.
-    std::vector<std::pair<Collider*, int>> inserting;
+    // Scratch of flush: new Bullet objects of colliders waiting to go in, with what going in needs of
+    // them (noted while the collider is at hand), and the static ones among them when they go in as a
+    // batch.
+    struct Inserting {
+        btCollisionObject* object;
+        int group;
+        bool fixed;  // static: the collider moves with no body
+        btVector3 lo, hi;
+    };
+    std::vector<Inserting> inserting;
     std::vector<BatchBroadphase::StaticEntry> statics;
-    std::vector<btCollisionObject*> leaving;  // scratch of releaseRetired
 
     // A body asleep on something that leaves would hang where it was held: wake what touches the
     // bounds of a solid object as it goes. Triggers hold nothing up.
@@ -202,26 +223,63 @@ struct PhysicsWorld::Impl {
     }
 };
 
+// The colliders of one object in the world, in the order they came: nearly always one or two, kept in the
+// record itself, so that a level's colliders come and go without a list of their own to visit each.
+class ColliderList {
+  public:
+    Collider* const* begin() const { return spilled() ? more_.data() : few_; }
+    Collider* const* end() const { return begin() + size_; }
+    bool empty() const { return size_ == 0; }
+    void push_back(Collider* c) {
+        if (!spilled() && size_ == kFew) more_.assign(few_, few_ + kFew);
+        if (spilled() || size_ == kFew)
+            more_.push_back(c);
+        else
+            few_[size_] = c;
+        ++size_;
+    }
+    void erase(Collider* c) {
+        Collider** first = spilled() ? more_.data() : few_;
+        Collider** last = first + size_;
+        Collider** at = std::find(first, last, c);
+        if (at == last) return;
+        std::copy(at + 1, last, at);
+        --size_;
+        if (spilled()) more_.pop_back();
+    }
+
+  private:
+    static constexpr size_t kFew = 2;
+    bool spilled() const { return !more_.empty(); }
+    Collider* few_[kFew] = {};
+    size_t size_ = 0;
+    PooledVector<Collider*> more_;  // all of them, once there were more than kFew
+};
+
 // The world's record of one object with a body or colliders in it. It watches the object's transform
 // (PhysicsWorld queues it when the transform moves) and knows what of the object is in the world, so
 // that finding a collider's body is a walk up the parents without looking at their components.
 struct PhysicsNode final : TransformWatch {
     PhysicsNode(PhysicsWorld* w, GameObject* g) : world(w), object(g) {}
+    // Beside the objects and colliders they stand for, in the block pools.
+    static void* operator new(std::size_t size) { return pool::acquire(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { pool::release(p, size); }
     void transformMoved() override { world->noteMoved(this); }
     void hierarchyChanged() override { hierarchy = true; }
 
     PhysicsWorld* world;
-    GameObject* object;                // outlives the record: its components leave the world first
-    Rigidbody* body = nullptr;         // the object's body, while in the world
-    std::vector<Collider*> colliders;  // the object's colliders in the world
-    bool queued = false;               // in the world's list of moved records
-    bool hierarchy = false;            // the object (or an ancestor) changed parent since the last look
-    bool dead = false;                 // empty, and freed once out of the moved list
+    GameObject* object;         // outlives the record: its components leave the world first
+    Rigidbody* body = nullptr;  // the object's body, while in the world
+    ColliderList colliders;     // the object's colliders in the world
+    bool queued = false;        // in the world's list of moved records
+    bool hierarchy = false;     // the object (or an ancestor) changed parent since the last look
+    bool dead = false;          // empty, and freed once out of the moved list
 };
 
 Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+// Bullet's objects come from the pools from the first world on (the ones made before still free right).
+PhysicsWorld::PhysicsWorld() : impl_((serveBulletFromPools(), std::make_unique<Impl>())) {
     hook_ = Runtime::current().addHook(Phase::FixedStep, [this] { step(Time::fixedDeltaTime()); });
     teardownHooks_[0] = Runtime::current().addHook(Phase::SceneTeardownBegins, [this] { beginTeardown(); });
     teardownHooks_[1] = Runtime::current().addHook(Phase::SceneTeardownEnds, [this] { endTeardown(); });
@@ -392,7 +450,10 @@ void PhysicsWorld::removeCollider(Collider* c) {
     if (c->object_ && teardowns_ > 0) {
         c->object_->setUserIndex(kUserRetired);
         c->object_->setUserPointer(nullptr);
-        impl_->retired.push_back({std::move(c->object_), std::move(c->shapeObject_), c->insertedAt_});
+        btBroadphaseProxy* proxy = c->object_->getBroadphaseHandle();
+        const int index = c->object_->getWorldArrayIndex();
+        impl_->retired.push_back(
+            {std::move(c->object_), std::move(c->shapeObject_), c->insertedAt_, proxy, index});
     } else if (c->object_) {
         impl_->wakeAround(c->object_.get());
         impl_->world.removeCollisionObject(c->object_.get());
@@ -413,7 +474,7 @@ void PhysicsWorld::removeCollider(Collider* c) {
     if (firstCollider_ == c) firstCollider_ = c->nextInWorld_;
     c->prevInWorld_ = c->nextInWorld_ = nullptr;
     if (PhysicsNode* n = c->node_) {
-        std::erase(n->colliders, c);
+        n->colliders.erase(c);
         c->node_ = nullptr;
         releaseIfEmpty(n);
     }
@@ -433,11 +494,7 @@ void PhysicsWorld::releaseRetired() {
     if (retired.empty()) return;
     if (retired.size() >= BatchBroadphase::kBatch) {
         // Many leave together: the trees they were in are built again from what stays, or dropped whole.
-        auto& leaving = impl_->leaving;
-        leaving.clear();
-        for (const Impl::Retired& r : retired) leaving.push_back(r.object.get());
-        impl_->world.removeObjects(leaving);
-        leaving.clear();
+        impl_->world.removeObjects(retired);
     } else {
         // A few leave last in, first out: each leaves Bullet's tree shaped as it was when it came. The
         // insertion stamps are distinct and, for a scene, close together: a table indexed by them orders
@@ -461,10 +518,14 @@ void PhysicsWorld::releaseRetired() {
         order.clear();
     }
     // Our objects are freed in the order they left, the reverse of the order they were made in, which
-    // walks the heap in order.
-    for (Impl::Retired& r : retired) {
-        r.object.reset();
-        r.shape.reset();
+    // walks the pools in order.
+    for (size_t i = 0; i < retired.size(); ++i) {
+        if (i + kAhead < retired.size()) {
+            prefetch(retired[i + kAhead].object.get(), sizeof(btCollisionObject));
+            prefetch(retired[i + kAhead].shape.get(), 64);
+        }
+        retired[i].object.reset();
+        retired[i].shape.reset();
     }
     retired.clear();
 }
@@ -493,8 +554,17 @@ void PhysicsWorld::flush() {
     // memory; only their Bullet objects wait, to go in together below.
     auto& inserting = impl_->inserting;
     inserting.clear();
-    for (const Handle<Collider>& h : placing_) {
-        Collider* c = h.get();
+    size_t staticCount = 0;
+    for (size_t i = 0; i < placing_.size(); ++i) {
+        // A level's worth: what is placed a few on is asked for now (the collider, then its object and
+        // the world's record of it).
+        if (i + 2 * kAhead < placing_.size()) prefetch(placing_[i + 2 * kAhead].get(), sizeof(BoxCollider));
+        if (i + kAhead < placing_.size())
+            if (const Collider* next = placing_[i + kAhead].get()) {
+                prefetch(next->gameObject(), sizeof(GameObject));
+                prefetch(next->node_, sizeof(PhysicsNode));
+            }
+        Collider* c = placing_[i].get();
         if (!c) continue;
         c->queuedForPlacing_ = false;
         if (c->world_ != this || !c->dirty_) continue;
@@ -516,7 +586,13 @@ void PhysicsWorld::flush() {
         c->dirty_ = false;
         if (want) want->parts_.push_back(c);
         if (standalone) {
-            inserting.push_back({c, rebuildStandalone(c)});
+            const int group = rebuildStandalone(c);
+            btCollisionObject* o = c->object_.get();
+            btVector3 lo, hi;
+            o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+            inserting.push_back({o, group, !want, lo, hi});
+            staticCount += want ? 0 : 1;
+            c->insertedAt_ = ++insertions_;  // in the order they go in below
         } else {
             markShapeDirty(want);
         }
@@ -524,18 +600,14 @@ void PhysicsWorld::flush() {
     placing_.clear();
     // A level's static colliders go into Bullet's tree as one batch, built in one go; a few at a time,
     // and whatever moves with a body, go in one by one.
-    size_t staticCount = 0;
-    for (const auto& [c, group] : inserting)
-        if (!c->attached_) ++staticCount;
     const bool batch = staticCount >= BatchBroadphase::kBatch;
     auto& statics = impl_->statics;
     statics.clear();
-    for (const auto& [c, group] : inserting) {
-        if (batch && !c->attached_)
-            statics.push_back({c->object_.get(), group, category::maskOf(group)});
+    for (const Impl::Inserting& e : inserting) {
+        if (batch && e.fixed)
+            statics.push_back({e.object, e.group, category::maskOf(e.group), e.lo, e.hi});
         else
-            impl_->world.addCollisionObject(c->object_.get(), group, category::maskOf(group));
-        c->insertedAt_ = ++insertions_;
+            impl_->world.addCollisionObject(e.object, e.group, category::maskOf(e.group));
     }
     if (batch) impl_->world.addStatic(statics);
     statics.clear();

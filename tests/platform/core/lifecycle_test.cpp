@@ -205,12 +205,17 @@ TEST_F(Lifecycle, DelayedDestroyRunsOnGameTime) {
 
 TEST_F(Lifecycle, StaleHandleDoesNotReachAnObjectInAReusedSlot) {
     auto* a = GameObject::create("a");
+    const void* memoryOfA = a;
     Handle<GameObject> ha(a);
     destroy(a);
     frames(1);
     auto* b = GameObject::create("b");  // likely takes a's slot
     EXPECT_FALSE(ha);
     EXPECT_TRUE(Handle<GameObject>(b));
+    // Objects come from pools: b lies where a did, and the handle still cannot reach it.
+    if (pool::enabled()) {
+        EXPECT_EQ(static_cast<const void*>(b), memoryOfA);
+    }
 }
 
 TEST_F(Lifecycle, FindSkipsInactiveObjectsButFindAnyDoesNot) {
