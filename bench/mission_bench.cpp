@@ -2,7 +2,7 @@
 // bed (game logic, physics, trigger and collision queries): goal under 0.5 ms. A whole level headless at
 // 60 frames a second, from the call to the completion panel, driven by the autopilot: goal at least 200
 // times faster than real time. A frame driving on sand with the ground's effects at high quality: goal
-// under 1 ms, effects included.
+// under 1 ms, effects included. A level's load and unload (its world, objects and physics), each alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +14,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/runtime.h"
 #include "platform/core/time.h"
+#include "platform/physics/physics_world.h"
 #include "platform/services/analytics.h"
 #include "platform/services/application.h"
 #include "platform/store/memory_pref_store.h"
@@ -123,5 +124,44 @@ void BM_mission_level_headless(benchmark::State& state) {
     state.counters["x_real_time"] = wallSeconds > 0.0 ? gameSeconds / wallSeconds : 0.0;
 }
 BENCHMARK(BM_mission_level_headless)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A mission level's world and objects built and torn down, as a frame's end carries out a load and the
+// next frame starts the new objects (the level's ground, props and physics included); the other way is
+// an empty scene, so that each side measures one.
+void carryOutLoad(Runtime& rt, const char* scene) {
+    rt.scenes().loadScene(scene);
+    rt.finishPendingLoad();
+    PhysicsWorld::get().flush();
+    rt.tick(0.0);
+}
+
+std::unique_ptr<Runtime> emptyMissionRuntime() {
+    auto rt = missionRuntime();
+    rt->scenes().addToBuild("Empty", nullptr);
+    carryOutLoad(*rt, "Empty");
+    return rt;
+}
+
+void BM_mission_level_load(benchmark::State& state) {
+    auto rt = emptyMissionRuntime();
+    for (auto _ : state) {
+        carryOutLoad(*rt, "Gameplay");
+        state.PauseTiming();
+        carryOutLoad(*rt, "Empty");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_mission_level_load)->Unit(benchmark::kMillisecond);
+
+void BM_mission_level_unload(benchmark::State& state) {
+    auto rt = emptyMissionRuntime();
+    for (auto _ : state) {
+        state.PauseTiming();
+        carryOutLoad(*rt, "Gameplay");
+        state.ResumeTiming();
+        carryOutLoad(*rt, "Empty");
+    }
+}
+BENCHMARK(BM_mission_level_unload)->Unit(benchmark::kMillisecond);
 
 }  // namespace
