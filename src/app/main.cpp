@@ -11,9 +11,6 @@
 #include <vector>
 
 #include <unistd.h>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "ads/ads_funnel.h"
 #include "app/ads_soak.h"
@@ -134,14 +131,6 @@ int runWindowMode(const br::AppOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-    // Blocks of 4 MB and more (the sun's shadow maps) always get pages of their own, which
-    // go back to the system when freed. Left to itself the allocator raises that line to the largest
-    // block freed so far (the world pictures' 8 MB shadow maps), and every big block after it then stays
-    // in the heap: a first run held some 10 MB more. Not lower: the software renderer's per-draw blocks
-    // would then be mapped and unmapped every frame (a millisecond a frame at Low).
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
-#endif
     std::vector<std::string_view> args(argv + 1, argv + argc);
     std::string error;
     auto options = br::parseArgs(args, error);

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "platform/core/log.h"
 #include "platform/render/world_pictures.h"
@@ -49,6 +52,13 @@ PicturePreparation prepareWorldPictures(const std::string& dataDir) {
             Log::warning("pictures: " + why);
         pictures.set(name, std::move(picture));
     }
+#if defined(__GLIBC__)
+    // Each picture's world and renderer came and went: their pages, free now among what stays, go back
+    // to the system instead of being held for the rest of the run (some 10 MB of a first run at High).
+    // Once, here, rather than the allocator giving big blocks pages of their own: the software
+    // renderer's big per-draw blocks would then be mapped and unmapped every frame.
+    if (done.rendered > 0) malloc_trim(0);
+#endif
     char text[160];
     std::snprintf(text, sizeof text, "pictures: %d worlds from the cache, %d rendered in %.0f ms",
                   done.cached, done.rendered, done.renderMilliseconds);
