@@ -35,8 +35,8 @@ def ours(bench, name, counter, scale):
 
 # Our own goals, measured in the same rounds: benchmark, what it is, the goal in milliseconds.
 OWN = [
-    ("BM_scale_load_25000_colliders", "load a scene of 25,000 colliders", 50.0),
-    ("BM_scale_unload_25000_colliders", "unload it", 30.0),
+    ("BM_scale_load_colliders/25000", "load a scene of 25,000 colliders", 50.0),
+    ("BM_scale_unload_colliders/25000", "unload it", 30.0),
     ("BM_scale_race_frame", "race-sized frame (6 vehicles x 4 rays, 2,500 props, 200 crates)", 1.0),
 ]
 

@@ -1,19 +1,24 @@
 #include "platform/core/block_pool.h"
 
+#include <sys/mman.h>
+
 #include <mutex>
 #include <new>
 
 namespace br {
 
 BlockPool::~BlockPool() {
-    for (char* c : chunks_) ::operator delete(c);
+    for (const Chunk& c : chunks_) ::operator delete(c.at, c.size, std::align_val_t(c.size));
 }
 
 void BlockPool::carve(std::size_t cls, std::vector<void*>& out) {
     const std::size_t block = cls * kGrain;
-    char* chunk = static_cast<char*>(::operator new(kChunk));
-    chunks_.push_back(chunk);
-    for (std::size_t off = (kChunk / block) * block; off >= block; off -= block)
+    const std::size_t size = grown_[cls] >= kGrown ? kLargeChunk : kChunk;
+    char* chunk = static_cast<char*>(::operator new(size, std::align_val_t(size)));
+    if (size == kLargeChunk) madvise(chunk, size, MADV_HUGEPAGE);  // a hint: without, 4 KB pages
+    chunks_.push_back({chunk, size});
+    grown_[cls] += size;
+    for (std::size_t off = (size / block) * block; off >= block; off -= block)
         out.push_back(chunk + off - block);
 }
 

@@ -20,6 +20,11 @@ class BlockPool {
     static constexpr std::size_t kLargest = 512;
     static constexpr std::size_t kClasses = kLargest / kGrain + 1;
     static constexpr std::size_t kChunk = 64 * 1024;
+    /// A class that has grown past this many bytes takes chunks of kLargeChunk, in huge pages where the
+    /// system gives them: a level's worth of blocks then needs a few entries of the address cache, not
+    /// one for every 4 KB.
+    static constexpr std::size_t kGrown = 1024 * 1024;
+    static constexpr std::size_t kLargeChunk = 2 * 1024 * 1024;
 
     BlockPool() = default;
     ~BlockPool();
@@ -46,7 +51,12 @@ class BlockPool {
 
   private:
     std::vector<void*> free_[kClasses];
-    std::vector<char*> chunks_;
+    struct Chunk {
+        char* at;
+        std::size_t size;
+    };
+    std::vector<Chunk> chunks_;
+    std::size_t grown_[kClasses] = {};  // bytes carved for each class so far
 };
 
 namespace pool {

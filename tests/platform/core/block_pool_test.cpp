@@ -52,6 +52,21 @@ TEST(BlockPool, GrowsByChunksWithoutHandingOutABlockTwice) {
     EXPECT_EQ(pool.chunkCount(), 4u);
 }
 
+TEST(BlockPool, AClassThatGrewLargeTakesLargeChunksOfWholeBlocks) {
+    BlockPool pool;
+    constexpr std::size_t size = 208;
+    std::set<unsigned char*> seen;
+    // Past kGrown in small chunks, then into two large ones.
+    const std::size_t count = (BlockPool::kGrown + BlockPool::kLargeChunk + 1000) / size;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto* p = static_cast<unsigned char*>(pool.take(size));
+        ASSERT_TRUE(aligned16(p));
+        ASSERT_TRUE(seen.insert(p).second) << "handed out twice at " << i;
+        p[0] = p[size - 1] = 1;  // ASan: the whole block lies inside its chunk
+    }
+    EXPECT_EQ(pool.chunkCount(), BlockPool::kGrown / BlockPool::kChunk + 2);
+}
+
 TEST(BlockPool, HandsWholeClassesBetweenPools) {
     BlockPool shared;
     std::vector<void*> mine;
