@@ -8,7 +8,8 @@
 namespace br {
 
 BlockPool::~BlockPool() {
-    for (const Chunk& c : chunks_) ::operator delete(c.at, c.size, std::align_val_t(c.size));
+    // The unsized form: clang declares sized deallocation only with -fsized-deallocation.
+    for (const Chunk& c : chunks_) ::operator delete(c.at, std::align_val_t(c.size));
 }
 
 void BlockPool::carve(std::size_t cls, std::vector<void*>& out) {
