@@ -96,6 +96,18 @@ glm::vec2 anchorOf(AdPosition p) {
     return {0.5f, 0.5f};
 }
 
+struct Placement {
+    glm::vec2 anchor, offset, size;
+};
+
+// A view's rect in reference pixels: inside the screen at its anchor, so a top-left banner touches the
+// top-left corner.
+Placement placement(const BannerView& view) {
+    const glm::vec2 size = BannerObjects::referenceSize(view.size());
+    const glm::vec2 anchor = anchorOf(view.position());
+    return {anchor, (0.5f - anchor) * size, size};
+}
+
 }  // namespace
 
 // ---- Full-screen overlay ----
@@ -240,12 +252,10 @@ void BannerObjects::update(BannerView& view) {
         e.object = g;
     }
     auto* r = g->getComponent<RectLayout>();
-    const glm::vec2 size = referenceSize(view.size());
-    glm::vec2 anchor = anchorOf(view.position());
-    r->anchor = anchor;
-    r->size = size;
-    // The view sits inside the screen at its anchor: a top-left banner touches the top-left corner.
-    r->offset = {(0.5f - anchor.x) * size.x, (0.5f - anchor.y) * size.y};
+    const Placement at = placement(view);
+    r->anchor = at.anchor;
+    r->offset = at.offset;
+    r->size = at.size;
     // An empty view shows as a faint frame until its ad arrives.
     g->getComponent<Image>()->color =
         view.isLoaded() ? Color{0.98f, 0.80f, 0.32f, 1.0f} : Color{0.5f, 0.5f, 0.5f, 0.25f};
@@ -275,15 +285,11 @@ glm::vec2 BannerObjects::referenceSize(AdSize size) {
 }
 
 bool BannerObjects::overlap(const BannerView& a, const BannerView& b) {
-    // As a banner's object is laid out: at its anchor, inside the screen, in pixels that scale with its
-    // height.
     const glm::vec2 screen = Input::screenSize();
-    const float scale = screen.y / RectLayout::kReference.y;
-    auto rectOf = [&](const BannerView& v) {
-        const glm::vec2 size = referenceSize(v.size()) * scale;
-        const glm::vec2 anchor = anchorOf(v.position());
-        const glm::vec2 min = screen * anchor - size * anchor;
-        return RectLayout::Rect{min, min + size};
+    auto rectOf = [screen](const BannerView& v) {
+        const Placement at = placement(v);
+        return RectLayout::placed({{0.0f, 0.0f}, screen}, screen.y / RectLayout::kReference.y, at.anchor,
+                                  at.offset, at.size);
     };
     const RectLayout::Rect ra = rectOf(a), rb = rectOf(b);
     return ra.min.x < rb.max.x && rb.min.x < ra.max.x && ra.min.y < rb.max.y && rb.min.y < ra.max.y;

@@ -67,8 +67,12 @@ RectLayout::Rect RectLayout::screenRect(glm::vec2 screen) const {
         }
     }
     if (stretch) return parent;
-    float scale = screen.y / kReference.y;
-    glm::vec2 c = parent.min + parent.extent() * anchor + offset * scale;
+    return placed(parent, screen.y / kReference.y, anchor, offset, size);
+}
+
+RectLayout::Rect RectLayout::placed(const Rect& parent, float scale, glm::vec2 anchor, glm::vec2 offset,
+                                    glm::vec2 size) {
+    const glm::vec2 c = parent.min + parent.extent() * anchor + offset * scale;
     return {c - size * scale * 0.5f, c + size * scale * 0.5f};
 }
 

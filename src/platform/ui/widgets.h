@@ -49,6 +49,9 @@ class RectLayout : public Component {
     Rect referenceRect() const;
     /// The rect on a screen of the given size: anchors follow the screen, pixels scale with its height.
     Rect screenRect(glm::vec2 screen) const;
+    /// Where a rect of these anchor, offset and size (reference pixels) lies in `parent`, pixels scaled
+    /// by `scale`: what screenRect does for a widget, for a rect no widget has yet.
+    static Rect placed(const Rect& parent, float scale, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size);
 };
 
 class Text : public Component {
