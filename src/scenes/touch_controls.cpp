@@ -23,14 +23,20 @@ struct Control {
     bool round;
 };
 
+// The controls' look: the theme's light outline round a panel's image.
+void outlined(GameObject* g, bool round) {
+    const Theme& t = theme();
+    auto* img = g->getComponent<Image>();
+    img->round = round;
+    img->outline = t.outline;
+    img->outlineColor = t.controlOutline;
+}
+
 GameObject* control(GameObject* parent, const Control& c, float scale) {
     const Theme& t = theme();
     GameObject* g =
         ui::panel(c.name, parent, ui::at(c.anchor, c.offset * scale, c.size * scale), t.controlFill);
-    auto* img = g->getComponent<Image>();
-    img->round = c.round;
-    img->outline = t.outline;
-    img->outlineColor = t.controlOutline;
+    outlined(g, c.round);
     const float side = std::min(c.size.x, c.size.y) * scale * (c.round ? 0.78f : 0.62f);
     ui::icon("Icon", g, ui::centred({0.0f, 0.0f}, {side, side}), c.icon, c.tint);
     return g;
@@ -67,16 +73,10 @@ WalkStick buildWalkStick(GameObject* parent) {
     const float side = 220.0f * scale;
     GameObject* stick = ui::panel(
         "moveStick", parent, ui::at(kLeft, {150.0f * scale, 150.0f * scale}, {side, side}), t.controlFill);
-    auto* base = stick->getComponent<Image>();
-    base->round = true;
-    base->outline = t.outline;
-    base->outlineColor = t.controlOutline;
+    outlined(stick, true);
     GameObject* thumb = ui::panel("Thumb", stick, ui::centred({0.0f, 0.0f}, {side * 0.42f, side * 0.42f}),
                                   Color{1, 1, 1, 0.55f});
-    auto* knob = thumb->getComponent<Image>();
-    knob->round = true;
-    knob->outline = t.outline;
-    knob->outlineColor = t.controlOutline;
+    outlined(thumb, true);
     return {stick, thumb};
 }
 
